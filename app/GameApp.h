@@ -1,0 +1,52 @@
+// Puts the game together: the Runtime with its services (store, audio,
+// platform, input, quality, clips), the game's scenes and the start scene.
+// Both the windowed runner and the headless runner build one; so do tests.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+class PrefStore;
+}
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;
+  std::string startScene;             // empty: build position 0 (the splash)
+  std::filesystem::path dataDir;      // empty: $XDG_DATA_HOME/stuntline (or ~/.local/share/stuntline)
+  std::filesystem::path assetDir;     // empty: the source tree's assets/
+  double step = 1.0 / 60.0;           // headless fixed frame step
+  double seconds = -1.0;              // headless: how long to run (game-independent, unscaled)
+  std::string dumpState;              // file, or "-" for standard output
+  std::string script;                 // headless button script file
+  std::string screenshot;             // PNG path
+  double after = 0.0;                 // screenshot after this much game time
+  int width = 1280, height = 720;
+  bool memoryStore = false;           // tests: nothing touches the disk
+};
+
+class GameApp {
+ public:
+  explicit GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock = nullptr);
+  ~GameApp();
+  engine::Runtime& runtime() { return *runtime_; }
+  engine::PrefStore& store() { return *store_; }
+  const AppOptions& options() const { return options_; }
+  // Loads the start scene; returns false (with a logged message) if it is unknown.
+  bool start();
+  // Commits the store; called on quit and by the destructor.
+  void shutdown();
+
+  static std::filesystem::path defaultDataDir();
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<engine::PrefStore> store_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+}  // namespace app

@@ -1,0 +1,57 @@
+// The input state of the current frame: touches (the mouse is the first
+// touch), the horizontal mouse axis, keys, gamepad axes and tilt. The window
+// fills it from SDL events each frame; headless it is set by scripts and tests.
+#pragma once
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  glm::vec2 position{0.0f};       // pixels, y up
+  glm::vec2 deltaPosition{0.0f};  // pixels moved since the last frame
+};
+
+class Input {
+ public:
+  std::vector<Touch> touches;
+  float mouseAxisX = 0.0f;  // horizontal mouse movement of this frame, in axis units
+  glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt; desktop emulates it
+  bool hasAccelerometer = false;
+  float gamepadSteer = 0.0f, gamepadThrottle = 0.0f, gamepadBrake = 0.0f;
+  bool gamepadBoost = false;
+
+  int touchCount() const { return int(touches.size()); }
+  bool key(const std::string& name) const { return held_.count(name) > 0; }
+  bool keyDown(const std::string& name) const { return down_.count(name) > 0; }
+  void setKey(const std::string& name, bool held) {
+    if (held) {
+      if (held_.insert(name).second) down_.insert(name);
+    } else {
+      held_.erase(name);
+    }
+  }
+  // Called at the start of every frame, before the new events arrive.
+  void beginFrame() {
+    down_.clear();
+    mouseAxisX = 0.0f;
+    for (auto& t : touches) {
+      t.deltaPosition = {0, 0};
+      if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+    }
+    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  }
+
+ private:
+  std::unordered_set<std::string> held_;
+  std::unordered_set<std::string> down_;
+};
+
+}  // namespace engine

@@ -1,0 +1,346 @@
+#include "engine/store/PrefStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using engine::PrefType;
+using Store = engine::PrefStore;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Writes a database the way some other program would, with SQLite directly.
+void writeSqlite(const fs::path& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Each test runs in its own directory and owns the log: error lines it does not take fail it.
+class PrefStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("stuntline-prefs-" + std::to_string(getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    engine::setLogSink([this](LogLevel level, std::string_view line) {
+      log_.push_back({level, std::string(line)});
+    });
+  }
+
+  void TearDown() override {
+    engine::setLogSink({});
+    EXPECT_THAT(lines(LogLevel::Error), IsEmpty()) << "unexpected error lines";
+    fs::remove_all(dir_);
+  }
+
+  std::vector<std::string> lines(LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& [l, text] : log_)
+      if (l == level) out.push_back(text);
+    return out;
+  }
+
+  std::vector<std::string> takeErrors() {
+    std::vector<std::string> errors = lines(LogLevel::Error);
+    std::erase_if(log_, [](const auto& line) { return line.first == LogLevel::Error; });
+    return errors;
+  }
+
+  // Main files set aside as damaged, oldest name first.
+  std::vector<fs::path> asideFiles() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("prefs.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dbPath() const { return dir_ / "prefs.db"; }
+
+  fs::path dir_;
+  std::vector<std::pair<LogLevel, std::string>> log_;
+};
+
+TEST_F(PrefStore, ReadsWrittenValuesAndDefaultsOtherwise) {
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> write;
+    std::optional<PrefType> type;
+    int32_t i;
+    float f;
+    std::string s;
+  };
+  const Case cases[] = {
+      {"never written", [](Store&) {}, std::nullopt, 0, 0.0f, ""},
+      {"int", [](Store& p) { p.setInt("k", -7); }, PrefType::Int, -7, 0.0f, ""},
+      {"int zero still exists", [](Store& p) { p.setInt("k", 0); }, PrefType::Int, 0, 0.0f, ""},
+      {"float", [](Store& p) { p.setFloat("k", 2.5f); }, PrefType::Float, 0, 2.5f, ""},
+      {"string", [](Store& p) { p.setString("k", "red"); }, PrefType::String, 0, 0.0f, "red"},
+      {"empty string still exists", [](Store& p) { p.setString("k", ""); }, PrefType::String, 0, 0.0f,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.clear();
+    auto store = Store::inMemory();
+    c.write(*store);
+    EXPECT_EQ(store->hasKey("k"), c.type.has_value());
+    EXPECT_EQ(store->typeOf("k"), c.type);
+    // Reading every type twice: the wrong-type reads give defaults and one warning for the key.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(store->getInt("k"), c.i);
+      EXPECT_EQ(bits(store->getFloat("k")), bits(c.f));
+      EXPECT_EQ(store->getString("k"), c.s);
+    }
+    EXPECT_THAT(lines(LogLevel::Warn), SizeIs(c.type ? 1 : 0));
+  }
+}
+
+TEST_F(PrefStore, WritingAnotherTypeReplacesTypeAndValue) {
+  {
+    auto store = Store::open(dir_);
+    store->setInt("car", 3);
+    ASSERT_TRUE(store->commit());
+    store->setString("car", "buggy");
+    store->setFloat("speed", 1.5f);
+    store->setInt("speed", 9);
+    EXPECT_EQ(store->typeOf("car"), PrefType::String);
+    EXPECT_EQ(store->getString("car"), "buggy");
+    EXPECT_TRUE(store->commit());
+    store->setInt("speed", 9);
+    EXPECT_FALSE(store->hasPending()) << "rewriting the same value is not a change";
+  }
+  auto store = Store::open(dir_);
+  EXPECT_EQ(store->typeOf("car"), PrefType::String);
+  EXPECT_EQ(store->getString("car"), "buggy");
+  EXPECT_EQ(store->typeOf("speed"), PrefType::Int);
+  EXPECT_EQ(store->getInt("speed"), 9);
+  EXPECT_EQ(store->getInt("car"), 0);
+  EXPECT_THAT(lines(LogLevel::Warn), SizeIs(1));
+}
+
+TEST_F(PrefStore, ValuesSurviveReopeningBitForBit) {
+  using F = std::numeric_limits<float>;
+  const float floats[] = {-0.0f,           0.1f,     F::denorm_min(), F::max(), F::lowest(),
+                          F::infinity(),   -F::infinity(), std::bit_cast<float>(0x7fc01234u)};
+  const int32_t ints[] = {std::numeric_limits<int32_t>::min(), -1, std::numeric_limits<int32_t>::max()};
+  const std::string strings[] = {"", "Grüße, 速度", std::string("nul\0inside", 10),
+                                 "'); DROP TABLE prefs; --", std::string(10000, 'x')};
+  std::vector<std::pair<std::string, engine::PrefValue>> written;
+  {
+    auto store = Store::open(dir_);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(store->filePath(), dbPath());
+    int n = 0;
+    for (float f : floats) store->setFloat("float " + std::to_string(n++), f);
+    for (int32_t i : ints) store->setInt("int'\"; " + std::to_string(n++), i);
+    for (const auto& s : strings) store->setString("string ключ " + std::to_string(n++), s);
+    ASSERT_TRUE(store->commit());
+    store->setInt("written just before quitting", 5);  // the destructor commits it
+    written = store->all();
+  }
+  auto store = Store::open(dir_);
+  const auto read = store->all();
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t k = 0; k < read.size(); ++k) {
+    SCOPED_TRACE(written[k].first);
+    EXPECT_EQ(read[k].first, written[k].first);
+    EXPECT_EQ(read[k].second.type, written[k].second.type);
+    EXPECT_EQ(read[k].second.i, written[k].second.i);
+    EXPECT_EQ(bits(read[k].second.f), bits(written[k].second.f));
+    EXPECT_EQ(read[k].second.s, written[k].second.s);
+  }
+}
+
+TEST_F(PrefStore, AKilledProcessKeepsCommittedFramesAndLosesTheRest) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto store = Store::open(dir_);
+    for (int k = 0; k < 5; ++k) store->setInt("frame1." + std::to_string(k), 100 + k);
+    if (!store->commit()) _exit(2);
+    store->setInt("frame1.0", -1);
+    store->setString("frame2.name", "lost");
+    store->setFloat("frame2.speed", 3.0f);
+    raise(SIGKILL);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+  auto store = Store::open(dir_);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(store->getInt("frame1." + std::to_string(k)), 100 + k);
+  EXPECT_FALSE(store->hasKey("frame2.name"));
+  EXPECT_FALSE(store->hasKey("frame2.speed"));
+  EXPECT_THAT(store->all(), SizeIs(5));
+}
+
+TEST_F(PrefStore, BadFilesAreMovedAsideIntactAndTheStoreStartsFresh) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& db)> make;
+  };
+  const Case cases[] = {
+      {"garbage bytes with a stale wal",
+       [](const fs::path& db) {
+         std::string junk;
+         for (int k = 0; k < 512; ++k) junk += "not a db";
+         writeBytes(db, junk);
+         writeBytes(fs::path(db) += "-wal", "stale wal");
+       }},
+      {"another program's database",
+       [](const fs::path& db) {
+         writeSqlite(db, "CREATE TABLE scores(name TEXT, points INTEGER);"
+                         "INSERT INTO scores VALUES('ann', 12);");
+       }},
+      {"prefs table of another layout",
+       [](const fs::path& db) {
+         writeSqlite(db, "CREATE TABLE prefs(key TEXT, value TEXT);"
+                         "INSERT INTO prefs VALUES('coins', '12');");
+       }},
+      {"newer schema version",
+       [](const fs::path& db) {
+         writeSqlite(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                     " ival INTEGER, fval REAL, sval TEXT);"
+                     "CREATE TABLE meta(name TEXT PRIMARY KEY NOT NULL, value);"
+                     "INSERT INTO meta VALUES('schema_version', 2);");
+       }},
+      {"our file with a page overwritten",
+       [](const fs::path& db) {
+         {
+           auto store = Store::open(db.parent_path());
+           for (int k = 0; k < 50; ++k) store->setInt("coins" + std::to_string(k), k);
+         }
+         std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(4096);  // the prefs table's first page
+         f << std::string(4096, '\xab');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(dbPath());
+    std::map<std::string, std::string> before;
+    for (const char* suffix : {"", "-wal", "-shm"})
+      if (fs::exists(fs::path(dbPath()) += suffix)) before[suffix] = readBytes(fs::path(dbPath()) += suffix);
+
+    {
+      auto store = Store::open(dir_);
+      EXPECT_TRUE(store->persistent());
+      EXPECT_THAT(store->all(), IsEmpty());
+      store->setInt("fresh", 1);
+    }
+    const auto errors = takeErrors();
+    const auto aside = asideFiles();
+    ASSERT_THAT(aside, SizeIs(1));
+    ASSERT_THAT(errors, SizeIs(1));
+    EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+    EXPECT_THAT(errors[0], HasSubstr(aside[0].string()));
+    for (const auto& [suffix, bytes] : before)
+      EXPECT_EQ(readBytes(fs::path(aside[0]) += suffix), bytes) << "file" << suffix;
+
+    EXPECT_EQ(Store::open(dir_)->getInt("fresh"), 1);
+    EXPECT_THAT(takeErrors(), IsEmpty());
+  }
+}
+
+TEST_F(PrefStore, DamagedFilesAreNeverOverwritten) {
+  fs::create_directories(dir_);
+  const std::string junk[] = {"first bad file", "second bad file"};
+  for (const auto& bytes : junk) {
+    writeBytes(dbPath(), bytes);
+    Store::open(dir_);
+  }
+  EXPECT_THAT(takeErrors(), SizeIs(2));
+  const auto aside = asideFiles();
+  ASSERT_THAT(aside, SizeIs(2));
+  std::set<std::string> kept{readBytes(aside[0]), readBytes(aside[1])};
+  EXPECT_EQ(kept, (std::set<std::string>{junk[0], junk[1]}));
+}
+
+TEST_F(PrefStore, UnwritableDirectoryGivesAWorkingInMemoryStore) {
+  fs::create_directories(dir_);
+  writeBytes(dir_ / "file", "a regular file");
+  const fs::path dir = dir_ / "file" / "prefs";
+
+  auto store = Store::open(dir);
+  EXPECT_FALSE(store->persistent());
+  EXPECT_TRUE(store->filePath().empty());
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dir.string()));
+
+  store->setString("name", "kit");
+  EXPECT_TRUE(store->commit());
+  EXPECT_FALSE(store->hasPending());
+  EXPECT_EQ(store->getString("name"), "kit");
+}
+
+TEST_F(PrefStore, AFailedCommitKeepsTheWritesAndRetries) {
+  auto store = Store::open(dir_);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_TRUE(store->commit()) << "nothing pending must not touch the locked file";
+  store->setInt("coins", 10);
+  store->setInt("level", 2);
+  EXPECT_FALSE(store->commit());
+  EXPECT_FALSE(store->commit());
+  EXPECT_TRUE(store->hasPending());
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1)) << "a lasting failure is reported once";
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("locked"));
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(store->commit());
+  EXPECT_FALSE(store->hasPending());
+  store.reset();
+  store = Store::open(dir_);
+  EXPECT_EQ(store->getInt("coins"), 10);
+  EXPECT_EQ(store->getInt("level"), 2);
+}
+
+}  // namespace

@@ -1,1 +1,75 @@
-int main() { return 0; }
+// Entry point: parses the command line and hands over to the windowed, the
+// headless, the screenshot or the drive-test runner.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/GameApp.h"
+#include "app/HeadlessRunner.h"
+#if __has_include("app/WindowedRunner.h")
+#include "app/WindowedRunner.h"
+#define STUNTLINE_HAS_WINDOW 1
+#endif
+#if __has_include("app/DriveCommand.h")
+#include "app/DriveCommand.h"
+#define STUNTLINE_HAS_DRIVE 1
+#endif
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Stuntline: a car-stunt driving game"};
+  app::AppOptions o;
+  std::string dataDir, assetDir, size;
+  cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
+  cli.add_option("--scene", o.startScene, "start scene (default: the splash)");
+  cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)");
+  cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)");
+  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")->check(CLI::Range(0.0005, 0.5));
+  cli.add_option("--seconds", o.seconds, "headless: how long to run (default: the script's length, or 10)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)");
+  cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line");
+  cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
+  cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(CLI::NonNegativeNumber);
+  cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+#ifdef STUNTLINE_HAS_DRIVE
+  bool driveTest = false;
+  app::DriveTestOptions drive;
+  cli.add_flag("--drive-test", driveTest, "autopilot drives the test course; prints one line of JSON");
+  cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
+#endif
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+  o.dataDir = dataDir;
+  o.assetDir = assetDir;
+  if (!size.empty()) {
+    unsigned w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(size.c_str(), "%u%c%u", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+        w > 8192 || h > 8192) {
+      std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
+      return 2;
+    }
+    o.width = int(w);
+    o.height = int(h);
+  }
+#ifdef STUNTLINE_HAS_DRIVE
+  if (driveTest) return app::runDriveTest(drive);
+#endif
+  if (!o.screenshot.empty()) {
+#ifdef STUNTLINE_HAS_WINDOW
+    return app::runScreenshot(o);
+#else
+    std::cerr << "stuntline: this build has no renderer for screenshots\n";
+    return 2;
+#endif
+  }
+  if (o.headless) return app::runHeadless(o);
+#ifdef STUNTLINE_HAS_WINDOW
+  return app::runWindowed(o);
+#else
+  std::cerr << "stuntline: this build has no window yet; use --headless\n";
+  return 2;
+#endif
+}

@@ -21,6 +21,9 @@ class Component {
   Runtime& runtime() const;
   // Called when the owning object's active-in-hierarchy state flips (after behaviours' hooks).
   virtual void activeChanged(bool) {}
+  // Called once, right after the component joined its object (fields not set yet);
+  // renderers use it to join the render registry without a per-frame scan.
+  virtual void attached() {}
 
 
  private:

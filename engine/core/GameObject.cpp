@@ -19,6 +19,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(raw)) runtime_->registerBehaviour(b);
+  raw->attached();
 }
 
 void GameObject::setActive(bool on) {

@@ -35,6 +35,7 @@ Runtime::Runtime(std::unique_ptr<Clock> clock)
 }
 
 Runtime::~Runtime() {
+  shuttingDown_ = true;
   commitStore();
   // Hooks first (statics clear their instance in onDestroy), then the memory.
   for (Scene* sc : {active_.get(), survivors_.get()})

@@ -103,6 +103,8 @@ class Runtime {
   void runFrames(int frames);
   void runSeconds(double gameSeconds);  // by unscaled time, so it ends at time scale 0 too
   bool quitRequested() const { return quit_; }
+  // True while the Runtime tears itself down: hooks must not build new objects then.
+  bool shuttingDown() const { return shuttingDown_; }
   void requestQuit() { quit_ = true; }
 
   // Delayed calls and sequences (Behaviour forwards here).
@@ -194,6 +196,7 @@ class Runtime {
   std::vector<Subsystem*> subsystems_;
   PrefStore* store_ = nullptr;
   bool quit_ = false;
+  bool shuttingDown_ = false;
   bool inUpdate_ = false;
 };
 

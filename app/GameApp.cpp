@@ -1,0 +1,65 @@
+#include "app/GameApp.h"
+
+#include <cstdlib>
+
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/store/PrefStore.h"
+#include "game/scenes/SceneBuilders.h"
+#include "game/state/GameSettings.h"
+
+namespace app {
+
+std::filesystem::path GameApp::defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "stuntline";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/stuntline";
+  return std::filesystem::current_path() / "stuntline-data";
+}
+
+GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
+  if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
+  // Data first: a bad settings file stops start-up before anything is written.
+  auto settings = std::make_shared<game::GameSettings>(
+      game::GameSettings::load(options_.assetDir / "game_settings.json"));
+
+  if (options_.memoryStore) {
+    store_ = engine::PrefStore::inMemory();
+  } else {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    store_ = engine::PrefStore::open(options_.dataDir);
+  }
+
+  if (!clock) clock = std::make_unique<engine::FixedClock>(options_.step);
+  runtime_ = std::make_unique<engine::Runtime>(std::move(clock));
+  auto& rt = *runtime_;
+  rt.setStore(store_.get());
+  rt.setService(settings);
+  rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
+  rt.setService(std::make_shared<engine::AudioClips>());
+  rt.setService(std::make_shared<engine::Platform>());
+  rt.setService(std::make_shared<engine::Input>());
+  rt.setService(std::make_shared<engine::QualitySettings>());
+  game::registerGameScenes(rt);
+}
+
+GameApp::~GameApp() {
+  shutdown();
+  runtime_.reset();  // behaviours' last hooks may still write keys
+  if (store_) store_->commit();
+}
+
+bool GameApp::start() {
+  bool ok = options_.startScene.empty() ? runtime_->loadScene(0) : runtime_->loadScene(options_.startScene);
+  if (ok) runtime_->tick();  // the load happens at the end of this first frame
+  return ok;
+}
+
+void GameApp::shutdown() {
+  if (runtime_) runtime_->commitStore();
+}
+
+}  // namespace app

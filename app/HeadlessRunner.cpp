@@ -1,0 +1,52 @@
+#include "app/HeadlessRunner.h"
+
+#include <iostream>
+#include <optional>
+
+#include "app/Script.h"
+#include "app/StateDump.h"
+#include "engine/core/Log.h"
+#include "game/state/GameSettings.h"
+
+namespace app {
+
+int runHeadless(const AppOptions& options) {
+  std::optional<Script> script;
+  if (!options.script.empty()) {
+    try {
+      script = Script::load(options.script);
+    } catch (const std::exception& e) {
+      std::cerr << "stuntline: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  std::unique_ptr<GameApp> app;
+  try {
+    app = std::make_unique<GameApp>(options);
+  } catch (const game::SettingsError& e) {
+    std::cerr << "stuntline: " << e.what() << "\n";
+    return 2;
+  }
+  if (!app->start()) {
+    std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
+    return 2;
+  }
+  engine::Runtime& rt = app->runtime();
+  // Without --seconds a headless run plays until its script is done, or 10 s.
+  double seconds = options.seconds;
+  if (seconds < 0) seconds = script ? script->steps().back().at + 1.0 : 10.0;
+  while (rt.time().unscaledTime + 1e-9 < seconds && !rt.quitRequested()) {
+    if (script) script->runDue(rt);
+    rt.tick();
+  }
+  if (script) script->runDue(rt);
+  app->shutdown();
+  bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
+  if (script && script->failures() > 0) {
+    std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
+    return 1;
+  }
+  return dumped ? 0 : 2;
+}
+
+}  // namespace app

@@ -1,0 +1,165 @@
+#include "app/Script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/store/PrefStore.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+namespace {
+struct Form {
+  const char* action;
+  std::size_t args;
+};
+// expect-key KEY VALUE compares the stored value as text, whatever its type.
+constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release", 1},      {"slider", 2},
+                           {"key", 2},          {"expect-scene", 1}, {"expect-key", 2},   {"expect-active", 1},
+                           {"expect-inactive", 1}, {"expect-text", 2}};
+}  // namespace
+
+Script Script::load(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file + ": cannot open the script file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), file);
+}
+
+Script Script::parse(const std::string& text, const std::string& where) {
+  Script s;
+  s.where_ = where;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    std::istringstream ls(line);
+    std::string t;
+    if (!(ls >> t)) continue;
+    ScriptStep st;
+    st.line = n;
+    try {
+      std::size_t used = 0;
+      st.at = std::stod(t, &used);
+      if (used != t.size() || st.at < 0) throw std::invalid_argument(t);
+    } catch (const std::exception&) {
+      throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + t + "\"");
+    }
+    if (!(ls >> st.action)) throw std::runtime_error(where + ":" + std::to_string(n) + ": missing action after the time");
+    std::string rest;
+    std::getline(ls, rest);
+    std::istringstream rs(rest);
+    // The last argument takes the rest of the line, so texts may hold spaces.
+    const Form* form = nullptr;
+    for (auto& f : kForms)
+      if (st.action == f.action) form = &f;
+    if (!form) throw std::runtime_error(where + ":" + std::to_string(n) + ": unknown action \"" + st.action + "\"");
+    for (std::size_t i = 0; i < form->args; ++i) {
+      std::string a;
+      if (i + 1 == form->args) {
+        std::getline(rs >> std::ws, a);
+        while (!a.empty() && (a.back() == ' ' || a.back() == '\r')) a.pop_back();
+      } else {
+        rs >> a;
+      }
+      if (a.empty())
+        throw std::runtime_error(where + ":" + std::to_string(n) + ": \"" + st.action + "\" needs " +
+                                 std::to_string(form->args) + " argument(s)");
+      st.args.push_back(a);
+    }
+    s.steps_.push_back(std::move(st));
+  }
+  std::stable_sort(s.steps_.begin(), s.steps_.end(), [](auto& a, auto& b) { return a.at < b.at; });
+  return s;
+}
+
+bool Script::runDue(engine::Runtime& rt) {
+  bool ok = true;
+  while (next_ < steps_.size() && steps_[next_].at <= rt.time().unscaledTime + 1e-6) {
+    if (!run(rt, steps_[next_])) {
+      ok = false;
+      ++failures_;
+    }
+    ++next_;
+  }
+  return ok;
+}
+
+bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
+  std::string place = where_ + ":" + std::to_string(s.line) + ": ";
+  auto fail = [&](const std::string& why) {
+    engine::logError("script ", place, why);
+    return false;
+  };
+  const std::string& a0 = s.args.empty() ? std::string() : s.args[0];
+  if (s.action == "press" || s.action == "hold" || s.action == "release") {
+    engine::GameObject* o = rt.find(a0);
+    auto* b = o ? o->getComponent<engine::Button>() : nullptr;
+    if (!b) return fail("no active button named \"" + a0 + "\" in \"" + rt.activeSceneName() + "\"");
+    if (s.action == "press") {
+      if (!b->click()) return fail("button \"" + a0 + "\" is not interactable");
+    } else if (s.action == "hold") {
+      b->press();
+    } else {
+      b->release(true);
+    }
+    return true;
+  }
+  if (s.action == "slider") {
+    engine::GameObject* o = rt.find(a0);
+    auto* sl = o ? o->getComponent<engine::Slider>() : nullptr;
+    if (!sl) return fail("no active slider named \"" + a0 + "\"");
+    sl->setValue(std::stof(s.args[1]));
+    return true;
+  }
+  if (s.action == "key") {
+    if (auto* in = rt.service<engine::Input>()) in->setKey(a0, s.args[1] == "down");
+    return true;
+  }
+  if (s.action == "expect-scene") {
+    if (rt.activeSceneName() != a0) return fail("expected scene \"" + a0 + "\", it is \"" + rt.activeSceneName() + "\"");
+    return true;
+  }
+  if (s.action == "expect-key") {
+    engine::PrefStore* st = rt.store();
+    std::string got = "(missing)";
+    if (st && st->hasKey(a0)) {
+      switch (*st->typeOf(a0)) {
+        case engine::PrefType::Int: got = std::to_string(st->getInt(a0)); break;
+        case engine::PrefType::Float: {
+          std::ostringstream os;
+          os << st->getFloat(a0);
+          got = os.str();
+          break;
+        }
+        case engine::PrefType::String: got = st->getString(a0); break;
+      }
+    }
+    if (got != s.args[1]) return fail("expected key \"" + a0 + "\" = " + s.args[1] + ", it is " + got);
+    return true;
+  }
+  if (s.action == "expect-active" || s.action == "expect-inactive") {
+    bool want = s.action == "expect-active";
+    engine::GameObject* o = rt.findIncludingInactive(a0);
+    if (!o) return fail("no object named \"" + a0 + "\"");
+    if (o->activeInHierarchy() != want) return fail("object \"" + a0 + "\" is " + (want ? "inactive" : "active"));
+    return true;
+  }
+  if (s.action == "expect-text") {
+    engine::GameObject* o = rt.findIncludingInactive(a0);
+    auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+    if (!t) return fail("no text named \"" + a0 + "\"");
+    if (t->text != s.args[1]) return fail("text \"" + a0 + "\" is \"" + t->text + "\", expected \"" + s.args[1] + "\"");
+    return true;
+  }
+  return fail("unknown action " + s.action);
+}
+
+}  // namespace app

@@ -1,0 +1,18 @@
+// One builder per scene of the game, and the registration of all of them in
+// build-list order. Scenes not built yet get a placeholder that shows their
+// name and a way back to "Main".
+#pragma once
+#include <string_view>
+
+namespace engine {
+class Runtime;
+}
+
+namespace game {
+
+void registerGameScenes(engine::Runtime& rt);
+
+void buildSplashScene(engine::Runtime& rt);
+void buildPlaceholderScene(engine::Runtime& rt, std::string_view sceneName);
+
+}  // namespace game

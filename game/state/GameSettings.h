@@ -1,0 +1,40 @@
+// The designers' tuning file (assets/game_settings.json), read once at start-up
+// and kept as a Runtime service. Sections belong to the subsystems that use
+// them; each parses its own with clear errors naming the file and field.
+#pragma once
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+// A data error that stops start-up: says which file and which field.
+struct SettingsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ReleaseDate {
+  int year = 1970, month = 1, day = 1;
+};
+
+class GameSettings {
+ public:
+  // Throws SettingsError naming the file (and the field) when it is missing or malformed.
+  static GameSettings load(const std::filesystem::path& file);
+  static GameSettings fromJson(const nlohmann::json& j, const std::string& where);
+
+  ReleaseDate releaseDate;
+  nlohmann::json raw;  // whole document, for the sections parsed elsewhere
+  std::string source;  // file it came from, for error messages
+
+  // Field helpers that throw SettingsError with "file: path: expected ..." messages.
+  const nlohmann::json& section(const std::string& name) const;
+  static int intField(const nlohmann::json& obj, const std::string& key, const std::string& where);
+};
+
+// The settings of the running app (built-in defaults if the app set none).
+const GameSettings& settings();
+
+}  // namespace game

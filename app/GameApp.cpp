@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
@@ -9,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "game/flow/SceneNames.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
 
@@ -22,7 +25,14 @@ std::filesystem::path GameApp::defaultDataDir() {
 
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
   if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
-  // Data first: a bad settings file stops start-up before anything is written.
+  // Data and arguments first: a bad settings file or scene name stops start-up before anything is written.
+  if (!options_.startScene.empty() &&
+      std::find(game::scenes::kBuildList.begin(), game::scenes::kBuildList.end(), options_.startScene) ==
+          game::scenes::kBuildList.end()) {
+    std::string known;
+    for (auto n : game::scenes::kBuildList) known += (known.empty() ? "" : ", ") + std::string(n);
+    throw std::invalid_argument("unknown start scene \"" + options_.startScene + "\" (scenes: " + known + ")");
+  }
   auto settings = std::make_shared<game::GameSettings>(
       game::GameSettings::load(options_.assetDir / "game_settings.json"));
 

@@ -23,7 +23,7 @@ int runHeadless(const AppOptions& options) {
   std::unique_ptr<GameApp> app;
   try {
     app = std::make_unique<GameApp>(options);
-  } catch (const game::SettingsError& e) {
+  } catch (const std::exception& e) {  // bad settings file or start scene
     std::cerr << "stuntline: " << e.what() << "\n";
     return 2;
   }

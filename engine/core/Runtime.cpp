@@ -167,7 +167,7 @@ void Runtime::flushAwake() {
     now.swap(awaitingAwake_);
     for (Behaviour* b : now) {
       b->queued_ = false;
-      if (b->dead_) continue;
+      if (b->dead_ || b->awoken_) continue;
       if (b->gameObject().activeInHierarchy()) awakeBehaviour(b);
       // An inactive object wakes on its first activation.
     }
@@ -187,7 +187,8 @@ void Runtime::objectActivationChanged(GameObject& obj) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       if (b->dead_) continue;
       if (!b->awoken_) {
-        if (now && !b->queued_ && !building_) awakeBehaviour(b);
+        // Activation wakes at once, as the creator has set the fields by then.
+        if (now && !building_) awakeBehaviour(b);
       } else {
         b->refreshLive();
       }

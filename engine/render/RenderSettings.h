@@ -1,0 +1,37 @@
+// The look of the current scene: which gradient sky, the ambient light and
+// the fog. A runtime service the scene builders set; the renderer puts it back
+// to the defaults when a scene unloads, so every scene states its own look.
+#pragma once
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+struct SkyPreset {
+  const char* name;
+  glm::vec3 zenith, horizon, ground;
+  glm::vec3 sunColor;
+};
+
+class RenderSettings {
+ public:
+  static constexpr int kSkyCount = 6;
+  // 0 day, 1 sunset, 2 night, 3 overcast, 4 desert haze, 5 neon dusk.
+  static const SkyPreset& sky(int index);
+  static int skyIndexOf(const std::string& name);  // -1 when unknown
+
+  int skyIndex = 0;
+  glm::vec3 ambientColor{0.55f, 0.6f, 0.7f};
+  float ambientIntensity = 0.45f;
+  bool fog = true;
+  glm::vec3 fogColor{0.72f, 0.8f, 0.9f};
+  float fogStart = 80.0f;
+  float fogEnd = 450.0f;
+
+  const SkyPreset& currentSky() const { return sky(skyIndex); }
+  // Ambient and fog follow the sky: what builders call after choosing one.
+  void useSky(int index);
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/ui/UiAtlas.h"
+
+namespace engine {
+
+UiAtlas::UiAtlas() : pixels_(std::size_t(kWidth * kHeight * 4), 0) {
+  AtlasRegion white;
+  allocate(4, 4, white);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 4; ++c) pixel(x, y)[c] = 255;
+}
+
+bool UiAtlas::allocate(int w, int h, AtlasRegion& out) {
+  constexpr int kPad = 2;  // keeps bilinear taps from reaching a neighbour
+  if (shelfX_ + w + kPad > kWidth) {
+    shelfY_ += shelfH_ + kPad;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (w > kWidth || shelfY_ + h > kHeight) return false;
+  out.x = shelfX_;
+  out.y = shelfY_;
+  out.w = w;
+  out.h = h;
+  out.uvMin = {float(out.x) / kWidth, float(out.y) / kHeight};
+  out.uvMax = {float(out.x + w) / kWidth, float(out.y + h) / kHeight};
+  shelfX_ += w + kPad;
+  if (h > shelfH_) shelfH_ = h;
+  ++version_;
+  return true;
+}
+
+}  // namespace engine

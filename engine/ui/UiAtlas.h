@@ -1,0 +1,42 @@
+// One RGBA image holding everything the UI draws: a white block for flat
+// fills, the font glyphs and the code-drawn sprites, packed on shelves. Built
+// once on the CPU (tests use it without a GPU); the renderer uploads it.
+// Glyphs and sprites are distance fields in alpha (edge at kSdfEdge), with a
+// tone in rgb that multiplies the widget's colour.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+struct AtlasRegion {
+  glm::vec2 uvMin{0}, uvMax{0};
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class UiAtlas {
+ public:
+  static constexpr int kWidth = 2048;
+  static constexpr int kHeight = 1024;
+  static constexpr float kSdfEdge = 180.0f / 255.0f;
+  static constexpr float kSdfPixelScale = 36.0f;  // byte steps per pixel of distance
+
+  UiAtlas();
+  // False when full (logged by the caller); the region is left empty then.
+  bool allocate(int w, int h, AtlasRegion& out);
+  std::uint8_t* pixel(int x, int y) { return &pixels_[std::size_t((y * kWidth + x) * 4)]; }
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  glm::vec2 whiteUv() const { return {1.5f / kWidth, 1.5f / kHeight}; }
+  // Bumped on every change, so the GPU copy knows when to re-upload.
+  std::uint32_t version() const { return version_; }
+  void touch() { ++version_; }
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::uint32_t version_ = 1;
+};
+
+}  // namespace engine

@@ -43,6 +43,80 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* skip;
 };
 
+// Bullet's convex ray cast loses precision on very long boxes (a 1 km road
+// slab lets wheel rays slip through now and then), so boxes get the exact
+// slab test and every other shape Bullet's own.
+struct SolidRayBroadphase : btBroadphaseRayCallback {
+  SolidRayBroadphase(const btVector3& from, const btVector3& to, SolidRayCallback& result)
+      : from(from), to(to), result(result) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+    }
+    m_lambda_max = dir.dot(to - from);
+    fromT.setIdentity();
+    fromT.setOrigin(from);
+    toT.setIdentity();
+    toT.setOrigin(to);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == btScalar(0)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+      boxTest(obj, static_cast<const btBoxShape*>(shape));
+    else
+      btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, obj->getWorldTransform(), result);
+    return true;
+  }
+
+  void boxTest(const btCollisionObject* obj, const btBoxShape* box) {
+    const btTransform& t = obj->getWorldTransform();
+    btTransform inv = t.inverse();
+    btVector3 a = inv * from, b = inv * to, d = b - a;
+    btVector3 h = box->getHalfExtentsWithMargin();
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (btFabs(d[i]) < btScalar(1e-9)) {
+        if (a[i] < -h[i] || a[i] > h[i]) return;
+        continue;
+      }
+      btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+      btScalar s = -1;
+      if (t0 > t1) {
+        std::swap(t0, t1);
+        s = 1;
+      }
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+        sign = s;
+      }
+      leave = std::min(leave, t1);
+      if (enter > leave) return;
+    }
+    if (axis < 0 || enter >= result.m_closestHitFraction) return;  // starts inside, or farther than a hit
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    btCollisionWorld::LocalRayResult hit(obj, nullptr, t.getBasis() * n, enter);
+    result.addSingleResult(hit, true);
+  }
+
+  btVector3 from, to;
+  btTransform fromT, toT;
+  SolidRayCallback& result;
+};
+
+void solidRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, SolidRayCallback& cb) {
+  SolidRayBroadphase bp(from, to, cb);
+  world.getBroadphase()->rayTest(from, to, bp);
+}
+
 // Bullet's default vehicle raycaster stops at trigger volumes, which would
 // lift the wheels off the road inside every checkpoint.
 class SolidVehicleRaycaster : public btVehicleRaycaster {
@@ -50,7 +124,7 @@ class SolidVehicleRaycaster : public btVehicleRaycaster {
   SolidVehicleRaycaster(btDynamicsWorld* world, const btCollisionObject* self) : world_(world), self_(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     SolidRayCallback cb(from, to, self_);
-    world_->rayTest(from, to, cb);
+    solidRayTest(*world_, from, to, cb);
     if (!cb.hasHit()) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
     if (!body) return nullptr;
@@ -353,7 +427,6 @@ void sendTrigger(GameObject& to, Collider& other, bool enter) {
 PhysicsWorld::PhysicsWorld(const glm::vec3& gravity) : impl_(std::make_unique<Impl>()) { setGravity(gravity); }
 
 PhysicsWorld::~PhysicsWorld() {
-  while (!impl_->vehicles.empty()) removeVehicle(impl_->vehicles.back()->vehicle.get());
   while (!impl_->triggers.empty()) impl_->destroyTrigger(impl_->triggers.back().get());
   while (!impl_->bodies.empty()) impl_->destroyBody(impl_->bodies.back().get());
 }
@@ -381,7 +454,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& from, const glm
   if (ignore)
     if (auto* r = impl_->find(*ignore); r && r->body) skip = r->body.get();
   SolidRayCallback cb(toBt(from), toBt(to), skip);
-  impl_->world.rayTest(toBt(from), toBt(to), cb);
+  solidRayTest(impl_->world, toBt(from), toBt(to), cb);
   if (!cb.hasHit()) return std::nullopt;
   RaycastHit hit;
   hit.point = toGlm(cb.m_hitPointWorld);

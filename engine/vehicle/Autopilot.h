@@ -1,0 +1,39 @@
+// A driver that follows a route of points with no person at the keys: it
+// steers for a point ahead on the route, plans its speed for the bends and
+// for any speed a point asks (a ramp that needs exactly enough to clear the
+// gap) and uses the nitro when told. Put on the car; the level hands it the route.
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/vehicle/CarDriver.h"
+
+namespace engine {
+
+struct RoutePoint {
+  glm::vec3 position{0.0f};
+  float speedKmh = 0.0f;  // 0: as fast as the car and the bends allow
+};
+
+class Autopilot : public CarDriver {
+ public:
+  std::vector<RoutePoint> route;
+  bool boost = false;        // nitro on the stretches with no speed asked
+  float cornerAccel = 7.0f;  // sideways m/s^2 it plans bends for
+  float brakeDecel = 6.0f;   // m/s^2 it plans to slow down with
+  float reachRadius = 4.0f;
+
+  int nextPoint() const { return next_; }
+  bool finished() const { return next_ >= int(route.size()); }
+  void restart() { next_ = 0; }
+
+  void drive(CarController& car, CarControls& controls) override;
+
+ private:
+  float plannedSpeedKmh(const glm::vec3& pos, float topKmh) const;
+  glm::vec3 lookAhead(const glm::vec3& pos, float distance) const;
+  int next_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/vehicle/CarFactory.h"
+
+#include <string>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/vehicle/CarCameraSettings.h"
+#include "engine/vehicle/CarController.h"
+#include "engine/vehicle/CarVisual.h"
+
+namespace engine {
+
+GameObject& buildCar(Runtime& rt, const CarSpec& spec) {
+  GameObject& car = rt.createObject(spec.name);
+
+  auto& rb = car.addComponent<Rigidbody>();
+  rb.mass = spec.mass;
+  rb.centerOfMass = {0.0f, spec.centerOfMassHeight, 0.0f};
+  rb.angularDamping = 0.1f;
+
+  auto& box = car.addComponent<BoxCollider>();
+  box.size = spec.bodySize;
+  box.friction = 0.4f;  // a body scraping a wall slides along it
+
+  auto& ctl = car.addComponent<CarController>();
+  ctl.setup = spec.setup;
+  ctl.maxSpeedKmh = spec.maxSpeedKmh;
+  ctl.boostMaxSpeedKmh = spec.nitroSpeedKmh;
+  ctl.engineTorque = spec.engineTorque;
+  ctl.steerAngleDeg = spec.steerAngleDeg;
+
+  car.addComponent<CarCameraSettings>().chaseDistance = spec.chaseDistance;
+
+  auto& vis = car.addComponent<CarVisual>();
+  vis.colour = spec.colour;
+  vis.paintMaterialIndex = spec.paintMaterialIndex;
+  vis.bodySize = spec.bodySize;
+  vis.wheelRadius = spec.setup.wheelRadius;
+  vis.wheelWidth = spec.setup.wheelWidth;
+  GameObject& body = rt.createObject("Body", &car.transform());
+  vis.body = body.handle();
+  for (std::size_t i = 0; i < spec.setup.wheels.size(); ++i) {
+    GameObject& w = rt.createObject("Wheel" + std::to_string(i), &car.transform());
+    w.transform().localPosition = spec.setup.wheels[i].position;
+    vis.wheels.push_back(w.handle());
+  }
+  return car;
+}
+
+Template carTemplate(const CarSpec& spec) {
+  return Template{spec.name, [spec](Runtime& rt) -> GameObject& { return buildCar(rt, spec); }};
+}
+
+}  // namespace engine

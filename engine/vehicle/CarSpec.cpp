@@ -1,0 +1,116 @@
+#include "engine/vehicle/CarSpec.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+using nlohmann::json;
+
+struct Reader {
+  const std::string& file;
+  std::string where;
+
+  [[noreturn]] void fail(const std::string& field, const std::string& expected) const {
+    throw CarDataError(file + ": " + where + (field.empty() ? "" : "." + field) + ": expected " + expected);
+  }
+  const json& need(const json& o, const std::string& field) const {
+    if (!o.contains(field)) fail(field, "a value (missing)");
+    return o.at(field);
+  }
+  float number(const json& o, const std::string& field, float lo, float hi) const {
+    const json& v = need(o, field);
+    if (!v.is_number()) fail(field, "a number");
+    float f = v.get<float>();
+    if (f < lo || f > hi) fail(field, "a number in " + std::to_string(lo) + ".." + std::to_string(hi));
+    return f;
+  }
+  float optNumber(const json& o, const std::string& field, float fallback, float lo, float hi) const {
+    return o.contains(field) ? number(o, field, lo, hi) : fallback;
+  }
+  glm::vec3 vec3(const json& v, const std::string& field) const {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+      fail(field, "an array of three numbers");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+  glm::vec3 colour(const json& o, const std::string& field) const {
+    const json& v = need(o, field);
+    if (v.is_string()) {
+      std::string s = v.get<std::string>();
+      if (s.size() == 7 && s[0] == '#' && s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        unsigned rgb = unsigned(std::stoul(s.substr(1), nullptr, 16));
+        return glm::vec3((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255) / 255.0f;
+      }
+    }
+    fail(field, "a colour \"#rrggbb\"");
+  }
+};
+
+CarSpec readCar(const json& c, const Reader& r) {
+  if (!c.is_object()) r.fail("", "an object");
+  CarSpec s;
+  const json& name = r.need(c, "name");
+  if (!name.is_string() || name.get<std::string>().empty()) r.fail("name", "a non-empty string");
+  s.name = name.get<std::string>();
+  s.bodySize = r.vec3(r.need(c, "bodySize"), "bodySize");
+  if (glm::any(glm::lessThanEqual(s.bodySize, glm::vec3(0.0f)))) r.fail("bodySize", "three sizes > 0");
+  s.mass = r.number(c, "mass", 100.0f, 10000.0f);
+  s.centerOfMassHeight = r.optNumber(c, "centerOfMassHeight", -0.3f, -5.0f, 5.0f);
+  s.setup.wheelRadius = r.number(c, "wheelRadius", 0.1f, 2.0f);
+  s.setup.wheelWidth = r.optNumber(c, "wheelWidth", 0.26f, 0.05f, 2.0f);
+  const json& wheels = r.need(c, "wheels");
+  if (!wheels.is_array() || wheels.size() < 3) r.fail("wheels", "an array of at least three [x, y, z] positions");
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    glm::vec3 p = r.vec3(wheels[i], "wheels[" + std::to_string(i) + "]");
+    s.setup.wheels.push_back({p, p.z > 0.0f});
+  }
+  const json& sus = r.need(c, "suspension");
+  if (!sus.is_object()) r.fail("suspension", "an object");
+  Reader sr{r.file, r.where + ".suspension"};
+  s.setup.suspensionRestLength = sr.number(sus, "restLength", 0.05f, 2.0f);
+  s.setup.suspensionTravel = sr.number(sus, "travel", 0.02f, 1.0f);
+  s.setup.suspensionStiffness = sr.number(sus, "stiffness", 5.0f, 200.0f);
+  s.setup.dampingCompression = sr.number(sus, "compression", 0.05f, 2.0f);
+  s.setup.dampingRelaxation = sr.number(sus, "relaxation", 0.05f, 2.0f);
+  s.setup.grip = r.number(c, "grip", 0.3f, 10.0f);
+  s.setup.rollInfluence = r.optNumber(c, "rollInfluence", 0.08f, 0.0f, 1.0f);
+  const json& paint = r.need(c, "paintMaterialIndex");
+  if (!paint.is_number_integer() || paint.get<int>() < 0) r.fail("paintMaterialIndex", "an integer >= 0");
+  s.paintMaterialIndex = paint.get<int>();
+  s.chaseDistance = r.number(c, "chaseDistance", 2.0f, 30.0f);
+  s.colour = r.colour(c, "colour");
+  s.maxSpeedKmh = r.number(c, "maxSpeedKmh", 10.0f, 400.0f);
+  s.nitroSpeedKmh = r.number(c, "nitroSpeedKmh", 10.0f, 500.0f);
+  s.engineTorque = r.number(c, "engineTorque", 100.0f, 100000.0f);
+  s.steerAngleDeg = r.number(c, "steerAngleDeg", 5.0f, 70.0f);
+  return s;
+}
+}  // namespace
+
+std::vector<CarSpec> parseCarSpecs(const std::string& text, const std::string& fileName) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw CarDataError(fileName + ": " + e.what());
+  }
+  Reader top{fileName, "cars"};
+  if (!doc.is_object() || !doc.contains("cars") || !doc["cars"].is_array() || doc["cars"].empty())
+    throw CarDataError(fileName + ": cars: expected a non-empty array of car objects");
+  std::vector<CarSpec> out;
+  for (std::size_t i = 0; i < doc["cars"].size(); ++i)
+    out.push_back(readCar(doc["cars"][i], Reader{fileName, "cars[" + std::to_string(i) + "]"}));
+  return out;
+}
+
+std::vector<CarSpec> loadCarSpecs(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw CarDataError(file.string() + ": cannot open the file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseCarSpecs(ss.str(), file.string());
+}
+
+}  // namespace engine

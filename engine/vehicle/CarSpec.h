@@ -1,0 +1,40 @@
+// One car template as the designers tune it in assets/cars.json, and the
+// loader for that file. Bad data stops the load with an error that names
+// the file and the field; nothing here builds objects (see CarFactory).
+#pragma once
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/vehicle/CarController.h"
+
+namespace engine {
+
+struct CarSpec {
+  std::string name;
+  glm::vec3 bodySize{1.8f, 0.7f, 4.0f};
+  float mass = 1200.0f;
+  float centerOfMassHeight = -0.3f;  // below the body's centre keeps it on its wheels
+  VehicleSetup setup;
+  int paintMaterialIndex = 0;
+  float chaseDistance = 6.0f;
+  glm::vec3 colour{0.8f, 0.1f, 0.1f};
+  float maxSpeedKmh = 120.0f;
+  float nitroSpeedKmh = 200.0f;
+  float engineTorque = 22000.0f;
+  float steerAngleDeg = 40.0f;
+};
+
+class CarDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws CarDataError ("<file>: cars[3].mass: expected a number > 0").
+std::vector<CarSpec> loadCarSpecs(const std::filesystem::path& file);
+std::vector<CarSpec> parseCarSpecs(const std::string& json, const std::string& fileName);
+
+}  // namespace engine

@@ -6,12 +6,18 @@
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipSynth.h"
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/platform/AppEvents.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/GarageSettings.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
 
@@ -22,6 +28,18 @@ std::filesystem::path GameApp::defaultDataDir() {
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/stuntline";
   return std::filesystem::current_path() / "stuntline-data";
 }
+
+namespace {
+// The clips are the same for every app of a process: made once, shared.
+std::shared_ptr<engine::AudioClips> sharedClips() {
+  static std::shared_ptr<engine::AudioClips> clips = [] {
+    auto c = std::make_shared<engine::AudioClips>();
+    engine::synthesizeGameClips(*c);
+    return c;
+  }();
+  return clips;
+}
+}  // namespace
 
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
   if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
@@ -35,6 +53,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   }
   auto settings = std::make_shared<game::GameSettings>(
       game::GameSettings::load(options_.assetDir / "game_settings.json"));
+  // Prices are checked here too, so a bad one is named before a purchase could use it.
+  auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -48,11 +68,24 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   auto& rt = *runtime_;
   rt.setStore(store_.get());
   rt.setService(settings);
-  rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
-  rt.setService(std::make_shared<engine::AudioClips>());
-  rt.setService(std::make_shared<engine::Platform>());
+  rt.setService(garage);
+  // Headless runs and tests play into the null device; the window gets the sound card.
+  if (options_.headless)
+    rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
+  else
+    rt.setService<engine::AudioDevice>(std::shared_ptr<engine::AudioDevice>(engine::SdlAudioDevice::openOrFallback()));
+  rt.setService(sharedClips());
+  if (options_.headless)
+    rt.setService(std::make_shared<engine::Platform>());
+  else
+    rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
   rt.setService(std::make_shared<engine::QualitySettings>());
+  rt.setService(std::make_shared<engine::RenderSettings>());
+  auto events = std::make_shared<engine::AppEvents>();
+  // Going to the background is the last moment a phone guarantees: save now.
+  events->onBackground.push_back([&rt] { rt.commitStore(); });
+  rt.setService(events);
   game::registerGameScenes(rt);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <tuple>
@@ -22,50 +23,52 @@ int samplesFor(double seconds) { return int(std::lround(seconds * kRate)); }
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 std::uint32_t phaseStep(double hz) { return std::uint32_t(std::llround(hz / kRate * kTurn)); }
 
-// One cycle of a waveform read through a 32-bit phase. A lookup per sample
-// instead of a sin() per harmonic keeps start-up cheap even in debug builds;
-// the harmonic lists stay below ~9 kHz for our notes, so nothing aliases.
+// One cycle of a waveform read through a 32-bit phase. A plain lookup per sample
+// (8192 points, about -70 dB of error) instead of a sin() per harmonic keeps
+// start-up cheap even in debug builds; the harmonic lists stay below ~9 kHz for
+// our notes, so nothing aliases.
 class Table {
  public:
-  static constexpr int kBits = 11;
+  static constexpr int kBits = 13;
   static constexpr int kSize = 1 << kBits;
-  static constexpr int kFracBits = 32 - kBits;
+  static constexpr int kShift = 32 - kBits;
 
-  explicit Table(std::initializer_list<float> harmonics) {
-    for (int i = 0; i <= kSize; ++i) {  // one guard point past the end for interpolation
-      double x = 2.0 * kPi * i / kSize, v = 0.0;
-      int k = 1;
-      for (float a : harmonics) v += a * std::sin(k++ * x);
-      data_[std::size_t(i)] = float(v);
+  Table() {
+    for (int i = 0; i < kSize; ++i) data_[std::size_t(i)] = float(std::sin(2.0 * kPi * i / kSize));
+  }
+  // harmonics[k] is the level of harmonic k+1, read from the sine table.
+  Table(const Table& sine, std::initializer_list<float> harmonics) {
+    int k = 1;
+    for (float a : harmonics) {
+      for (int i = 0; a != 0.0f && i < kSize; ++i)
+        data_[std::size_t(i)] += a * sine.data_[std::size_t((k * i) & (kSize - 1))];
+      ++k;
     }
   }
   const float* data() const { return data_.data(); }
 
  private:
-  std::array<float, kSize + 1> data_{};
+  std::array<float, kSize> data_{};
 };
 
-constexpr std::uint32_t kFracMask = (1u << Table::kFracBits) - 1;
-constexpr float kFracScale = 1.0f / float(1u << Table::kFracBits);
-
 const Table& sineTable() {
-  static const Table t{1.0f};
+  static const Table t;
   return t;
 }
 const Table& softTable() {  // flute and pad: nearly pure, a little body
-  static const Table t{1.0f, 0.22f, 0.07f};
+  static const Table t{sineTable(), {1.0f, 0.22f, 0.07f}};
   return t;
 }
 const Table& brassTable() {
-  static const Table t{1.0f, 0.7f, 0.5f, 0.35f, 0.25f, 0.15f, 0.1f, 0.06f};
+  static const Table t{sineTable(), {1.0f, 0.7f, 0.5f, 0.35f, 0.25f, 0.15f, 0.1f, 0.06f}};
   return t;
 }
 const Table& squareTable() {
-  static const Table t{1.0f, 0.0f, 1.0f / 3, 0.0f, 1.0f / 5, 0.0f, 1.0f / 7, 0.0f, 1.0f / 9};
+  static const Table t{sineTable(), {1.0f, 0.0f, 1.0f / 3, 0.0f, 1.0f / 5, 0.0f, 1.0f / 7, 0.0f, 1.0f / 9}};
   return t;
 }
 const Table& sawTable() {
-  static const Table t{1.0f, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
+  static const Table t{sineTable(), {1.0f, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8}};
   return t;
 }
 
@@ -82,26 +85,56 @@ struct Noise {
 
 // Adds an oscillator into out; vibrato (a fraction of the pitch at 5.5 Hz) fades in
 // after the first tenth of a second, as a player would do it.
-void addOsc(Wave& out, const Table& table, double hz, float gain, double vibrato = 0.0) {
+void addOsc(Wave& out, const Table& table, double hz, float gain, double vibrato = 0.0, std::uint32_t phase = 0) {
   const float* t = table.data();
-  const float* sine = sineTable().data();
   float* o = out.data();
   const int n = int(out.size());
   const std::uint32_t step = phaseStep(hz);
-  const std::uint32_t vibStep = phaseStep(5.5);
-  const int vibStart = samplesFor(0.1);
-  std::uint32_t phase = 0, vibPhase = 0;
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t idx = phase >> Table::kFracBits;
-    float frac = float(phase & kFracMask) * kFracScale;
-    o[i] += gain * (t[idx] + (t[idx + 1] - t[idx]) * frac);
-    if (vibrato > 0.0 && i >= vibStart) {
-      float v = sine[vibPhase >> Table::kFracBits];
-      vibPhase += vibStep;
-      phase += std::uint32_t(double(step) * (1.0 + vibrato * v));
-    } else {
+  if (vibrato <= 0.0) {
+    for (int i = 0; i < n; ++i) {
+      o[i] += gain * t[phase >> Table::kShift];
       phase += step;
     }
+    return;
+  }
+  // The wobble is slow, so the step is updated once per block.
+  constexpr int kBlock = 32;
+  const float* sine = sineTable().data();
+  const std::uint32_t vibStep = phaseStep(5.5) * kBlock;
+  const int vibStart = samplesFor(0.1);
+  std::uint32_t vibPhase = 0;
+  for (int i0 = 0; i0 < n; i0 += kBlock) {
+    std::uint32_t s = step;
+    if (i0 >= vibStart) {
+      s = std::uint32_t(double(step) * (1.0 + vibrato * sine[vibPhase >> Table::kShift]));
+      vibPhase += vibStep;
+    }
+    for (int i = i0, end = std::min(n, i0 + kBlock); i < end; ++i) {
+      o[i] += gain * t[phase >> Table::kShift];
+      phase += s;
+    }
+  }
+}
+
+// Adds up to four steady oscillators in one pass over out: long chords are the
+// costliest part of the music, and one pass touches the buffer once. Unused
+// slots stay at phase 0, where every table reads 0.
+void addChord(Wave& out, const Table& table, const std::vector<double>& hz, float gain) {
+  std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  if (hz.size() > 0) s0 = phaseStep(hz[0]);
+  if (hz.size() > 1) s1 = phaseStep(hz[1]);
+  if (hz.size() > 2) s2 = phaseStep(hz[2]);
+  if (hz.size() > 3) s3 = phaseStep(hz[3]);
+  std::uint32_t p0 = 0, p1 = 0, p2 = 0, p3 = 0;
+  const float* t = table.data();
+  float* o = out.data();
+  const int n = int(out.size());
+  for (int i = 0; i < n; ++i) {
+    o[i] += gain * (t[p0 >> Table::kShift] + t[p1 >> Table::kShift] + t[p2 >> Table::kShift] + t[p3 >> Table::kShift]);
+    p0 += s0;
+    p1 += s1;
+    p2 += s2;
+    p3 += s3;
   }
 }
 
@@ -115,20 +148,18 @@ struct Env {
 
 void applyEnv(Wave& w, const Env& e) {
   const int n = int(w.size());
-  const int a = std::max(1, samplesFor(e.attack));
-  const int r = std::clamp(samplesFor(e.release), 1, std::max(1, n - 1));
-  const float d = e.decay > 0.0 ? float(std::exp(-1.0 / (e.decay * kRate))) : 1.0f;
-  float g = 1.0f;
+  const int a = std::min(n, std::max(1, samplesFor(e.attack)));
+  const int r = std::min(n, std::max(1, samplesFor(e.release)));
   float* p = w.data();
-  for (int i = 0; i < n; ++i) {
-    float level = e.sustain + (1.0f - e.sustain) * g;
-    if (i < a)
-      level *= float(i) / float(a);
-    else
-      g *= d;
-    if (i >= n - r) level *= float(n - 1 - i) / float(r);
-    p[i] *= level;
+  float ramp = 0.0f;
+  for (int i = 0; i < a; ++i, ramp += 1.0f / float(a)) p[i] *= ramp;
+  if (e.decay > 0.0) {
+    const float d = float(std::exp(-1.0 / (e.decay * kRate)));
+    float g = 1.0f;
+    for (int i = a; i < n; ++i, g *= d) p[i] *= e.sustain + (1.0f - e.sustain) * g;
   }
+  ramp = 0.0f;  // the last sample lands on silence
+  for (int i = n - 1; i >= n - r; --i, ramp += 1.0f / float(r)) p[i] *= ramp;
 }
 
 Wave tone(const Table& table, double hz, double seconds, const Env& env, double vibrato = 0.0) {
@@ -148,9 +179,9 @@ Wave bell(double hz, double seconds, double decay, float index) {
   std::uint32_t phase = 0, modPhase = 0;
   float* o = w.data();
   for (std::size_t i = 0; i < w.size(); ++i) {
-    float m = sine[modPhase >> Table::kFracBits] * index;
+    float m = sine[modPhase >> Table::kShift] * index;
     std::uint32_t p = phase + std::uint32_t(std::int32_t(m * toPhase));
-    o[i] = sine[p >> Table::kFracBits];
+    o[i] = sine[p >> Table::kShift];
     phase += step;
     modPhase += modStep;
     index *= indexDecay;
@@ -166,7 +197,7 @@ Wave kick() {
   for (std::size_t i = 0; i < w.size(); ++i) {
     double t = double(i) / kRate;
     double hz = 45.0 + 115.0 * std::exp(-t / 0.03);
-    w[i] = sine[phase >> Table::kFracBits];
+    w[i] = sine[phase >> Table::kShift];
     phase += phaseStep(hz);
   }
   applyEnv(w, {0.001, 0.09, 0.0f, 0.03});
@@ -206,34 +237,41 @@ Wave hat() {
   return w;
 }
 
+// Adds src into dst from start; with wrap, what runs past the end continues at the start.
 void mixInto(Wave& dst, const Wave& src, long start, float gain, bool wrap) {
   const long n = long(dst.size());
-  float* d = dst.data();
   const float* s = src.data();
-  long pos = wrap ? ((start % n) + n) % n : start;
-  for (std::size_t i = 0; i < src.size(); ++i) {
-    if (pos >= n) {
-      if (!wrap) break;
-      pos = 0;
-    }
-    if (pos >= 0) d[pos] += gain * s[i];
-    ++pos;
+  long left = long(src.size());
+  start = wrap ? ((start % n) + n) % n : std::max(0L, start);
+  while (left > 0 && start < n) {
+    const long run = std::min(left, n - start);
+    float* d = dst.data() + start;
+    for (long i = 0; i < run; ++i) d[i] += gain * s[i];
+    s += run;
+    left -= run;
+    if (!wrap) break;
+    start = 0;
   }
 }
 
+// Fades the ends, scales the loudest sample to peak and stores 16-bit samples.
+// Raw pointers in these loops: debug builds are what most of us start every day.
 ClipRef makeClip(const char* name, Wave w, float peak, double fadeIn, double fadeOut) {
   const int n = int(w.size());
+  float* p = w.data();
   const int in = std::min(n, samplesFor(fadeIn)), out = std::min(n, samplesFor(fadeOut));
-  for (int i = 0; i < in; ++i) w[std::size_t(i)] *= float(i) / float(in);
-  for (int i = 0; i < out; ++i) w[std::size_t(n - 1 - i)] *= float(i) / float(out);
+  for (int i = 0; i < in; ++i) p[i] *= float(i) / float(in);
+  for (int i = 0; i < out; ++i) p[n - 1 - i] *= float(i) / float(out);
   float top = 0.0f;
-  for (float s : w) top = std::max(top, std::abs(s));
+  for (int i = 0; i < n; ++i) top = p[i] > top ? p[i] : (-p[i] > top ? -p[i] : top);
   const float scale = top > 0.0f ? peak * 32767.0f / top : 0.0f;
+  std::vector<std::int16_t> samples(std::size_t(n), 0);
+  std::int16_t* o = samples.data();
+  for (int i = 0; i < n; ++i) o[i] = std::int16_t(std::lrint(p[i] * scale));
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->sampleRate = kRate;
-  clip->samples.resize(w.size());
-  for (std::size_t i = 0; i < w.size(); ++i) clip->samples[i] = std::int16_t(std::lround(w[i] * scale));
+  clip->samples = std::move(samples);
   return clip;
 }
 
@@ -307,7 +345,7 @@ Wave nitro() {
     float high = x - low - 0.7f * band;
     band += f * high;
     float env = t < 0.03 ? float(t / 0.03) : float(std::exp(-(t - 0.03) / 0.32));
-    float thump = sine[thumpPhase >> Table::kFracBits] * float(std::exp(-t / 0.07));
+    float thump = sine[thumpPhase >> Table::kShift] * float(std::exp(-t / 0.07));
     thumpPhase += phaseStep(45.0 + 65.0 * std::exp(-t / 0.05));
     w[std::size_t(i)] = env * (0.8f * band + 0.35f * low) + 0.6f * thump;
   }
@@ -321,20 +359,15 @@ Wave engineLoop() {
   const int n = kRate;
   const int firing = 46;  // combustion pulses per second at pitch 1
   Wave w(std::size_t(n), 0.0f);
-  const float* sine = sineTable().data();
   Noise noise{0xe6e6e6u};
   // Cycles per loop and level: the half-rate partial gives the uneven lope of a real engine.
   const std::pair<int, float> partials[] = {{firing / 2, 0.35f}, {firing, 1.0f},      {2 * firing, 0.65f},
                                             {3 * firing, 0.45f}, {4 * firing, 0.35f}, {5 * firing, 0.22f},
                                             {6 * firing, 0.16f}, {8 * firing, 0.08f}};
-  for (auto [cycles, level] : partials) {
-    const std::uint32_t offset = std::uint32_t(noise.next() * 2147483647.0f);
-    for (int i = 0; i < n; ++i) {
-      std::uint64_t c = (std::uint64_t(cycles) * std::uint64_t(i)) % std::uint64_t(n);
-      std::uint32_t phase = std::uint32_t(c * 4294967296ull / std::uint64_t(n)) + offset;
-      w[std::size_t(i)] += 0.5f * level * sine[phase >> Table::kFracBits];
-    }
-  }
+  // Whole cycles per loop: the phase steps' rounding leaves the seam off by a
+  // hundred-thousandth of a cycle, far below hearing.
+  for (auto [cycles, level] : partials)
+    addOsc(w, sineTable(), cycles, 0.5f * level, 0.0, std::uint32_t(noise.next() * 2147483647.0f));
   const Wave pulse = tone(sineTable(), 170.0, 0.018, {0.0005, 0.004, 0.0f, 0.004});
   for (int k = 0; k < firing; ++k) {
     long at = long(std::lround(double(k) * n / firing + 30.0 * noise.next()));
@@ -342,57 +375,92 @@ Wave engineLoop() {
   }
   // Noise filtered around the loop twice so the filter state at the end meets the start.
   Wave hiss(static_cast<std::size_t>(n));
-  for (float& s : hiss) s = noise.next();
+  for (int i = 0; i < n; ++i) hiss[std::size_t(i)] = noise.next();
   OnePole lp{0.12f};
-  for (float s : hiss) lp.low(s);
+  for (int i = 0; i < n; ++i) lp.low(hiss[std::size_t(i)]);
+  const float* sine = sineTable().data();
+  const std::uint32_t beatStep = phaseStep(firing);
+  std::uint32_t beatPhase = 0;
   for (int i = 0; i < n; ++i) {
     float y = lp.low(hiss[std::size_t(i)]);
-    std::uint32_t phase = std::uint32_t((std::uint64_t(firing) * std::uint64_t(i) % std::uint64_t(n)) *
-                                        4294967296ull / std::uint64_t(n));
-    float beat = 0.5f + 0.5f * sine[phase >> Table::kFracBits];
+    float beat = 0.5f + 0.5f * sine[beatPhase >> Table::kShift];
+    beatPhase += beatStep;
     w[std::size_t(i)] += 0.6f * y * (0.3f + 0.7f * beat * beat);
   }
+  float* p = w.data();
   float top = 0.0f;
-  for (float s : w) top = std::max(top, std::abs(s));
-  for (float& s : w) s = std::tanh(1.6f * s / top);  // a little grit
+  for (int i = 0; i < n; ++i) top = std::max(top, std::abs(p[i]));
+  for (int i = 0; i < n; ++i) p[i] = std::tanh(1.6f * p[i] / top);  // a little grit
   return w;
 }
 
 enum class Instrument { Pad, Bell, Bass, Flute, Stab, Lead, Kick, Snare, Hat };
 
 // A loop of whole beats. Notes that ring past the end wrap to the start, which is
-// what the loop sounds like when it repeats, so it has no seam. Identical notes are
-// rendered once and mixed again.
+// what the loop sounds like when it repeats, so it has no seam. A chord is rendered
+// as one sound, and identical sounds are rendered once and mixed again: mixing is
+// most of the cost.
 class Score {
  public:
   Score(int bpm, int beats) : beat_(kRate * 60 / bpm), out_(std::size_t(beat_ * beats), 0.0f) {}
 
-  void note(Instrument ins, int midi, double atBeat, double beats, float gain) {
+  void play(Instrument ins, std::vector<int> notes, double atBeat, double beats, float gain) {
     const int len = int(std::lround(beats * beat_));
-    auto key = std::make_tuple(int(ins), midi, len);
+    Key key{ins, std::move(notes), len};
     auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(key, render(ins, midi, double(len) / kRate)).first;
+    if (it == cache_.end()) it = cache_.emplace(key, render(ins, key.notes, double(len) / kRate)).first;
     mixInto(out_, it->second, std::lround(atBeat * beat_), gain, true);
+  }
+  void note(Instrument ins, int midi, double atBeat, double beats, float gain) {
+    play(ins, {midi}, atBeat, beats, gain);
   }
   Wave take() { return std::move(out_); }
 
  private:
-  static Wave render(Instrument ins, int midi, double seconds) {
-    const double hz = midiHz(midi);
+  struct Key {
+    Instrument ins;
+    std::vector<int> notes;
+    int len;
+    bool operator<(const Key& o) const { return std::tie(ins, notes, len) < std::tie(o.ins, o.notes, o.len); }
+  };
+
+  // Oscillators of a chord share one buffer and one envelope.
+  static Wave voices(const Table& table, const std::vector<int>& notes, double seconds, const Env& env,
+                     double vibrato = 0.0) {
+    Wave w(std::size_t(samplesFor(seconds)), 0.0f);
+    if (vibrato == 0.0 && notes.size() <= 4) {
+      std::vector<double> hz;
+      for (int midi : notes) hz.push_back(midiHz(midi));
+      addChord(w, table, hz, 1.0f);
+    } else {
+      for (int midi : notes) addOsc(w, table, midiHz(midi), 1.0f, vibrato);
+    }
+    applyEnv(w, env);
+    return w;
+  }
+
+  static Wave render(Instrument ins, const std::vector<int>& notes, double seconds) {
     switch (ins) {
       case Instrument::Pad: {
-        // Two voices a few cents apart drift against each other: a slow, soft chorus.
+        // The top note gets a second voice a few cents off: a slow, soft chorus for
+        // the price of one more oscillator.
         Wave w(std::size_t(samplesFor(seconds)), 0.0f);
-        addOsc(w, softTable(), hz * 0.997, 0.5f);
-        addOsc(w, softTable(), hz * 1.003, 0.5f);
+        std::vector<double> hz;
+        for (int midi : notes) hz.push_back(midiHz(midi));
+        hz.push_back(hz.back() * 1.004);
+        addChord(w, softTable(), hz, 0.5f);
         applyEnv(w, {0.3, 0.0, 1.0f, 0.6});
         return w;
       }
-      case Instrument::Bell: return bell(hz, seconds, 0.45, 1.1f);
-      case Instrument::Bass: return tone(sawTable(), hz, seconds, {0.003, 0.12, 0.35f, 0.02});
-      case Instrument::Flute: return tone(softTable(), hz, seconds, {0.06, 0.0, 1.0f, 0.12}, 0.003);
-      case Instrument::Stab: return tone(squareTable(), hz, seconds, {0.004, 0.08, 0.3f, 0.03});
-      case Instrument::Lead: return tone(squareTable(), hz, seconds, {0.008, 0.2, 0.6f, 0.04}, 0.004);
+      case Instrument::Bell: {
+        Wave w(std::size_t(samplesFor(seconds)), 0.0f);
+        for (int midi : notes) mixInto(w, bell(midiHz(midi), seconds, 0.3, 1.1f), 0, 1.0f, false);
+        return w;
+      }
+      case Instrument::Bass: return voices(sawTable(), notes, seconds, {0.003, 0.12, 0.35f, 0.02});
+      case Instrument::Flute: return voices(softTable(), notes, seconds, {0.06, 0.0, 1.0f, 0.12}, 0.003);
+      case Instrument::Stab: return voices(squareTable(), notes, seconds, {0.004, 0.08, 0.3f, 0.03});
+      case Instrument::Lead: return voices(squareTable(), notes, seconds, {0.008, 0.2, 0.6f, 0.04}, 0.004);
       case Instrument::Kick: return kick();
       case Instrument::Snare: return snare();
       case Instrument::Hat: return hat();
@@ -402,27 +470,29 @@ class Score {
 
   int beat_;
   Wave out_;
-  std::map<std::tuple<int, int, int>, Wave> cache_;
+  std::map<Key, Wave> cache_;
 };
 
 struct Chord {
   int bass;
-  std::array<int, 4> pad, arp;
+  std::array<int, 3> pad;
+  std::array<int, 4> arp;
 };
 
 // Calm, in C major: Cmaj7 - Am7 - Fmaj7 - G, four bars at 90 bpm.
 Wave menuMusic() {
-  const Chord chords[] = {{48, {60, 64, 67, 71}, {72, 76, 79, 83}},
-                          {45, {57, 60, 64, 67}, {69, 72, 76, 79}},
-                          {41, {53, 57, 60, 64}, {69, 72, 76, 77}},
-                          {43, {55, 59, 62, 67}, {67, 71, 74, 79}}};
+  // The pads leave the root to the bass, which keeps the sevenths soft.
+  const Chord chords[] = {{48, {64, 67, 71}, {72, 76, 79, 83}},
+                          {45, {60, 64, 67}, {69, 72, 76, 79}},
+                          {41, {57, 60, 64}, {69, 72, 76, 77}},
+                          {43, {59, 62, 67}, {67, 71, 74, 79}}};
   const int arpOrder[] = {0, 1, 2, 3, 1, 2, 3, 2};
   Score s(90, 16);
   for (int bar = 0; bar < 4; ++bar) {
     const Chord& c = chords[bar];
     const double at = bar * 4.0;
-    for (int midi : c.pad) s.note(Instrument::Pad, midi, at, 4.6, 0.16f);
-    for (int e = 0; e < 8; ++e) s.note(Instrument::Bell, c.arp[std::size_t(arpOrder[e])], at + e * 0.5, 2.4, 0.2f);
+    s.play(Instrument::Pad, {c.pad.begin(), c.pad.end()}, at, 4.5, 0.2f);
+    for (int e = 0; e < 8; ++e) s.note(Instrument::Bell, c.arp[std::size_t(arpOrder[e])], at + e * 0.5, 1.0, 0.2f);
     s.note(Instrument::Flute, c.bass, at, 2.0, 0.45f);
     s.note(Instrument::Flute, c.bass, at + 2.0, 2.0, 0.4f);
   }
@@ -439,10 +509,10 @@ Wave menuMusic() {
 // Driving, in A minor: Am - F - C - G twice at 140 bpm, drums throughout, the lead
 // joining for the second half.
 Wave levelMusic() {
-  const Chord chords[] = {{45, {57, 60, 64, 69}, {69, 72, 76, 81}},
-                          {41, {57, 60, 65, 69}, {69, 72, 77, 81}},
-                          {48, {55, 60, 64, 67}, {67, 72, 76, 79}},
-                          {43, {55, 59, 62, 67}, {67, 71, 74, 79}}};
+  const Chord chords[] = {{45, {57, 60, 64}, {69, 72, 76, 81}},
+                          {41, {57, 60, 65}, {69, 72, 77, 81}},
+                          {48, {55, 60, 64}, {67, 72, 76, 79}},
+                          {43, {55, 59, 62}, {67, 71, 74, 79}}};
   Score s(140, 32);
   for (int beat = 0; beat < 32; ++beat) {
     const Chord& c = chords[(beat / 4) % 4];
@@ -453,9 +523,10 @@ Wave levelMusic() {
     s.note(Instrument::Hat, 0, beat + 0.75, 0.25, 0.1f);
     s.note(Instrument::Bass, c.bass, beat, 0.5, 0.4f);
     s.note(Instrument::Bass, c.bass + 12, beat + 0.5, 0.5, 0.35f);
-    for (int i = 0; i < 3; ++i) s.note(Instrument::Stab, c.pad[std::size_t(i)], beat + 0.5, 0.35, 0.1f);
+    s.play(Instrument::Stab, {c.pad.begin(), c.pad.end()}, beat + 0.5, 0.35, 0.1f);
     if (beat < 16)
-      for (int e = 0; e < 2; ++e) s.note(Instrument::Bell, c.arp[std::size_t((beat * 2 + e) % 4)], beat + e * 0.5, 1.0, 0.12f);
+      for (int e = 0; e < 2; ++e)
+        s.note(Instrument::Bell, c.arp[std::size_t((beat * 2 + e) % 4)], beat + e * 0.5, 1.0, 0.12f);
   }
   struct Note {
     int midi;
@@ -471,6 +542,9 @@ Wave levelMusic() {
 }  // namespace
 
 void synthesizeGameClips(AudioClips& clips) {
+  // The music loops are most of the work: make them on their own threads meanwhile.
+  auto menu = std::async([] { return makeClip("menuMusic", menuMusic(), 0.75f, 0.0, 0.0); });
+  auto level = std::async([] { return makeClip("levelMusic", levelMusic(), 0.75f, 0.0, 0.0); });
   // Peaks differ on purpose: the interface blips sit under the music and the engine.
   clips.add(makeClip("click", click(), 0.7f, 0.001, 0.008));
   clips.add(makeClip("tick", tick(), 0.6f, 0.0005, 0.005));
@@ -478,8 +552,8 @@ void synthesizeGameClips(AudioClips& clips) {
   clips.add(makeClip("finish", finish(), 0.8f, 0.004, 0.12));
   clips.add(makeClip("nitro", nitro(), 0.85f, 0.004, 0.06));
   clips.add(makeClip("engine", engineLoop(), 0.8f, 0.0, 0.0));
-  clips.add(makeClip("menuMusic", menuMusic(), 0.75f, 0.0, 0.0));
-  clips.add(makeClip("levelMusic", levelMusic(), 0.75f, 0.0, 0.0));
+  clips.add(menu.get());
+  clips.add(level.get());
 }
 
 }  // namespace engine

@@ -22,7 +22,7 @@ Rect RectTransform::canvasRect() const {
   Transform* parent = transform().parent();
   Rect parentRect;
   if (auto* canvas = gameObject().getComponent<Canvas>()) {
-    return {0, 0, canvas->referenceSize.x, canvas->referenceSize.y};
+    return {0, 0, canvas->layoutSize.x, canvas->layoutSize.y};
   }
   if (parent) {
     if (auto* prt = parent->gameObject().getComponent<RectTransform>())

@@ -76,6 +76,8 @@ class Slider : public Selectable {
   float value() const { return value_; }
   void setValue(float v, bool notify = true);
   float normalized() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0.0f; }
+  glm::vec4 fillColor{0.2f, 0.65f, 1.0f, 1.0f};  // the filled part of the bar
+  glm::vec4 handleColor{1, 1, 1, 1};
 
  private:
   float value_ = 0.0f;
@@ -89,6 +91,8 @@ class InputField : public Selectable {
   std::size_t caret = 0;
   std::size_t selectionAnchor = 0;  // selection is [min(anchor, caret), max)
   bool focused = false;
+  float fontSize = 28.0f;
+  glm::vec4 textColor{0.1f, 0.1f, 0.12f, 1.0f};
   std::vector<std::function<void(const std::string&)>> onValueChanged;
   std::vector<std::function<void(const std::string&)>> onEndEdit;
   void insert(std::string_view s);

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "engine/core/Runtime.h"
 #include "game/flow/SceneNames.h"
 #include "game/scenes/SceneBuilders.h"
@@ -9,6 +11,14 @@ void registerGameScenes(engine::Runtime& rt) {
     engine::SceneBuilder builder;
     if (name == scenes::Splash)
       builder = buildSplashScene;
+    else if (name == scenes::Main)
+      builder = buildMainScene;
+    else if (name == scenes::ModeSelection)
+      builder = buildModeSelectionScene;
+    else if (name == scenes::LevelSelction || name == scenes::LevelSelctionImpossibe)
+      builder = [name](engine::Runtime& r) { buildLevelSelectionScene(r, name); };
+    else if (name == scenes::VehicalSelection)
+      builder = buildVehicalSelectionScene;
     else
       builder = [name](engine::Runtime& r) { buildPlaceholderScene(r, name); };
     rt.scenes().add(std::string(name), std::move(builder));

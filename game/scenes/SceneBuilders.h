@@ -14,5 +14,10 @@ void registerGameScenes(engine::Runtime& rt);
 
 void buildSplashScene(engine::Runtime& rt);
 void buildPlaceholderScene(engine::Runtime& rt, std::string_view sceneName);
+void buildMainScene(engine::Runtime& rt);
+void buildModeSelectionScene(engine::Runtime& rt);
+// Both level selection scenes; the name chooses the mode's look.
+void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName);
+void buildVehicalSelectionScene(engine::Runtime& rt);
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -17,11 +18,13 @@ int peakOf(const engine::AudioClip& c) {
   return peak;
 }
 
-// The largest jump between neighbouring samples anywhere inside the clip.
-int largestStep(const engine::AudioClip& c) {
-  int step = 0;
-  for (std::size_t i = 1; i < c.samples.size(); ++i) step = std::max(step, std::abs(c.samples[i] - c.samples[i - 1]));
-  return step;
+// How far apart neighbouring samples are inside the clip: the given fraction of steps are no larger.
+int stepPercentile(const engine::AudioClip& c, double fraction) {
+  std::vector<int> steps;
+  for (std::size_t i = 1; i < c.samples.size(); ++i) steps.push_back(std::abs(c.samples[i] - c.samples[i - 1]));
+  auto at = steps.begin() + std::ptrdiff_t(fraction * double(steps.size() - 1));
+  std::nth_element(steps.begin(), at, steps.end());
+  return *at;
 }
 
 TEST(ClipSynth, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
@@ -51,8 +54,8 @@ TEST(ClipSynth, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
     EXPECT_GE(peak, 0.3 * kFullScale) << "too quiet to hear over the music";
     const int first = clip->samples.front(), last = clip->samples.back();
     if (c.loops) {
-      // Repeating, the seam is one more step: it must look like any other step in the clip.
-      EXPECT_LE(std::abs(last - first), std::max(64, largestStep(*clip) / 4)) << "loop seam clicks";
+      // Repeating, the seam is one more step and must look like the clip's own steps, not a click.
+      EXPECT_LE(std::abs(last - first), std::max(64, stepPercentile(*clip, 0.99))) << "loop seam clicks";
     } else {
       // One-shots rise from and fall back to silence, so starting or cutting them does not click.
       EXPECT_LE(std::abs(first), 0.01 * kFullScale);

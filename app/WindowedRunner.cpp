@@ -1,0 +1,121 @@
+#include "app/WindowedRunner.h"
+
+#include <iostream>
+#include <optional>
+
+#include "app/Script.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/SdlInput.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/GlRenderer.h"
+
+namespace app {
+namespace {
+
+std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) {
+  try {
+    return std::make_unique<GameApp>(options, std::move(clock));
+  } catch (const std::exception& e) {  // bad settings file or start scene
+    std::cerr << "stuntline: " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+int runWindowed(const AppOptions& options) {
+  engine::SdlWindow window;
+  engine::SdlWindow::Options wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  if (!window.open(wo)) {
+    std::cerr << "stuntline: " << window.error() << "\n";
+    return 3;
+  }
+  auto app = makeApp(options, std::make_unique<engine::RealClock>());
+  if (!app) return 2;
+  engine::Runtime& rt = app->runtime();
+  // Both before start(): the first scene's objects join the render registry as they are made.
+  engine::GlRenderer renderer(rt);
+  if (!renderer.ok()) {
+    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
+    return 3;
+  }
+  engine::SdlInput input(rt, window);
+  renderer.drawableSize = [&] { return window.drawableSize(); };
+  renderer.present = [&] { window.swap(); };
+  rt.addSubsystem(&input);
+  rt.addSubsystem(&renderer);
+  if (!app->start()) {
+    std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
+    return 2;
+  }
+  while (!rt.quitRequested()) rt.tick();
+  app->shutdown();
+  rt.removeSubsystem(&renderer);
+  rt.removeSubsystem(&input);
+  return 0;
+}
+
+int runScreenshot(const AppOptions& options) {
+  engine::SdlWindow window;
+  engine::SdlWindow::Options wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  wo.hidden = true;
+  wo.resizable = false;
+  wo.vsync = false;
+  if (!window.open(wo)) {
+    std::cerr << "stuntline: " << window.error() << "\n";
+    return 3;
+  }
+  // A fixed 1/60 s step whatever --step says: the same command gives the same picture.
+  // No sound card or browser either: a picture is a headless run that draws.
+  AppOptions quiet = options;
+  quiet.headless = true;
+  auto app = makeApp(quiet, std::make_unique<engine::FixedClock>(1.0 / 60.0));
+  if (!app) return 2;
+  engine::Runtime& rt = app->runtime();
+  engine::GlRenderer renderer(rt);
+  if (!renderer.ok()) {
+    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
+    return 3;
+  }
+  // Frames only advance effects; the one picture is drawn at the end.
+  renderer.drawEveryFrame = false;
+  rt.addSubsystem(&renderer);
+  if (!app->start()) {
+    std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
+    return 2;
+  }
+  // A script can walk to the view to be pictured (e.g. press "Play" for the garage).
+  std::optional<Script> script;
+  if (!options.script.empty()) {
+    try {
+      script = Script::load(options.script);
+    } catch (const std::exception& e) {
+      std::cerr << "stuntline: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  double end = rt.time().unscaledTime + options.after;
+  while (rt.time().unscaledTime + 1e-9 < end && !rt.quitRequested()) {
+    if (script) script->runDue(rt);
+    rt.tick();
+  }
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size{options.width, options.height};
+  bool ok = renderer.renderToImage(rt, size, pixels) && engine::GlRenderer::writePng(options.screenshot, size, pixels);
+  rt.removeSubsystem(&renderer);
+  app->shutdown();
+  if (!ok) {
+    std::cerr << "stuntline: screenshot \"" << options.screenshot << "\" failed\n";
+    return 2;
+  }
+  engine::logInfo("screenshot: wrote ", options.screenshot, " (", size.x, "x", size.y, ", scene \"",
+                  rt.activeSceneName(), "\" after ", options.after, " s)");
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,11 @@
+// The game in a window (real clock, SDL input, OpenGL renderer) and the
+// screenshot run (fixed 1/60 s step, offscreen render to a PNG, no display
+// needed with SDL_VIDEODRIVER=offscreen).
+#pragma once
+#include "app/GameApp.h"
+
+namespace app {
+// Exit codes: 0 fine, 2 bad arguments or data, 3 no window or OpenGL 3.3 context.
+int runWindowed(const AppOptions& options);
+int runScreenshot(const AppOptions& options);
+}  // namespace app

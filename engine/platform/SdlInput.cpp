@@ -1,0 +1,191 @@
+#include "engine/platform/SdlInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/AppEvents.h"
+#include "engine/platform/SdlWindow.h"
+
+namespace engine {
+namespace {
+constexpr int kFirstFinger = 1;  // touch 0 is the mouse
+constexpr float kMouseAxisPerPixel = 0.1f;
+float axis(SDL_GameController* c, SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f; }
+}  // namespace
+
+SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(rt) {
+  if (!rt.service<Input>()) rt.setService(std::make_shared<Input>());
+  if (!rt.service<AppEvents>()) rt.setService(std::make_shared<AppEvents>());
+  // A phone-style accelerometer, where the platform has one.
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i))) break;
+  rt.service<Input>()->hasAccelerometer = accel_ != nullptr;
+}
+
+SdlInput::~SdlInput() {
+  for (auto* p : pads_) SDL_GameControllerClose(p);
+  if (accel_) SDL_SensorClose(accel_);
+  if (textInputOn_) SDL_StopTextInput();
+}
+
+Touch* SdlInput::touch(int id) {
+  for (auto& t : raw_)
+    if (t.fingerId == id) return &t;
+  return nullptr;
+}
+
+void SdlInput::pollEvents(Runtime& rt) {
+  Input* in = rt.service<Input>();
+  if (!in) return;
+  in->beginFrame();
+  for (auto& t : raw_) {
+    t.deltaPosition = {0, 0};
+    if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+  }
+  std::erase_if(raw_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(rt, e, *in);
+  updateDevices(*in, rt.time().unscaledDeltaTime);
+  glm::ivec2 size = window_.drawableSize();
+  in->touches = router_.route(raw_, glm::vec2(size));
+
+  bool wantText = router_.focusedField() != nullptr;
+  if (wantText != textInputOn_) {
+    wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+    textInputOn_ = wantText;
+  }
+}
+
+void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
+  glm::ivec2 px = window_.drawableSize();
+  int ww = 1, wh = 1;
+  if (window_.handle()) SDL_GetWindowSize(window_.handle(), &ww, &wh);
+  // Mouse coordinates come in window points; the drawable may be larger (HiDPI).
+  auto toPixels = [&](int x, int y) {
+    float sx = float(px.x) / float(std::max(ww, 1)), sy = float(px.y) / float(std::max(wh, 1));
+    return glm::vec2(float(x) * sx, float(px.y) - float(y) * sy);
+  };
+  switch (e.type) {
+    case SDL_QUIT: rt.requestQuit(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        if (auto* a = rt.service<AppEvents>()) a->postBackground();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        if (auto* a = rt.service<AppEvents>()) a->postForeground();
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      std::string name = SDL_GetKeyName(e.key.keysym.sym);
+      bool down = e.type == SDL_KEYDOWN;
+      if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
+      bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
+      // A focused text field eats its editing keys; the game does not see them.
+      if (down && router_.focusedField() && router_.keyInput(name, shift, ctrl)) break;
+      if (!down || !e.key.repeat) in.setKey(name, down);
+      break;
+    }
+    case SDL_TEXTINPUT: router_.textInput(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      raw_.erase(std::remove_if(raw_.begin(), raw_.end(), [](const Touch& t) { return t.fingerId == 0; }), raw_.end());
+      raw_.push_back({0, TouchPhase::Began, toPixels(e.button.x, e.button.y), {0, 0}});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      in.mouseAxisX += float(e.motion.xrel) * kMouseAxisPerPixel;
+      if (Touch* t = touch(0); t && t->phase != TouchPhase::Ended) {
+        glm::vec2 p = toPixels(e.motion.x, e.motion.y);
+        t->deltaPosition += p - t->position;
+        t->position = p;
+        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (Touch* t = touch(0)) {
+        t->position = toPixels(e.button.x, e.button.y);
+        t->phase = TouchPhase::Ended;
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger ids are per device and can be large; fold them into small touch ids.
+      int id = kFirstFinger + int(std::abs(e.tfinger.fingerId) % 1000);
+      glm::vec2 p{e.tfinger.x * float(px.x), (1.0f - e.tfinger.y) * float(px.y)};
+      Touch* t = touch(id);
+      if (e.type == SDL_FINGERDOWN) {
+        if (t) t->phase = TouchPhase::Canceled;
+        raw_.push_back({id, TouchPhase::Began, p, {0, 0}});
+      } else if (t) {
+        t->deltaPosition += p - t->position;
+        t->position = p;
+        if (e.type == SDL_FINGERUP) t->phase = TouchPhase::Ended;
+        else if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) {
+        pads_.push_back(c);
+        if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+        logInfo("input: gamepad \"", SDL_GameControllerName(c), "\" connected");
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      std::erase_if(pads_, [&](SDL_GameController* c) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+        SDL_GameControllerClose(c);
+        return true;
+      });
+      break;
+    default: break;
+  }
+}
+
+void SdlInput::updateDevices(Input& in, float dt) {
+  in.gamepadSteer = in.gamepadThrottle = in.gamepadBrake = 0;
+  in.gamepadBoost = false;
+  bool padAccel = false;
+  for (auto* c : pads_) {
+    float steer = axis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    if (std::abs(steer) < 0.12f) steer = 0;  // stick dead zone
+    in.gamepadSteer = std::clamp(in.gamepadSteer + steer, -1.0f, 1.0f);
+    in.gamepadThrottle = std::max({in.gamepadThrottle, axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                                   SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f});
+    in.gamepadBrake = std::max({in.gamepadBrake, axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT),
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) ? 1.0f : 0.0f});
+    in.gamepadBoost = in.gamepadBoost || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) ||
+                      SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    float a[3];
+    if (!padAccel && SDL_GameControllerIsSensorEnabled(c, SDL_SENSOR_ACCEL) &&
+        SDL_GameControllerGetSensorData(c, SDL_SENSOR_ACCEL, a, 3) == 0) {
+      // SDL reports m/s^2; the game reads tilt in g, like a phone.
+      in.acceleration = glm::vec3(a[0], a[1], a[2]) / SDL_STANDARD_GRAVITY;
+      padAccel = true;
+    }
+  }
+  float a[3];
+  if (accel_ && SDL_SensorGetData(accel_, a, 3) == 0) {
+    in.acceleration = glm::vec3(a[0], a[1], a[2]) / SDL_STANDARD_GRAVITY;
+    in.hasAccelerometer = true;
+    return;
+  }
+  if (padAccel) return;
+  // Desktop tilt: the steering keys (or stick) lean the "device" smoothly, as a hand would.
+  float target = in.gamepadSteer;
+  if (in.key("Left") || in.key("A")) target -= 1;
+  if (in.key("Right") || in.key("D")) target += 1;
+  target = std::clamp(target, -1.0f, 1.0f) * 0.5f;
+  float k = std::min(1.0f, dt * 8.0f);
+  tiltX_ += (target - tiltX_) * k;
+  in.acceleration = {tiltX_, -std::sqrt(std::max(0.0f, 1.0f - tiltX_ * tiltX_)), 0.0f};
+}
+
+}  // namespace engine

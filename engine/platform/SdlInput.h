@@ -1,0 +1,43 @@
+// Reads SDL's events once per frame (the input phase) and fills the runtime's
+// Input: keys by SDL key name, the mouse as touch 0, fingers as touches 1..,
+// gamepads, the accelerometer (or a tilt made from the steering keys), and
+// the horizontal mouse axis. Touches go to the UI router first; the game sees
+// only those that did not start on the UI. Also: quit on window close, F11
+// fullscreen, focus changes as AppEvents. Owned by the windowed runner.
+#pragma once
+#include <vector>
+
+#include "engine/core/Subsystem.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiRouter.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+struct _SDL_Sensor;
+
+namespace engine {
+
+class SdlWindow;
+
+class SdlInput : public Subsystem {
+ public:
+  SdlInput(Runtime& rt, SdlWindow& window);
+  ~SdlInput() override;
+  void pollEvents(Runtime& rt) override;
+  UiRouter& router() { return router_; }
+
+ private:
+  void handle(Runtime& rt, const SDL_Event& e, Input& in);
+  Touch* touch(int id);
+  void updateDevices(Input& in, float dt);
+
+  SdlWindow& window_;
+  UiRouter router_;
+  std::vector<Touch> raw_;  // every touch, before the UI takes its share
+  std::vector<_SDL_GameController*> pads_;
+  _SDL_Sensor* accel_ = nullptr;
+  bool textInputOn_ = false;
+  float tiltX_ = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/platform/SdlWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SdlWindow::~SdlWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+}
+
+bool SdlWindow::open(const Options& o) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    // Controllers and sensors are optional; video alone is enough to play.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error_ = std::string("cannot start SDL video (") + SDL_GetError() +
+               "); with no display, run with SDL_VIDEODRIVER=offscreen";
+      return false;
+    }
+  }
+  videoInit_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) {
+    error_ = std::string("cannot create a window with OpenGL (") + SDL_GetError() + ")";
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    error_ = std::string("no OpenGL 3.3 core context on this machine (") + SDL_GetError() +
+             "); the game needs OpenGL 3.3 or a Mesa driver (llvmpipe) to run";
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  if (epoxy_gl_version() < 33 && epoxy_is_desktop_gl()) {
+    error_ = "the OpenGL context is older than 3.3 (" + glDescription() + ")";
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  // Vsync where the driver offers it; some (Xvfb) refuse, which is fine.
+  if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0) logInfo("window: vsync not available (", SDL_GetError(), ")");
+  SDL_DisableScreenSaver();
+  logInfo("window: ", glDescription());
+  return true;
+}
+
+glm::ivec2 SdlWindow::drawableSize() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+void SdlWindow::swap() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::toggleFullscreen() {
+  if (!window_) return;
+  fullscreen_ = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logWarn("window: fullscreen switch failed (", SDL_GetError(), ")");
+    fullscreen_ = !fullscreen_;
+  }
+}
+
+std::string SdlWindow::glDescription() const {
+  if (!context_) return "no context";
+  auto str = [](GLenum e) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(e));
+    return std::string(s ? s : "?");
+  };
+  return str(GL_VERSION) + " / " + str(GL_RENDERER);
+}
+
+}  // namespace engine

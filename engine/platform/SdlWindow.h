@@ -1,0 +1,48 @@
+// The game's window and its OpenGL 3.3 core context, made with SDL. Owned by
+// the windowed runner (or a test wanting a context); works with a real display
+// or SDL_VIDEODRIVER=offscreen (EGL, no display). It does not read events:
+// SdlInput does, and tells the window about resizes and F11.
+#pragma once
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace engine {
+
+class SdlWindow {
+ public:
+  struct Options {
+    std::string title = "Stuntline";
+    int width = 1280, height = 720;
+    bool hidden = false;  // screenshots and tests
+    bool resizable = true;
+    bool vsync = true;
+  };
+  SdlWindow() = default;
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // False with `error()` saying why (no video driver, no GL 3.3 context); never throws.
+  bool open(const Options& options);
+  const std::string& error() const { return error_; }
+  bool isOpen() const { return window_ != nullptr; }
+
+  glm::ivec2 drawableSize() const;
+  void swap();
+  void toggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
+  SDL_Window* handle() const { return window_; }
+  std::string glDescription() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  bool videoInit_ = false;
+  std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// A linked GLSL program with cached uniform locations. Sources are written in
+// the GLSL ES 3.0 subset; the version line is added here (desktop 3.3 core or
+// ES 3.0), so the same text runs on a phone port. Owned by the renderer.
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class GlProgram {
+ public:
+  GlProgram() = default;
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+  // False (with the compiler's log line) when it does not build.
+  bool build(const std::string& name, const char* vertex, const char* fragment);
+  void use() const { glUseProgram(id_); }
+  GLint at(const char* uniform);
+  void set(const char* u, float v) { glUniform1f(at(u), v); }
+  void set(const char* u, int v) { glUniform1i(at(u), v); }
+  void set(const char* u, glm::vec2 v) { glUniform2f(at(u), v.x, v.y); }
+  void set(const char* u, glm::vec3 v) { glUniform3f(at(u), v.x, v.y, v.z); }
+  void set(const char* u, glm::vec4 v) { glUniform4f(at(u), v.x, v.y, v.z, v.w); }
+  void set(const char* u, const glm::mat3& m) { glUniformMatrix3fv(at(u), 1, GL_FALSE, &m[0][0]); }
+  void set(const char* u, const glm::mat4& m) { glUniformMatrix4fv(at(u), 1, GL_FALSE, &m[0][0]); }
+
+ private:
+  GLuint id_ = 0;
+  std::unordered_map<std::string, GLint> locations_;
+};
+
+}  // namespace engine

@@ -1,0 +1,170 @@
+// The renderer's shader sources, in the GLSL ES 3.0 subset (no version line:
+// GlProgram adds it). Kept apart from GlRenderer.cpp so the C++ reads on its own.
+#pragma once
+
+namespace engine::shaders {
+
+inline const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec3 uColor;
+uniform float uAlpha;
+uniform float uEmission;
+uniform sampler2D uTex;
+uniform float uUseTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform sampler2DShadow uShadow;
+uniform float uShadowOn;
+uniform float uShadowSoft;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+float shadowAt(vec3 p) {
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  if (uShadowSoft < 0.5) return texture(uShadow, p);
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) s += texture(uShadow, p + vec3(float(x), float(y), 0.0) * uShadowTexel);
+  return s / 9.0;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 base = uColor;
+  if (uUseTex > 0.5) base *= texture(uTex, vUv).rgb;
+  vec3 toLight = -uLightDir;
+  float lit = 1.0;
+  if (uShadowOn > 0.5) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    p.z -= 0.0015;
+    lit = shadowAt(p);
+  }
+  float diffuse = max(dot(n, toLight), 0.0) * lit;
+  vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+  vec3 viewDir = normalize(uCamPos - vWorld);
+  float spec = pow(max(dot(n, normalize(toLight + viewDir)), 0.0), 48.0) * 0.25 * lit;
+  vec3 color = base * (ambient + diffuse * uLightColor) + spec * uLightColor;
+  color = mix(color, base, uEmission);
+  if (uFog.z > 0.5) {
+    float d = length(uCamPos - vWorld);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    color = mix(color, uFogColor, f);
+  }
+  fragColor = vec4(color, uAlpha);
+}
+)";
+
+inline const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 c = dir.y > 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
+  float sun = max(dot(dir, uSunDir), 0.0);
+  c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+inline const char* kUiVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  gl_Position = uProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+uniform sampler2D uAtlas;
+uniform float uEdge;
+out vec4 fragColor;
+void main() {
+  if (vShape.x < 0.5) {
+    fragColor = texture(uAtlas, vUv) * vColor;
+  } else if (vShape.x < 1.5) {
+    vec4 t = texture(uAtlas, vUv);
+    float w = max(fwidth(t.a), 0.004) * 0.75;
+    float a = smoothstep(uEdge - w, uEdge + w, t.a);
+    fragColor = vec4(t.rgb * vColor.rgb, vColor.a * a);
+  } else {
+    vec2 q = abs(vUv) - vShape.yz + vShape.w;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
+  }
+}
+)";
+
+}  // namespace engine::shaders

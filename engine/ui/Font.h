@@ -1,0 +1,76 @@
+// A TrueType face baked once into the UI atlas as distance-field glyphs, with
+// the metrics to measure and lay out text at any size (sizes are em sizes in
+// canvas units). Owned by the UI painter or a test; GL-free. A missing font
+// file is logged once and leaves a font that measures roughly and draws nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiAtlas.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+class Font {
+ public:
+  static constexpr float kBakeSize = 40.0f;  // em size the distance field is made at, in pixels
+
+  Font();
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  bool load(const std::string& ttfPath, UiAtlas& atlas);
+  bool loaded() const { return loaded_; }
+
+  struct Glyph {
+    AtlasRegion region;
+    glm::vec2 offset{0};  // bitmap's top-left from the pen on the baseline, bake pixels, y up
+    float advance = 0;    // bake pixels
+    int index = 0;        // font's glyph index, for kerning
+  };
+  const Glyph* glyph(std::uint32_t codepoint) const;
+
+  float ascent(float size) const { return ascent_ * size / kBakeSize; }
+  float descent(float size) const { return descent_ * size / kBakeSize; }  // negative
+  float lineHeight(float size) const { return lineHeight_ * size / kBakeSize; }
+  float advance(std::uint32_t cp, float size) const;
+  float kerning(std::uint32_t a, std::uint32_t b, float size) const;
+  // Width of the widest line of the text.
+  float measure(std::string_view utf8, float size) const;
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+  std::unordered_map<std::uint32_t, Glyph> glyphs_;
+  float ascent_ = 30, descent_ = -10, lineHeight_ = 47;
+  bool loaded_ = false;
+};
+
+std::vector<std::uint32_t> decodeUtf8(std::string_view s);
+
+struct PlacedGlyph {
+  Rect quad;  // canvas units, y up
+  glm::vec2 uvMin, uvMax;  // uvMin is the top-left texel
+};
+
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;
+  std::vector<float> lineWidths;
+  std::vector<float> lineLeft;  // x of each line's start, after alignment
+  float lineHeight = 0;
+  float firstBaseline = 0;
+  std::vector<std::size_t> lineStart;  // byte offset of each line's first character
+};
+
+// Lays text into a box: wraps at spaces when wrap is on, honours '\n', aligns
+// each line, and centres the block vertically in the box.
+TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align,
+                      bool wrap = true);
+
+}  // namespace engine

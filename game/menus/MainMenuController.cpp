@@ -1,0 +1,399 @@
+#include "game/menus/MainMenuController.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/QualitySettings.h"
+#include "game/ads/AdManager.h"
+#include "game/flow/SceneNames.h"
+#include "game/flow/SplashScript.h"
+#include "game/garage/GarageSettings.h"
+#include "game/menus/Refs.h"
+#include "game/menus/Tutorial.h"
+#include "game/services/ZephManager.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+
+namespace game {
+
+using refs::hide;
+using refs::show;
+
+namespace {
+constexpr int kHints = 9;
+constexpr int kQualitySteps = 3;
+constexpr double kHintDelay = 0.5;
+constexpr double kOkHintDelay = 0.05;
+constexpr float kStripY = -3.700012f;
+}  // namespace
+
+void MainMenuController::start() {
+  checkScene();
+  auto* ads = Tessiro::AdManager::Instance();
+  ads->HideBanner02();
+  if (ads->ShowAdsForTimeCheck()) {
+    ads->HideBanner();
+    ads->HideBrisaBannerRectangle();
+  }
+  show(MainBg);
+  instance_ = engine::handleTo(this);
+  // A level may have left the sound paused or the game slowed.
+  if (auto* dev = runtime().service<engine::AudioDevice>()) dev->setPaused(false);
+  runtime().time().timeScale = 1.0f;
+
+  CarPreferenceSet();
+  Prefs p = prefs();
+  p.createIfMissing(keys::Music);
+  p.createIfMissing(keys::Sound);
+  p.createIfMissing(keys::MainMenu_Vehical);
+  // The starting wallet goes with a missing "Score" only, so it is never granted twice.
+  if (!p.has(keys::Score)) {
+    p.set(keys::Score, 0);
+    p.set(keys::earn, keys::earn.first);
+    p.set(keys::TotalStars, 0);
+  }
+  p.createIfMissing(keys::vehical);
+  showTotals();
+
+  int v = p.get(keys::vehical);
+  if (!carIndexOk(v, "the stored \"vehical\"")) v = 0;
+  refs::showAt(vehicalList, v);
+  refs::showAt(properties, v);
+  refs::showAt(CarsNames, v);
+  refs::showAt(highlighter, v);
+  count = v;
+
+  invoke("TutState", kHintDelay, [this] { TutState(); });
+  p.createIfMissing(keys::carNameContainer);
+  p.createIfMissing(keys::Quality);
+  invoke("UpgradeState", kHintDelay, [this] { UpgradeState(); });
+  if (auto* strip = carNameContainer.get()) strip->anchoredPosition = {p.get(keys::carNameContainer), kStripY};
+  QualitySetting();
+  volumes();
+  UpgradCarPrefrenceSetting();
+  p.createIfMissing(keys::carParentPosChanger);
+  placeCarousel(p.get(keys::carParentPosChanger));
+}
+
+void MainMenuController::checkScene() {
+  refs::Check c("MainMenuController in \"" + runtime().activeSceneName() + "\"");
+  const std::size_t cars = GarageSettings::kCars;
+  c.one(MainBg, "MainBg").one(CarBg, "CarBg").one(_settingPanel, "_settingPanel").one(_exitPanel, "_exitPanel");
+  c.one(freeCoinsPanel, "freeCoinsPanel").one(_musicSlider, "_musicSlider").one(_SoundSlider, "_SoundSlider");
+  c.one(sound, "sound").list(lowHigh, kQualitySteps, "lowHigh").list(TutStates, kHints, "TutStates");
+  c.one(coinsText, "coinsText").one(totalCoins, "totalCoins").one(scoreText, "scoreText");
+  c.one(totalCarSoretext, "totalCarSoretext").one(StarText, "StarText").one(totalStarText, "totalStarText");
+  c.one(property, "property").one(disableonUpgrade, "disableonUpgrade").one(upgradeHide, "upgradeHide");
+  c.one(upgradeBtn, "upgradeBtn").one(upgradeParent, "upgradeParent").one(upgradeParentPanel, "upgradeParentPanel");
+  c.list(upgradePanel, cars, "upgradePanel").list(colorPickerList, cars, "colorPickerList");
+  c.one(simpleExit, "simpleExit").one(ExitUpgradePanel, "ExitUpgradePanel").one(ExitUpgradeMain, "ExitUpgradeMain");
+  c.list(vehicalList, cars, "vehicalList").list(properties, cars, "properties").list(CarsNames, cars, "CarsNames");
+  c.list(highlighter, cars, "highlighter").list(speedProperty, cars, "speedProperty");
+  c.list(nitroProperty, cars, "nitroProperty").list(accelProperty, cars, "accelProperty");
+  c.list(strProperty, cars, "strProperty");
+  c.one(priceText, "priceText").one(CarStarText, "CarStarText").one(priceLabel, "priceLabel").one(CarStar, "CarStar");
+  c.one(_lock, "_lock").one(nextbtn, "nextbtn").one(UnlockPanel, "UnlockPanel").one(lockPanel, "lockPanel");
+  c.one(loading, "loading").one(CarParent, "CarParent").one(CarParentMover, "CarParentMover");
+  c.one(carNameContainer, "carNameContainer");
+  auto sizeOf = [&](const char* field, std::size_t got, std::size_t want) {
+    if (got != want) c.fail("`" + std::string(field) + "` holds " + std::to_string(got) + " entries, expected " + std::to_string(want));
+  };
+  auto wholeNumbers = [&](const char* field, const std::vector<std::string>& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (!parsePrice(texts[i]))
+        c.fail("`" + std::string(field) + "[" + std::to_string(i) + "]` \"" + texts[i] +
+               "\" is not a whole number; that car cannot be bought");
+  };
+  sizeOf("price", price.size(), cars);
+  sizeOf("CarStars", CarStars.size(), GarageSettings::kStarCars);
+  wholeNumbers("price", price);
+  wholeNumbers("CarStars", CarStars);
+}
+
+void MainMenuController::CarPreferenceSet() {
+  Prefs p = prefs();
+  for (int i = 1; i <= 10; ++i) p.createIfMissing(keys::UnlockVehical(i));
+}
+
+void MainMenuController::showTotals() {
+  Prefs p = prefs();
+  const std::string coins = std::to_string(p.get(keys::earn));
+  const std::string score = std::to_string(p.get(keys::Score));
+  const std::string stars = std::to_string(p.get(keys::TotalStars));
+  for (auto* t : {totalCoins.get(), coinsText.get()})
+    if (t) t->text = coins;
+  for (auto* t : {scoreText.get(), totalCarSoretext.get()})
+    if (t) t->text = score;
+  for (auto* t : {StarText.get(), totalStarText.get()})
+    if (t) t->text = stars;
+}
+
+void MainMenuController::update() {
+  engine::GameObject* carousel = CarParent.get();
+  engine::GameObject* mover = CarParentMover.get();
+  if (!carousel || !mover) return;
+  // Moves at `speed` units per second and lands exactly on the target.
+  const glm::vec3 from = carousel->transform().position();
+  const glm::vec3 to = mover->transform().position();
+  const glm::vec3 d = to - from;
+  const float dist = glm::length(d);
+  const float step = speed * time().deltaTime;
+  carousel->transform().setPosition(dist <= step || dist <= 0.0f ? to : from + d * (step / dist));
+}
+
+void MainMenuController::placeCarousel(float z) {
+  for (auto* o : {CarParentMover.get(), CarParent.get()})
+    if (o) o->transform().localPosition = {0.0f, 0.0f, z};
+  _carParentPosChanger = z;
+}
+
+// ---- settings -------------------------------------------------------------------
+
+engine::AudioSource* MainMenuController::clickSource() const {
+  engine::GameObject* o = sound.get();
+  return o ? o->getComponent<engine::AudioSource>() : nullptr;
+}
+
+void MainMenuController::volumes() {
+  Prefs p = prefs();
+  if (auto* s = _musicSlider.get()) {
+    s->setValue(p.get(keys::Music), false);
+    // A run that started on this scene has no splash, hence no menu music.
+    if (auto* m = SplashScript::menuMusic()) m->setVolume(s->value());
+  }
+  if (auto* s = _SoundSlider.get()) {
+    s->setValue(p.get(keys::Sound), false);
+    if (auto* c = clickSource()) c->setVolume(s->value());
+  }
+}
+
+void MainMenuController::MusicSlider() {
+  auto* s = _musicSlider.get();
+  if (!s) return;
+  prefs().set(keys::Music, s->value());
+  if (auto* m = SplashScript::menuMusic()) m->setVolume(s->value());
+}
+
+void MainMenuController::SoundSlider() {
+  auto* s = _SoundSlider.get();
+  if (!s) return;
+  prefs().set(keys::Sound, s->value());
+  if (auto* c = clickSource()) c->setVolume(s->value());
+}
+
+void MainMenuController::btnClickSound() {
+  if (auto* c = clickSource()) {
+    c->setMute(false);
+    c->stop();
+    c->play();
+  }
+}
+
+void MainMenuController::applyQuality(int step) {
+  if (auto* q = runtime().service<engine::QualitySettings>()) q->setLevel(2 * step + 1);
+  refs::hideAll(lowHigh);
+  refs::showAt(lowHigh, step);
+}
+
+void MainMenuController::QualitySetting() {
+  int q = prefs().get(keys::Quality);
+  refs::hideAll(lowHigh);
+  if (q >= 0 && q < kQualitySteps) applyQuality(q);
+}
+
+void MainMenuController::quality() {
+  int q = prefs().get(keys::Quality);
+  // Stored values outside 0..2 are repaired without touching the screen.
+  if (q == 0 || q == 1) applyQuality(q + 1);
+  prefs().set(keys::Quality, q == 0 ? 1 : 2);
+}
+
+void MainMenuController::quality1() {
+  int q = prefs().get(keys::Quality);
+  if (q == 1 || q == 2) applyQuality(q - 1);
+  prefs().set(keys::Quality, q == 2 ? 1 : 0);
+}
+
+// ---- buttons ----------------------------------------------------------------------
+
+void MainMenuController::ButtonClick(engine::Button& button) {
+  const std::string& name = button.gameObject().name();
+  Prefs p = prefs();
+  if (name == "Play") {
+    if (tutorial::at(2)) {
+      showHint(1, false);
+      tutorial::store(3);
+    }
+    if (tutorial::at(3)) {
+      showHint(3);
+      tutorial::store(4);
+    }
+    show(property);
+    p.set(keys::carParentPosChanger, _carParentPosChanger);
+    int v = p.get(keys::vehical);
+    count = carIndexOk(v, "the stored \"vehical\"") ? v : 0;
+    show(disableonUpgrade);
+    btnClickSound();
+    show(CarBg);
+    hide(MainBg);
+    hide(_lock);
+    if (auto* t = priceText.get()) t->text = count < int(price.size()) ? price[std::size_t(count)] : "";
+    if (auto* t = priceText.get()) t->gameObject().setActive(false);
+    hide(priceLabel);
+    setFace(nextSprite);
+    if (tutorial::complete()) {
+      auto* ads = Tessiro::AdManager::Instance();
+      ads->ExecuteSequence_Interstitial(0);
+      ads->RequestInterstitial();
+    }
+  } else if (name == "Upgrade") {
+    show(upgradeParent);
+    show(upgradeParentPanel);
+    refs::showAt(upgradePanel, count);
+    hide(disableonUpgrade);
+    hide(simpleExit);
+    show(ExitUpgradePanel);
+    show(ExitUpgradeMain);
+    refs::showAt(colorPickerList, count);
+    UpgradePanel_Text();
+    hide(upgradeBtn);
+    hide(upgradeHide);
+    show(property);
+    if (tutorial::at(10)) {
+      showHint(2, false);
+      tutorial::store(11);
+    }
+    invoke("upgradeTutorial", kHintDelay, [this] { upgradeTutorial(); });
+  } else if (name == "ExitUpgradePanel") {
+    closeUpgradeView();
+    show(upgradeHide);
+  } else if (name == "UpgradeExit") {
+    closeUpgradeView();
+    show(upgradeHide);
+    hide(property);
+    if (tutorial::at(15)) {
+      showHint(8, false);
+      tutorial::store(16);
+      ZephManager::Instance()->UnlockAchievment01();
+    }
+  } else if (name == "FreeCoins") {
+    show(freeCoinsPanel);
+  } else if (name == "Back") {
+    hide(freeCoinsPanel);
+  } else if (name == "Setting") {
+    btnClickSound();
+    show(_settingPanel);
+  } else if (name == "SettingExit") {
+    hide(_settingPanel);
+    btnClickSound();
+  } else if (name == "Exit") {
+    btnClickSound();
+    show(_exitPanel);
+  } else if (name == "No") {
+    btnClickSound();
+    hide(_exitPanel);
+  } else if (name == "Yes") {
+    if (auto* pf = runtime().service<engine::Platform>()) pf->quit();
+    runtime().requestQuit();
+  }
+}
+
+void MainMenuController::closeUpgradeView() {
+  show(simpleExit);
+  hide(ExitUpgradePanel);
+  hide(ExitUpgradeMain);
+  refs::showAt(upgradePanel, count, false);
+  hide(upgradeParentPanel);
+  hide(upgradeParent);
+  show(disableonUpgrade);
+  refs::showAt(colorPickerList, count, false);
+  show(upgradeBtn);
+}
+
+void MainMenuController::Back() {
+  Prefs p = prefs();
+  // Browsing that was not confirmed is undone.
+  placeCarousel(p.get(keys::carParentPosChanger));
+  refs::hideAll(vehicalList);
+  refs::hideAll(highlighter);
+  refs::hideAll(properties);
+  refs::hideAll(CarsNames);
+  hide(property);
+  btnClickSound();
+  show(MainBg);
+  hide(CarBg);
+  int s = p.get(keys::vehical);
+  if (!carIndexOk(s, "the stored \"vehical\"")) s = 0;
+  refs::showAt(vehicalList, s);
+  refs::showAt(highlighter, s);
+  refs::showAt(properties, s);
+  refs::showAt(CarsNames, s);
+  // Purchases in the garage changed the balances the main view shows.
+  showTotals();
+  auto* ads = Tessiro::AdManager::Instance();
+  ads->ExecuteSequence_Interstitial(0);
+  ads->RequestInterstitial();
+}
+
+void MainMenuController::Achievement() { ZephManager::Instance()->ShowAchievement(); }
+void MainMenuController::LeaderBoard() { ZephManager::Instance()->ShowLeaderboard(); }
+void MainMenuController::Scene_Delay() { runtime().loadScene(scenes::ModeSelection); }
+
+// ---- tutorial -------------------------------------------------------------------
+
+void MainMenuController::showHint(int n, bool on) { refs::showAt(TutStates, n, on); }
+
+void MainMenuController::TutState() {
+  if (!tutorial::exists()) {
+    showHint(0);
+    tutorial::store(0);
+  }
+  if (tutorial::at(1)) {
+    showHint(1);
+    tutorial::store(2);
+  }
+}
+
+void MainMenuController::StateOK() {
+  runtime().time().timeScale = 1.0f;
+  refs::hideAll(TutStates);
+  if (tutorial::at(0)) {
+    tutorial::store(1);
+    invoke("TutState", kOkHintDelay, [this] { TutState(); });
+  }
+  if (tutorial::at(12)) {
+    showHint(5, false);
+    tutorial::store(13);
+  }
+  if (tutorial::at(13)) showHint(6);
+  if (tutorial::at(14)) {
+    showHint(7, false);
+    tutorial::store(15);
+  }
+  if (tutorial::at(15)) showHint(8);
+}
+
+void MainMenuController::UpgradeState() {
+  if (tutorial::at(10)) showHint(2);
+}
+
+void MainMenuController::upgradeTutorial() {
+  if (tutorial::at(11)) showHint(4);
+}
+
+// The upgrade view's texts and prices come with the upgrade panels; the stat
+// bars of the showroom are filled here already.
+void MainMenuController::UpgradCarPrefrenceSetting() {
+  Prefs p = prefs();
+  for (int i = 0; i < GarageSettings::kCars; ++i) {
+    if (auto* b = refs::at(speedProperty, i)) b->setFill(p.get(keys::SpeedFillBar(i)));
+    if (auto* b = refs::at(nitroProperty, i)) b->setFill(p.get(keys::NitroFillBar(i)));
+    if (auto* b = refs::at(accelProperty, i)) b->setFill(p.get(keys::AccelFillBar(i)));
+    if (auto* b = refs::at(strProperty, i)) b->setFill(p.get(keys::StrFillBar(i)));
+  }
+}
+
+void MainMenuController::UpgradePanel_Text() {}
+
+}  // namespace game

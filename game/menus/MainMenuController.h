@@ -1,0 +1,118 @@
+// The one controller of the "Main" scene: the main view (totals, settings,
+// exit, free coins, leaderboard and achievements), the tutorial's menu
+// states, and the garage view's showroom (carousel, car-name strip, prices,
+// purchases; MainMenuShowroom.cpp). The Main scene builder creates every
+// object it names and sets these fields; the controller only shows, hides,
+// reads and writes them. Upgrade purchases and paint are not handled here.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class MainMenuController : public engine::Behaviour {
+ public:
+  using Obj = engine::Handle<engine::GameObject>;
+  using Objs = std::vector<Obj>;
+
+  // The controller of the running main menu (gone with its scene).
+  static MainMenuController* instance() { return instance_.get(); }
+
+  int count = 0;  // car the garage shows
+
+  // Main view.
+  Obj MainBg, CarBg;
+  Obj _settingPanel, _exitPanel, freeCoinsPanel;
+  engine::Handle<engine::Slider> _musicSlider, _SoundSlider;
+  Obj sound;     // carries the click's AudioSource
+  Objs lowHigh;  // quality indicators for stored quality 0, 1, 2
+  Objs TutStates;  // main-menu tutorial hints 0..8
+  engine::Handle<engine::Text> coinsText, totalCoins, scoreText, totalCarSoretext, StarText, totalStarText;
+  Obj property, disableonUpgrade, upgradeHide, upgradeBtn;
+  Obj upgradeParent, upgradeParentPanel;
+  Objs upgradePanel, colorPickerList;  // one per car
+  Obj simpleExit, ExitUpgradePanel, ExitUpgradeMain;
+
+  // Garage (showroom).
+  Objs vehicalList, properties, CarsNames, highlighter;  // one per car
+  // The four stat bars of each car's stat panel.
+  std::vector<engine::Handle<engine::Image>> speedProperty, nitroProperty, accelProperty, strProperty;
+  std::vector<std::string> price;     // coin price of each car, decimal text
+  std::vector<std::string> CarStars;  // star prices of cars 2, 4, 7
+  engine::Handle<engine::Text> priceText, CarStarText;
+  Obj priceLabel, CarStar, _lock;
+  engine::Handle<engine::Image> nextbtn;
+  std::string nextSprite, buySprite;  // the confirm button's faces
+  Obj UnlockPanel, lockPanel;         // lockPanel holds the text object "Insufficient"
+  Obj loading;
+  Obj CarParent, CarParentMover;
+  float speed = 40.0f;  // carousel, units per second
+  float _carParentPosChanger = 0.0f;
+  engine::Handle<engine::RectTransform> carNameContainer;
+  bool isbool = false;
+  int earn = 0, star = 0;
+
+  // Bound to the scene's controls.
+  void ButtonClick(engine::Button& button);
+  void StateOK();
+  void MusicSlider();
+  void SoundSlider();
+  void quality();
+  void quality1();
+  void btnClickSound();
+  void Back();
+  void Achievement();
+  void LeaderBoard();
+  void Scene_Delay();
+
+  void right(int index);
+  void CarContainer_Mover(float z);
+  void CointainerPos(float x);
+  void BuyVehical();
+  void UnlockYes();
+  void UnlockNo();
+  void LockOk();
+  void TotalCoinsTextUpdate();
+  void MainMenuCar_Setting();
+
+  // Hooks of the upgrade view that the main menu runs.
+  void UpgradCarPrefrenceSetting();
+  void UpgradePanel_Text();
+
+  void start() override;
+  void update() override;
+
+ private:
+  void checkScene();
+  void CarPreferenceSet();
+  void QualitySetting();
+  void applyQuality(int step);
+  void volumes();
+  void showTotals();
+  void TutState();
+  void UpgradeState();
+  void upgradeTutorial();
+  void showHint(int n, bool on = true);
+  void closeUpgradeView();
+  void placeCarousel(float z);
+  void setFace(const std::string& sprite);
+  void showLockPanel(const std::string& message);
+  bool carIndexOk(int index, const char* operation) const;
+  bool owned(int index) const;
+  int starSlot(int index) const;  // 0..2 for star cars 2, 4, 7; -1 otherwise
+  engine::AudioSource* clickSource() const;
+
+  static inline engine::Handle<MainMenuController> instance_;
+};
+
+}  // namespace game

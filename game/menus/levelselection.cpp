@@ -1,0 +1,124 @@
+#include "game/menus/levelselection.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "game/ads/AdManager.h"
+#include "game/flow/SceneNames.h"
+#include "game/menus/Refs.h"
+#include "game/menus/Tutorial.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+
+namespace game {
+
+namespace {
+engine::StaticReset resetSelected([] { levelselection::selectedLevel = 0; });
+
+constexpr double kHintDelay = 0.7;
+constexpr double kLoadDelay = 3.0;
+constexpr float kFillPerSecond = 0.2f;
+
+struct ModeKeys {
+  const PrefKey<int32_t>& selected;
+  const PrefKey<int32_t>& unlock;
+  const PrefKey<float>& strip;
+  const KeyFamily<int32_t>& stars;
+};
+ModeKeys modeKeys(bool stunt) {
+  if (stunt) return {keys::SelectedLevel1, keys::Unlock1, keys::ContainerPos1, keys::LevelIMP};
+  return {keys::SelectedLevel, keys::Unlock, keys::ContainerPos, keys::LevelStar};
+}
+}  // namespace
+
+bool levelselection::stuntMode() const { return LevelActive == scenes::LevelSelctionImpossibe; }
+
+void levelselection::start() {
+  LevelActive = runtime().activeSceneName();
+  refs::Check c("levelselection in \"" + LevelActive + "\"");
+  c.list(levels, kLevels, "levels").list(locked, kLevels, "locked").list(upperlayerText, 3, "upperlayerText");
+  c.one(loading, "loading").one(loadingfill, "loadingfill").one(container, "container").one(Tutstates, "Tutstates");
+  for (int n = 1; n <= kLevels; ++n) {
+    std::string field = "_levelStar.levelStars_" + std::to_string(n);
+    for (std::size_t k = 0; k < _levelStar.level(n)->size(); ++k)
+      if (!(*_levelStar.level(n))[k]) c.fail("`" + field + "[" + std::to_string(k) + "]` is not set");
+  }
+
+  auto* ads = Tessiro::AdManager::Instance();
+  if (ads->ShowAdsForTimeCheck()) {
+    ads->HideBanner();
+    ads->HideBrisaBannerRectangle();
+  }
+  ads->ShowBanner02();
+
+  Prefs p = prefs();
+  if (!p.has(keys::SelectedLevel)) {
+    p.set(keys::Unlock, 0);
+    p.set(keys::SelectedLevel, 0);
+    p.set(keys::Unlock1, 0);
+    p.set(keys::SelectedLevel1, 0);
+  }
+  if (!p.has(keys::ContainerPos)) {
+    p.set(keys::ContainerPos, 0.0f);
+    p.set(keys::ContainerPos1, 0.0f);
+  }
+  if (!p.has(keys::LevelStar(1)))
+    for (int n = 1; n <= kLevels; ++n) {
+      p.set(keys::LevelStar(n), 0);
+      p.set(keys::LevelIMP(n), 0);
+    }
+
+  const int32_t totals[3] = {p.get(keys::earn), p.get(keys::Score), p.get(keys::TotalStars)};
+  for (int i = 0; i < 3; ++i)
+    if (auto* t = refs::at(upperlayerText, i)) t->text = std::to_string(totals[i]);
+
+  const ModeKeys k = modeKeys(stuntMode());
+  p.set(k.selected, selectedLevel);
+  if (auto* strip = container.get()) strip->anchoredPosition = {p.get(k.strip), 0.0f};
+  const int32_t U = p.get(k.unlock);
+  for (int i = 0; i < kLevels; ++i) {
+    const bool open = i <= U;
+    refs::showAt(locked, i, !open);
+    if (auto* o = refs::at(levels, i))
+      if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;
+  }
+  for (int n = 1; n <= kLevels; ++n) {
+    const int32_t s = p.get(k.stars(n));
+    const Stars::List& imgs = *_levelStar.level(n);
+    for (int j = 0; j < int(imgs.size()); ++j)
+      if (auto* img = imgs[std::size_t(j)].get()) img->gameObject().setActive(j < s);
+  }
+
+  invoke("TutState", kHintDelay, [this] {
+    if (tutorial::at(5)) {
+      refs::show(Tutstates);
+      tutorial::store(6);
+    }
+  });
+}
+
+void levelselection::update() {
+  if (auto* f = loadingfill.get()) f->setFill(f->fillAmount + time().deltaTime * kFillPerSecond);
+}
+
+void levelselection::levelClick(int number) {
+  if (number < 0 || number >= kLevels) {
+    engine::logError("levelselection: level index ", number, " is outside 0..14; ignored");
+    return;
+  }
+  // One level per visit: a second press during the overlay would queue a second load.
+  if (isInvoking("LoadLevel")) return;
+  const ModeKeys k = modeKeys(stuntMode());
+  if (number > prefs().get(k.unlock)) return;  // a locked level stays locked whoever asks
+  if (tutorial::at(6)) refs::hide(Tutstates);
+  refs::show(loading);
+  prefs().set(k.selected, number);
+  const std::string_view target = stuntMode() ? scenes::ImpossibleStunts : scenes::LevelsScene;
+  invoke("LoadLevel", kLoadDelay, [this, target] { runtime().loadScene(target); });
+}
+
+void levelselection::backBtn() {
+  cancelInvoke("LoadLevel");
+  runtime().loadScene(scenes::Main);
+}
+
+}  // namespace game

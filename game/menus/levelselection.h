@@ -1,0 +1,46 @@
+// Controller of both level selection scenes ("LevelSelction" for GT racing,
+// "LevelSelctionImpossibe" for impossible stunts; told apart by the running
+// scene's name): level locks from the unlock key, stars from the star keys,
+// the strip position, first-visit keys, and the chosen level's 3 s loading
+// overlay. The scene builder creates the objects and sets the fields.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/menus/Stars.h"
+
+namespace game {
+
+class levelselection : public engine::Behaviour {
+ public:
+  static constexpr int kLevels = 15;
+
+  Stars _levelStar;
+  std::vector<engine::Handle<engine::GameObject>> levels;  // level buttons, index 0..14
+  std::vector<engine::Handle<engine::GameObject>> locked;  // lock signs, same index
+  std::vector<engine::Handle<engine::Text>> upperlayerText;  // coins, score, stars
+  engine::Handle<engine::GameObject> loading;
+  engine::Handle<engine::Image> loadingfill;
+  engine::Handle<engine::RectTransform> container;  // the scrolling strip of level buttons
+  std::string LevelActive;                          // the scene running when this started
+  engine::Handle<engine::GameObject> Tutstates;     // the level-selection hint
+
+  // The level index to preselect on the next visit; written by a level's
+  // "Next" and "CivicYes". Lives for the whole run of the app.
+  static inline int selectedLevel = 0;
+
+  void levelClick(int number);
+  void backBtn();
+
+  bool stuntMode() const;
+
+  void start() override;
+  void update() override;
+};
+
+}  // namespace game

@@ -113,6 +113,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(const char* driver, std::st
     return nullptr;
   }
   Mix_AllocateChannels(kChannels);
+  // The mixer marks a paused channel with the tick count of the pause, so a
+  // pause in SDL's first millisecond would be a no-op: let the clock start.
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
   const char* name = SDL_GetCurrentAudioDriver();
   gOpen = true;
   return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(rate, channels, name ? name : "?"));

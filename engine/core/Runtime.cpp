@@ -40,15 +40,7 @@ Runtime::~Runtime() {
   // Hooks first (statics clear their instance in onDestroy), then the memory.
   for (Scene* sc : {active_.get(), survivors_.get()})
     for (auto& o : sc->objects_) o->destroyed_ = true;
-  for (Behaviour* b : behaviours_) {
-    if (b->dead_) continue;
-    if (b->live_) {
-      b->live_ = false;
-      b->onDisable();
-    }
-    if (b->awoken_) b->onDestroy();
-    b->dead_ = true;
-  }
+  for (Behaviour* b : behaviours_) retire(*b);
   sequences_.clear();
   invocations_.clear();
   behaviours_.clear();
@@ -314,12 +306,7 @@ void Runtime::destroyNow(GameObject& obj) {
   for (auto& c : obj.components_) {
     auto* b = dynamic_cast<Behaviour*>(c.get());
     if (!b || b->dead_) continue;
-    if (b->live_) {
-      b->live_ = false;
-      b->onDisable();
-    }
-    if (b->awoken_) b->onDestroy();
-    b->dead_ = true;
+    retire(*b);
     cancelAllInvokes(*b);
     stopSequences(*b);
   }
@@ -330,6 +317,17 @@ void Runtime::destroyNow(GameObject& obj) {
     std::unique_ptr<GameObject> dying = std::move(*it);
     v.erase(it);
   }
+}
+
+// The last hooks of a behaviour whose object goes: onDisable if it was live, onDestroy if it woke.
+void Runtime::retire(Behaviour& b) {
+  if (b.dead_) return;
+  if (b.live_) {
+    b.live_ = false;
+    b.onDisable();
+  }
+  if (b.awoken_) b.onDestroy();
+  b.dead_ = true;
 }
 
 void Runtime::flushDestroys() {
@@ -391,21 +389,12 @@ void Runtime::doSceneLoad() {
 
   // Unload: every object of the active scene goes, survivors stay.
   for (auto& o : active_->objects_) o->destroyed_ = true;
-  for (auto& o : std::vector<GameObject*>([&] {
-         std::vector<GameObject*> v;
-         for (auto& p : active_->objects_) v.push_back(p.get());
-         return v;
-       }()))
-    for (auto& c : o->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
-      if (!b || b->dead_) continue;
-      if (b->live_) {
-        b->live_ = false;
-        b->onDisable();
-      }
-      if (b->awoken_) b->onDestroy();
-      b->dead_ = true;
-    }
+  // A snapshot: destroy hooks may still make objects.
+  std::vector<GameObject*> dying;
+  for (auto& p : active_->objects_) dying.push_back(p.get());
+  for (GameObject* o : dying)
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) retire(*b);
   std::erase_if(invocations_, [](const Invocation& i) { return !i.owner.alive() || i.owner->dead_; });
   for (auto& s : sequences_)
     if (!s->owner.alive() || s->owner->dead_) s->state.done = true;

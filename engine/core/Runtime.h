@@ -166,6 +166,7 @@ class Runtime {
   void resume(Sequence& s);
   void flushDestroys();
   void destroyNow(GameObject& obj);
+  void retire(Behaviour& b);
   void doSceneLoad();
   void phase(std::string_view name) {
     if (framePhaseProbe) framePhaseProbe(name);

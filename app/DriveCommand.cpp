@@ -6,6 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -13,6 +18,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/CarSpec.h"
+#include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/TestCourse.h"
 
 namespace app {
@@ -26,19 +32,26 @@ class EndWatcher : public engine::Behaviour {
     if (&other.gameObject() == car.get()) reached = true;
   }
 };
-}  // namespace
 
-DriveTestResult driveTest(const DriveTestOptions& o) {
+std::vector<engine::CarSpec> specsFor(const DriveTestOptions& o) {
   std::filesystem::path file = o.carsFile.empty() ? std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json" : o.carsFile;
   std::vector<engine::CarSpec> specs = engine::loadCarSpecs(file);
   if (o.car < 0 || o.car >= int(specs.size()))
     throw std::out_of_range("--car " + std::to_string(o.car) + ": " + file.string() + " has cars 0.." +
                             std::to_string(specs.size() - 1));
+  return specs;
+}
 
-  engine::Runtime rt;
+// The course, the car on its start and the autopilot at the wheel; the same for the run and the picture.
+struct Drive {
+  engine::GameObject* car = nullptr;
+  EndWatcher* watcher = nullptr;
+};
+
+Drive setUpDrive(engine::Runtime& rt, const DriveTestOptions& o, const engine::CarSpec& spec) {
   engine::PhysicsWorld::install(rt);
   engine::TestCourse course = engine::buildTestCourse(rt);
-  engine::GameObject& car = engine::buildCar(rt, specs[o.car]);
+  engine::GameObject& car = engine::buildCar(rt, spec);
   car.transform().setPosition(course.start);
   car.transform().setRotation(course.startRotation);
   auto& pilot = car.addComponent<engine::Autopilot>();
@@ -46,17 +59,25 @@ DriveTestResult driveTest(const DriveTestOptions& o) {
   pilot.boost = o.boost;
   auto& watcher = course.end->addComponent<EndWatcher>();
   watcher.car = car.handle();
+  return {&car, &watcher};
+}
+}  // namespace
+
+DriveTestResult driveTest(const DriveTestOptions& o) {
+  std::vector<engine::CarSpec> specs = specsFor(o);
+  engine::Runtime rt;
+  Drive d = setUpDrive(rt, o, specs[std::size_t(o.car)]);
 
   DriveTestResult r;
-  r.car = specs[o.car].name;
+  r.car = specs[std::size_t(o.car)].name;
   r.carIndex = o.car;
-  auto* ctl = car.getComponent<engine::CarController>();
-  while (rt.time().time < o.maxSeconds && !watcher.reached) {
+  auto* ctl = d.car->getComponent<engine::CarController>();
+  while (rt.time().time < o.maxSeconds && !d.watcher->reached) {
     rt.tick();
     r.topSpeedKmh = std::max(r.topSpeedKmh, double(std::fabs(ctl->speedKmh())));
   }
   r.time = rt.time().time;
-  r.reachedEnd = watcher.reached;
+  r.reachedEnd = d.watcher->reached;
   return r;
 }
 
@@ -78,5 +99,56 @@ int runDriveTest(const DriveTestOptions& o, std::ostream& out) {
 }
 
 int runDriveTest(const DriveTestOptions& o) { return runDriveTest(o, std::cout); }
+
+int runDriveScreenshot(const DriveShotOptions& o) {
+  // Data first: a bad cars file or index is named before any window opens.
+  std::vector<engine::CarSpec> specs;
+  try {
+    specs = specsFor(o.drive);
+  } catch (const std::exception& e) {
+    std::cerr << "stuntline --drive-test: " << e.what() << "\n";
+    return 2;
+  }
+  engine::SdlWindow window;
+  engine::SdlWindow::Options wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.hidden = true;
+  wo.resizable = false;
+  wo.vsync = false;
+  if (!window.open(wo)) {
+    std::cerr << "stuntline: " << window.error() << "\n";
+    return 3;
+  }
+  // Fixed 1/60 s steps as in the plain drive test, so the picture shows that very drive.
+  engine::Runtime rt(std::make_unique<engine::FixedClock>(1.0 / 60.0));
+  rt.setService(std::make_shared<engine::QualitySettings>());
+  rt.service<engine::QualitySettings>()->setLevel(5);
+  engine::GlRenderer renderer(rt);
+  if (!renderer.ok()) {
+    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
+    return 3;
+  }
+  renderer.drawEveryFrame = false;
+  rt.addSubsystem(&renderer);
+  Drive d = setUpDrive(rt, o.drive, specs[std::size_t(o.drive.car)]);
+  auto& camObj = rt.createObject("ChaseCamera");
+  camObj.addComponent<engine::Camera>().fieldOfView = 60.0f;
+  camObj.addComponent<engine::ChaseCamera>().setTarget(d.car);
+
+  while (rt.time().time + 1e-9 < o.after) rt.tick();
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size{o.width, o.height};
+  bool ok = renderer.renderToImage(rt, size, pixels) && engine::GlRenderer::writePng(o.file, size, pixels);
+  rt.removeSubsystem(&renderer);
+  if (!ok) {
+    std::cerr << "stuntline: screenshot \"" << o.file << "\" failed\n";
+    return 2;
+  }
+  glm::vec3 p = d.car->transform().position();
+  engine::logInfo("drive-test screenshot: wrote ", o.file, " (", size.x, "x", size.y, ", ", specs[std::size_t(o.drive.car)].name,
+                  " after ", o.after, " s at ", p.x, ", ", p.y, ", ", p.z, ")");
+  return 0;
+}
 
 }  // namespace app

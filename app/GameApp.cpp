@@ -17,6 +17,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
@@ -55,6 +56,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
       game::GameSettings::load(options_.assetDir / "game_settings.json"));
   // Prices are checked here too, so a bad one is named before a purchase could use it.
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
+  auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -69,6 +71,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setStore(store_.get());
   rt.setService(settings);
   rt.setService(garage);
+  rt.setService(cars);
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());

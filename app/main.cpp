@@ -33,8 +33,18 @@ int main(int argc, char** argv) {
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
   app::DriveTestOptions drive;
-  cli.add_flag("--drive-test", driveTest, "autopilot drives the test course; prints one line of JSON");
+  cli.add_flag("--drive-test", driveTest,
+               "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
+               "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
+#endif
+#ifdef STUNTLINE_HAS_DRIVE
+  cli.footer(
+      "Examples:\n"
+      "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
+      "  stuntline --screenshot garage.png --scene Main --after 1\n"
+      "  stuntline --drive-test --car 3\n"
+      "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
 #endif
   try {
     cli.parse(argc, argv);
@@ -55,6 +65,14 @@ int main(int argc, char** argv) {
     o.height = int(h);
   }
 #ifdef STUNTLINE_HAS_DRIVE
+  if (driveTest && !o.screenshot.empty()) {
+#ifdef STUNTLINE_HAS_WINDOW
+    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
+#else
+    std::cerr << "stuntline: this build has no renderer for screenshots\n";
+    return 2;
+#endif
+  }
   if (driveTest) return app::runDriveTest(drive);
 #endif
   if (!o.screenshot.empty()) {

@@ -144,9 +144,24 @@ float Font::measure(std::string_view utf8, float size) const {
   return std::max(best, line);
 }
 
+float bestFitSize(const Font& font, std::string_view utf8, float size, float minSize, float width) {
+  minSize = std::min(minSize, size);
+  float w = font.measure(utf8, size);
+  if (w <= width || w <= 0) return size;
+  // Advances and kerning scale with the size, so the width does too; the
+  // margin keeps rounding from tipping the fitted line over the edge.
+  float fit = size * width / w * 0.999f;
+  return std::max(fit, minSize);
+}
+
 TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align,
-                      bool wrap) {
+                      bool wrap, float minSize) {
+  if (minSize > 0) {
+    size = bestFitSize(font, utf8, size, minSize, box.w);
+    wrap = wrap && font.measure(utf8, size) > box.w;
+  }
   TextLayout out;
+  out.size = size;
   std::vector<std::uint32_t> cps = decodeUtf8(utf8);
   // Byte offset of every code point, so callers (the caret) can map back.
   std::vector<std::size_t> bytes;

@@ -65,12 +65,19 @@ struct TextLayout {
   std::vector<float> lineLeft;  // x of each line's start, after alignment
   float lineHeight = 0;
   float firstBaseline = 0;
+  float size = 0;  // the em size the text was laid out at (smaller than asked under best fit)
   std::vector<std::size_t> lineStart;  // byte offset of each line's first character
 };
 
+// The largest size from `size` down to `minSize` at which every line of the
+// text fits `width`; `minSize` when even that is too wide.
+float bestFitSize(const Font& font, std::string_view utf8, float size, float minSize, float width);
+
 // Lays text into a box: wraps at spaces when wrap is on, honours '\n', aligns
-// each line, and centres the block vertically in the box.
+// each line, and centres the block vertically in the box. A minSize above 0
+// asks for best fit: the text shrinks toward minSize instead of wrapping, and
+// wraps (at minSize) only when it cannot fit even then.
 TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align,
-                      bool wrap = true);
+                      bool wrap = true, float minSize = 0.0f);
 
 }  // namespace engine

@@ -105,10 +105,10 @@ void UiPainter::drawSprite(const std::string& name, const Rect& px, glm::vec4 co
 }
 
 void UiPainter::drawText(const std::string& s, const Rect& px, float sizePx, glm::vec4 color, TextAlign align,
-                         bool bold, bool wrap) {
+                         bool bold, bool wrap, float minSizePx) {
   const Font& f = font(bold);
   if (!f.loaded() || s.empty() || color.a <= 0) return;
-  TextLayout lay = layoutText(f, s, sizePx, px, align, wrap);
+  TextLayout lay = layoutText(f, s, sizePx, px, align, wrap, minSizePx);
   for (const PlacedGlyph& g : lay.glyphs)
     polygon(unitQuad(0, 0, 1, 1), g.quad, g.uvMin, g.uvMax, color, kDistance, 0);
 }
@@ -157,7 +157,8 @@ void UiPainter::image(const Image& img, const Rect& rect, glm::vec4 color) {
 void UiPainter::text(const Text& t, const Rect& px, float unitScale) {
   if (t.text.empty() || t.color.a <= 0.002f) return;
   ++graphics_;
-  drawText(t.text, px, t.fontSize * unitScale, t.color, t.align, t.bold);
+  drawText(t.text, px, t.fontSize * unitScale, t.color, t.align, t.bold, true,
+           t.bestFit ? std::max(0.01f, t.minFontSize * unitScale) : 0.0f);
 }
 
 void UiPainter::slider(const Slider& s, const Rect& px) {

@@ -48,8 +48,9 @@ class UiPainter {
 
   // Primitives in pixels, for the debug overlay and full-screen ads.
   void fillRect(const Rect& px, glm::vec4 color, float radius = 0.0f);
+  // minSizePx > 0: best fit, as layoutText.
   void drawText(const std::string& s, const Rect& px, float sizePx, glm::vec4 color, TextAlign align, bool bold,
-                bool wrap = true);
+                bool wrap = true, float minSizePx = 0.0f);
   void drawSprite(const std::string& name, const Rect& px, glm::vec4 color);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }

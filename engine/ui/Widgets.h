@@ -41,6 +41,10 @@ class Text : public Graphic {
   float fontSize = 28.0f;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // Best fit: shrink below fontSize, down to minFontSize, until each line fits
+  // the rectangle's width, so a label never breaks inside a word.
+  bool bestFit = false;
+  float minFontSize = 12.0f;
 };
 
 // Anything the player can press or drag.

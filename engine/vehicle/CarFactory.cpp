@@ -1,14 +1,34 @@
 #include "engine/vehicle/CarFactory.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/CarCameraSettings.h"
 #include "engine/vehicle/CarController.h"
+#include "engine/vehicle/CarMeshes.h"
 #include "engine/vehicle/CarVisual.h"
 
 namespace engine {
+namespace {
+void addLooks(Runtime& rt, GameObject& car, const CarSpec& spec) {
+  auto& vis = car.addComponent<CarVisual>();
+  vis.colour = spec.colour;
+  vis.paintMaterialIndex = spec.paintMaterialIndex;
+  vis.bodySize = spec.bodySize;
+  vis.wheelRadius = spec.setup.wheelRadius;
+  vis.wheelWidth = spec.setup.wheelWidth;
+  GameObject& body = rt.createObject("Body", &car.transform());
+  vis.body = body.handle();
+  for (std::size_t i = 0; i < spec.setup.wheels.size(); ++i) {
+    GameObject& w = rt.createObject("Wheel" + std::to_string(i), &car.transform());
+    w.transform().localPosition = spec.setup.wheels[i].position;
+    vis.wheels.push_back(w.handle());
+  }
+  attachCarLooks(rt, vis, spec);
+}
+}  // namespace
 
 GameObject& buildCar(Runtime& rt, const CarSpec& spec) {
   GameObject& car = rt.createObject(spec.name);
@@ -31,20 +51,20 @@ GameObject& buildCar(Runtime& rt, const CarSpec& spec) {
 
   car.addComponent<CarCameraSettings>().chaseDistance = spec.chaseDistance;
 
-  auto& vis = car.addComponent<CarVisual>();
-  vis.colour = spec.colour;
-  vis.paintMaterialIndex = spec.paintMaterialIndex;
-  vis.bodySize = spec.bodySize;
-  vis.wheelRadius = spec.setup.wheelRadius;
-  vis.wheelWidth = spec.setup.wheelWidth;
-  GameObject& body = rt.createObject("Body", &car.transform());
-  vis.body = body.handle();
-  for (std::size_t i = 0; i < spec.setup.wheels.size(); ++i) {
-    GameObject& w = rt.createObject("Wheel" + std::to_string(i), &car.transform());
-    w.transform().localPosition = spec.setup.wheels[i].position;
-    vis.wheels.push_back(w.handle());
-  }
+  addLooks(rt, car, spec);
   return car;
+}
+
+GameObject& buildParkedCar(Runtime& rt, const CarSpec& spec, Transform* parent) {
+  GameObject& car = rt.createObject(spec.name, parent);
+  addLooks(rt, car, spec);
+  return car;
+}
+
+float parkedCarLift(const CarSpec& spec) {
+  float lowest = 0.0f;
+  for (auto& w : spec.setup.wheels) lowest = std::min(lowest, w.position.y - spec.setup.wheelRadius);
+  return -lowest;
 }
 
 Template carTemplate(const CarSpec& spec) {

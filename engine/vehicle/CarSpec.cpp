@@ -9,6 +9,9 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
+constexpr const char* kBodyStyleNames[] = {"coupe", "van", "sports", "hatch", "buggy",
+                                           "muscle", "rally", "pickup", "wedge", "micro"};
+
 struct Reader {
   const std::string& file;
   std::string where;
@@ -48,6 +51,16 @@ struct Reader {
   }
 };
 
+CarBodyStyle bodyStyle(const json& c, const Reader& r) {
+  if (!c.contains("body")) return CarBodyStyle::Coupe;
+  const json& v = c.at("body");
+  if (v.is_string())
+    if (auto s = carBodyStyleFromName(v.get<std::string>())) return *s;
+  std::string names;
+  for (const char* n : kBodyStyleNames) names += (names.empty() ? "" : ", ") + std::string(n);
+  r.fail("body", "one of " + names);
+}
+
 CarSpec readCar(const json& c, const Reader& r) {
   if (!c.is_object()) r.fail("", "an object");
   CarSpec s;
@@ -85,9 +98,23 @@ CarSpec readCar(const json& c, const Reader& r) {
   s.nitroSpeedKmh = r.number(c, "nitroSpeedKmh", 10.0f, 500.0f);
   s.engineTorque = r.number(c, "engineTorque", 100.0f, 100000.0f);
   s.steerAngleDeg = r.number(c, "steerAngleDeg", 5.0f, 70.0f);
+  s.body = bodyStyle(c, r);
+  if (c.contains("spoiler")) {
+    if (!c.at("spoiler").is_boolean()) r.fail("spoiler", "true or false");
+    s.spoiler = c.at("spoiler").get<bool>();
+  }
+  if (c.contains("accent")) s.accent = r.colour(c, "accent");
   return s;
 }
 }  // namespace
+
+const char* carBodyStyleName(CarBodyStyle style) { return kBodyStyleNames[int(style)]; }
+
+std::optional<CarBodyStyle> carBodyStyleFromName(const std::string& name) {
+  for (int i = 0; i < int(std::size(kBodyStyleNames)); ++i)
+    if (name == kBodyStyleNames[i]) return CarBodyStyle(i);
+  return std::nullopt;
+}
 
 std::vector<CarSpec> parseCarSpecs(const std::string& text, const std::string& fileName) {
   json doc;

@@ -3,6 +3,7 @@
 // the file and the field; nothing here builds objects (see CarFactory).
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "engine/vehicle/CarController.h"
 
 namespace engine {
+
+// The silhouette CarMeshes builds for a car; cars.json names them in lower case.
+enum class CarBodyStyle { Coupe, Van, Sports, Hatch, Buggy, Muscle, Rally, Pickup, Wedge, Micro };
+const char* carBodyStyleName(CarBodyStyle style);
+std::optional<CarBodyStyle> carBodyStyleFromName(const std::string& name);
 
 struct CarSpec {
   std::string name;
@@ -26,6 +32,10 @@ struct CarSpec {
   float nitroSpeedKmh = 200.0f;
   float engineTorque = 22000.0f;
   float steerAngleDeg = 40.0f;
+  // Looks only: the physics never reads these.
+  CarBodyStyle body = CarBodyStyle::Coupe;
+  std::optional<bool> spoiler;         // unset: whatever the body style usually has
+  glm::vec3 accent{0.78f, 0.8f, 0.84f};  // rims, stripes, wings
 };
 
 class CarDataError : public std::runtime_error {

@@ -1,7 +1,7 @@
 // The visible parts of a car: a "Body" child and one child per wheel that
 // spins and steers with the physics wheel. The car's builder creates the
-// children and hands them over; the renderer attaches meshes to them (the
-// paint colour and material slot are here for that). Draws nothing itself.
+// children, hangs the CarMeshes renderers on them and hands them over (the
+// paint colour and material slot are here for a paint shop). Draws nothing itself.
 #pragma once
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/menus/levelselection.h"
 #include "game/scenes/MenuKit.h"
+#include "game/scenes/PageDots.h"
 #include "game/scenes/SceneBuilders.h"
 
 namespace game {
@@ -19,11 +20,16 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
 
   auto& c = canvas(rt, "LevelCanvas");
-  fillImage(c, "Background", stunt ? glm::vec4{0.12f, 0.05f, 0.08f, 1} : glm::vec4{0.05f, 0.08f, 0.14f, 1}, "gradient");
+  const glm::vec4 tile = stunt ? Colors::red : Colors::blue;
+  fillImage(c, "Background", stunt ? glm::vec4{0.2f, 0.08f, 0.12f, 1} : glm::vec4{0.09f, 0.13f, 0.24f, 1}, "gradient");
+  deco(c, "BackgroundGlow", Center, {0, -40}, {1500, 700}, glm::vec4(glm::vec3(tile), 0.18f), "glow");
+  band(c, "TopBar", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.5f});
   auto totals = menukit::totalsBar(c, "Coins", "Score", "Stars", 120);
   ctl.upperlayerText = {engine::handleTo(totals.coins), engine::handleTo(totals.score), engine::handleTo(totals.stars)};
-  button(c, "Back", "", TopLeft, {60, -50}, {72, 72}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }), "back");
-  text(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -140}, {900, 70}, 56, Colors::accent).bold = true;
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }),
+             false);
+  shadowedText(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -146}, {900, 70}, 52, Colors::accent);
+  text(c, "LevelSubtitle", "SELECT A LEVEL", Top, {0, -196}, {600, 30}, 20, Colors::dim).bold = true;
 
   // Five big buttons per page, three pages side by side; the strip scrolls sideways.
   constexpr float kButton = 200, kGapX = 236, kPage = 1180;
@@ -42,22 +48,47 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
     const int page = i / 5, col = i % 5;
     const int n = i + 1;
     const float x = kPage * float(page) + 118 + kGapX * float(col);
-    auto& b = button(content, "Level" + std::to_string(n), std::to_string(n), Left, {x, 30}, {kButton, kButton},
-                     stunt ? Colors::red : Colors::blue, call<Ctl>(ctl, [i](Ctl& l) { l.levelClick(i); }), "rounded");
+    const std::string tag = std::to_string(n);
+    deco(content, "LevelDrop" + tag, Left, {x, 22}, {kButton + 4, kButton + 4}, {0, 0, 0, 0.35f}, "rounded");
+    auto& b = button(content, "Level" + tag, tag, Left, {x, 30}, {kButton, kButton}, tile,
+                     call<Ctl>(ctl, [i](Ctl& l) { l.levelClick(i); }), "rounded");
+    // A locked tile stays solid; the lock cover on top of it does the dimming.
+    b.disabledColor = {0.75f, 0.75f, 0.8f, 1};
     auto& g = b.gameObject();
     ctl.levels.push_back(g.handle());
-    auto& lock = image(g, "locked" + std::to_string(n), Center, {0, 0}, {kButton, kButton}, {0, 0, 0, 0.65f}, "lock");
+    if (engine::Text* l = labelOf(b)) {
+      l->fontSize = 84;
+      l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.y = 22;
+    }
+    deco(g, "LevelStarWell" + tag, Bottom, {0, 34}, {170, 46}, {0, 0, 0, 0.22f}, "pill");
+    // Empty outlines sit behind the won stars, so every tile shows what there is to earn.
+    for (int k = 0; k < 3; ++k)
+      deco(g, "StarSlot" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40}, {1, 1, 1, 0.55f},
+           "star_outline");
+    auto& lock = image(g, "locked" + tag, Center, {0, 0}, {kButton, kButton}, {0.02f, 0.03f, 0.07f, 0.62f}, "rounded");
     lock.raycastTarget = false;
+    deco(lock.gameObject(), "lockBadge" + tag, TopRight, {-32, -32}, {48, 48}, {0, 0, 0, 0.55f}, "circle");
+    deco(lock.gameObject(), "lockIcon" + tag, TopRight, {-32, -32}, {26, 26}, {1, 1, 1, 0.9f}, "lock");
     ctl.locked.push_back(lock.gameObject().handle());
     Stars::List& stars = *ctl._levelStar.level(n);
     for (int k = 0; k < 3; ++k) {
-      auto& s = image(g, "Star" + std::to_string(n) + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, -34}, {44, 44},
+      auto& s = image(g, "Star" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40},
                       Colors::gold, "star");
       s.raycastTarget = false;
       s.gameObject().setActive(false);
       stars.push_back(engine::handleTo(&s));
     }
   }
+
+  auto& dotsRow = node(c, "PageDots", Bottom, {0, 92}, {200, 16});
+  auto& dots = dotsRow.addComponent<PageDots>();
+  dots.content = engine::handleTo(rect);
+  dots.pageWidth = kPage;
+  for (int p = 0; p < 3; ++p)
+    dots.dots.push_back(engine::handleTo(&deco(dotsRow, "PageDot" + std::to_string(p), Center, {-40.0f + 40.0f * p, 0},
+                                               {14, 14}, {1, 1, 1, 0.25f}, "pill")));
+  deco(c, "PageHintLeft", Left, {34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_left");
+  deco(c, "PageHintRight", Right, {-34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_right");
 
   ctl.Tutstates = menukit::hint(c, "Tutstates", "Level 1 is open. Tap it to race!", Center, {-300, 200}, "", {}).handle();
 

@@ -10,7 +10,9 @@
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "engine/vehicle/CarFactory.h"
 #include "game/flow/Loading_Garage.h"
+#include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
 #include "game/menus/MainMenuController.h"
 #include "game/race/CameraMove.h"
@@ -28,23 +30,11 @@ using menukit::call;
 using menukit::modal;
 using Ctl = MainMenuController;
 
-// Our ten cars, in garage order; their looks are stand-ins until the car templates land.
-struct CarLook {
-  const char* name;
-  glm::vec3 paint;
+// Garage slot i shows car i of cars.json, so the showroom's names and models are the cars the road drives.
+struct GarageCarList {
+  const engine::CarSpec& operator[](int i) const { return garageCars().cars[std::size_t(i)]; }
 };
-constexpr std::array<CarLook, GarageSettings::kCars> kCars{{
-    {"Sparrow", {0.85f, 0.85f, 0.88f}},
-    {"Vireo", {0.2f, 0.45f, 0.9f}},
-    {"Kestrel", {0.9f, 0.2f, 0.15f}},
-    {"Marlin", {0.1f, 0.6f, 0.55f}},
-    {"Tundra", {0.95f, 0.95f, 0.98f}},
-    {"Raptor", {0.95f, 0.55f, 0.05f}},
-    {"Halcyon", {0.55f, 0.2f, 0.75f}},
-    {"Nimbus", {0.15f, 0.15f, 0.18f}},
-    {"Vortex", {0.95f, 0.8f, 0.1f}},
-    {"Zenith", {0.75f, 0.05f, 0.3f}},
-}};
+constexpr GarageCarList kCars{};
 
 constexpr glm::vec4 kTrack{0.15f, 0.17f, 0.22f, 1};
 
@@ -70,17 +60,10 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
       .castShadows = false;
   floor.transform().localPosition = {0, -0.1f, 0};
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    // Plain objects named after the cars; the drivable car's model replaces the boxes later.
-    auto& car = rt.createObject(kCars[i].name, &carousel.transform());
-    // Car i sits where the carousel's target for it brings it to the turntable.
-    car.transform().localPosition = {0, 0, -gs.carouselZ[std::size_t(i)]};
-    auto& body = rt.createObject(std::string(kCars[i].name) + "Body", &car.transform());
-    body.addComponent<engine::MeshRenderer>(engine::makeBox({1.9f, 0.7f, 4.3f}), mat(kCars[i].paint));
-    body.transform().localPosition = {0, 0.65f, 0};
-    auto& cabin = rt.createObject(std::string(kCars[i].name) + "Cabin", &car.transform());
-    cabin.addComponent<engine::MeshRenderer>(engine::makeBox({1.6f, 0.55f, 2.0f}),
-                                             mat({0.08f, 0.1f, 0.14f}));
-    cabin.transform().localPosition = {0, 1.25f, -0.3f};
+    // Parked: the looks only, no body or controller, so nothing in the garage simulates.
+    auto& car = engine::buildParkedCar(rt, kCars[i], &carousel.transform());
+    // Car i sits where the carousel's target for it brings it to the turntable, tyres on the floor.
+    car.transform().localPosition = {0, engine::parkedCarLift(kCars[i]), -gs.carouselZ[std::size_t(i)]};
     car.setActive(false);
     ctl.vehicalList.push_back(h(car));
   }
@@ -96,47 +79,78 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
   turn.target = ctl.vehicalList[std::size_t(v >= 0 && v < GarageSettings::kCars ? v : 0)];
 
   auto& sun = rt.createObject("GarageLight");
-  sun.transform().setLocalEulerDegrees({50.0f, -30.0f, 0.0f});
+  sun.transform().setLocalEulerDegrees({45.0f, -65.0f, 0.0f});  // from over the camera's shoulder: the car's side is lit
   sun.addComponent<engine::DirectionalLight>().intensity = 1.1f;
 }
 
-engine::Image& statRow(engine::GameObject& panel, const std::string& name, const std::string& label, float y) {
-  text(panel, name + "Label", label, TopLeft, {100, y}, {170, 30}, 20, {0.8f, 0.85f, 0.95f, 1}, engine::TextAlign::Left);
-  return bar(panel, name, TopLeft, {250, y}, {180, 14}, kTrack, Colors::accent, 0.0f);
+engine::Image& statRow(engine::GameObject& panel, const std::string& name, const std::string& label, const char* icon,
+                       float y) {
+  deco(panel, name + "Icon", TopLeft, {38, y}, {24, 24}, Colors::accent, icon).preserveAspect = true;
+  auto& t = text(panel, name + "Label", label, TopLeft, {128, y}, {150, 30}, 19, Colors::dim, engine::TextAlign::Left);
+  t.bestFit = true;
+  t.minFontSize = 13;
+  return bar(panel, name, TopLeft, {318, y}, {200, 14}, kTrack, Colors::accent, 0.0f);
+}
+
+// A translucent bar behind a row of controls and a soft edge toward the 3D view, made
+// of fading strips (the sprites have no alpha ramp), spanning any window width.
+void scrim(engine::GameObject& parent, const std::string& name, bool top, float depth, float alpha) {
+  band(parent, name, top, 0, depth, {0.02f, 0.03f, 0.07f, alpha});
+  constexpr int kSteps = 16;
+  for (int k = 0; k < kSteps; ++k)
+    band(parent, name + "Fade" + std::to_string(k), top, depth + 3.5f * float(k), 3.5f,
+         {0.02f, 0.03f, 0.07f, alpha * float(kSteps - k) / float(kSteps + 1)});
 }
 
 void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
   auto& bg = fill(canvasObj, "MainBg");
   ctl.MainBg = h(bg);
-  image(bg, "MainTopShade", Top, {0, -90}, {1280, 180}, {0.02f, 0.03f, 0.06f, 0.85f}, "gradient").raycastTarget = false;
-  image(bg, "MainBottomShade", Bottom, {0, 110}, {1280, 220}, {0.02f, 0.03f, 0.06f, 0.85f}, "gradient").raycastTarget = false;
+  // The garage fills the window; the UI sits on light bars only where its controls are.
+  scrim(bg, "MainTopShade", true, 100, 0.62f);
+  scrim(bg, "MainBottomShade", false, 128, 0.7f);
   auto totals = menukit::totalsBar(bg, "coinsText", "scoreText", "StarText");
   ctl.coinsText = h(*totals.coins);
   ctl.scoreText = h(*totals.score);
   ctl.StarText = h(*totals.stars);
-  auto& title = text(bg, "Title", "STUNTLINE", Top, {0, -150}, {900, 110}, 96, Colors::accent);
-  title.bold = true;
+  deco(bg, "TitleGlow", Top, {0, -160}, {820, 170}, {0.02f, 0.03f, 0.07f, 0.55f}, "glow");
+  shadowedText(bg, "Title", "STUNTLINE", Top, {0, -158}, {900, 110}, 92, Colors::accent, 5);
+  text(bg, "TitleTag", "RAMPS  \xC2\xB7  LOOPS  \xC2\xB7  NITRO", Top, {0, -222}, {600, 30}, 20, {1, 1, 1, 0.85f}).bold = true;
 
   auto dispatch = menukit::dispatch(ctl);
-  button(bg, "FreeCoins", "FREE COINS", TopRight, {-350, -50}, {230, 64}, Colors::gold, dispatch, "rounded");
-  button(bg, "Setting", "", TopRight, {-170, -50}, {72, 72}, Colors::blue, dispatch, "gear");
-  button(bg, "Exit", "", TopRight, {-70, -50}, {72, 72}, Colors::red, dispatch, "close");
-  button(bg, "Play", "PLAY", Bottom, {0, 120}, {380, 120}, Colors::green, dispatch, "rounded");
-  button(bg, "Achievement", "", BottomLeft, {80, 80}, {90, 90}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.Achievement(); }),
-         "trophy");
-  button(bg, "LeaderBoard", "", BottomLeft, {190, 80}, {90, 90}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LeaderBoard(); }),
-         "leaderboard");
-  text(bg, "DragHint", "drag to turn the car", Bottom, {0, 210}, {500, 30}, 22, {0.75f, 0.8f, 0.9f, 1});
+  auto& coins = button(bg, "FreeCoins", "FREE COINS", TopRight, {-360, -50}, {240, 62}, Colors::gold, dispatch, "pill");
+  deco(coins.gameObject(), "FreeCoinsIcon", Left, {34, 0}, {38, 38}, {0.45f, 0.22f, 0.0f, 1}, "video").preserveAspect = true;
+  if (engine::Text* l = labelOf(coins)) {
+    l->color = {0.3f, 0.16f, 0.0f, 1};
+    l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 22;
+    l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 170;
+  }
+  iconButton(bg, "Setting", "gear", TopRight, {-172, -50}, {68, 68}, Colors::blue, dispatch);
+  iconButton(bg, "Exit", "close", TopRight, {-78, -50}, {68, 68}, Colors::red, dispatch);
+
+  deco(bg, "PlayGlow", Bottom, {0, 82}, {620, 230}, {0.3f, 1.0f, 0.45f, 0.35f}, "glow");
+  auto& play = button(bg, "Play", "PLAY", Bottom, {0, 78}, {360, 104}, Colors::green, dispatch, "rounded");
+  deco(play.gameObject(), "PlayIcon", Left, {62, 0}, {46, 46}, Colors::white, "play").preserveAspect = true;
+  if (engine::Text* l = labelOf(play)) {
+    l->fontSize = 46;
+    l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 22;
+  }
+  iconButton(bg, "Achievement", "trophy", BottomLeft, {70, 64}, {80, 80}, Colors::blue,
+             call<Ctl>(ctl, [](Ctl& c) { c.Achievement(); }));
+  iconButton(bg, "LeaderBoard", "leaderboard", BottomLeft, {168, 64}, {80, 80}, Colors::blue,
+             call<Ctl>(ctl, [](Ctl& c) { c.LeaderBoard(); }));
+  deco(bg, "DragHintLeft", Bottom, {-150, 166}, {20, 20}, {1, 1, 1, 0.7f}, "chevron_left");
+  deco(bg, "DragHintRight", Bottom, {150, 166}, {20, 20}, {1, 1, 1, 0.7f}, "chevron_right");
+  text(bg, "DragHint", "drag to turn the car", Bottom, {0, 166}, {260, 30}, 20, {1, 1, 1, 0.8f});
 }
 
 void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs) {
   auto& bg = fill(canvasObj, "CarBg");
   ctl.CarBg = h(bg);
-  image(bg, "GarageTopShade", Top, {0, -80}, {1280, 160}, {0.02f, 0.03f, 0.06f, 0.8f}, "gradient").raycastTarget = false;
-  image(bg, "GarageBottomShade", Bottom, {0, 100}, {1280, 200}, {0.02f, 0.03f, 0.06f, 0.85f}, "gradient").raycastTarget = false;
+  scrim(bg, "GarageTopShade", true, 100, 0.62f);
+  scrim(bg, "GarageBottomShade", false, 128, 0.7f);
 
-  auto& back = button(bg, "simpleExit", "", TopLeft, {60, -50}, {72, 72}, Colors::blue,
-                      call<Ctl>(ctl, [](Ctl& c) { c.Back(); }), "back");
+  auto& back = iconButton(bg, "simpleExit", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue,
+                          call<Ctl>(ctl, [](Ctl& c) { c.Back(); }), false);
   ctl.simpleExit = h(back.gameObject());
   auto totals = menukit::totalsBar(bg, "totalCoins", "totalCarSoretext", "totalStarText", 120);
   ctl.totalCoins = h(*totals.coins);
@@ -144,41 +158,51 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   ctl.totalStarText = h(*totals.stars);
 
   // Name plates (hidden while the upgrade view is open).
-  auto& plates = node(bg, "CarNamePlates", Top, {0, -140}, {700, 70});
+  auto& plates = node(bg, "CarNamePlates", Top, {0, -150}, {700, 70});
   ctl.upgradeHide = h(plates);
+  deco(plates, "CarNameGlow", Center, {0, 0}, {620, 130}, {0.02f, 0.03f, 0.07f, 0.6f}, "glow");
+  deco(plates, "CarNameRuleLeft", Center, {-250, 0}, {90, 4}, Colors::accent, "pill");
+  deco(plates, "CarNameRuleRight", Center, {250, 0}, {90, 4}, Colors::accent, "pill");
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& t = text(plates, "CarName" + std::to_string(i), kCars[i].name, Center, {0, 0}, {700, 70}, 54, Colors::white);
+    auto& t = text(plates, "CarName" + std::to_string(i), kCars[i].name, Center, {0, 0}, {380, 70}, 52, Colors::white);
     t.bold = true;
+    t.bestFit = true;
+    t.minFontSize = 30;
     t.gameObject().setActive(false);
     ctl.CarsNames.push_back(h(t.gameObject()));
   }
 
   // Stat panels.
-  auto& property = node(bg, "property", Left, {240, 40}, {440, 230});
+  auto& property = node(bg, "property", Left, {250, 30}, {440, 230});
   ctl.property = h(property);
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& panel = image(property, "Stats" + std::to_string(i), Center, {0, 0}, {440, 230}, Colors::panel, "rounded");
-    text(panel.gameObject(), "StatsTitle" + std::to_string(i), "PERFORMANCE", Top, {0, -30}, {400, 36}, 26, Colors::accent)
+    auto& panel = image(property, "Stats" + std::to_string(i), Center, {0, 0}, {440, 230},
+                        {0.06f, 0.08f, 0.13f, 0.86f}, "rounded");
+    text(panel.gameObject(), "StatsTitle" + std::to_string(i), "PERFORMANCE", Top, {0, -32}, {400, 36}, 24, Colors::accent)
         .bold = true;
-    ctl.speedProperty.push_back(h(statRow(panel.gameObject(), "SpeedBar" + std::to_string(i), "SPEED", -80)));
-    ctl.nitroProperty.push_back(h(statRow(panel.gameObject(), "NitroBar" + std::to_string(i), "NITRO", -118)));
-    ctl.accelProperty.push_back(h(statRow(panel.gameObject(), "AccelBar" + std::to_string(i), "ACCELERATION", -156)));
-    ctl.strProperty.push_back(h(statRow(panel.gameObject(), "SteeringBar" + std::to_string(i), "HANDLING", -194)));
+    deco(panel.gameObject(), "StatsRule" + std::to_string(i), Top, {0, -54}, {400, 2}, {1, 1, 1, 0.1f});
+    ctl.speedProperty.push_back(h(statRow(panel.gameObject(), "SpeedBar" + std::to_string(i), "SPEED", "lightning", -84)));
+    ctl.nitroProperty.push_back(h(statRow(panel.gameObject(), "NitroBar" + std::to_string(i), "NITRO", "nitro", -120)));
+    ctl.accelProperty.push_back(h(statRow(panel.gameObject(), "AccelBar" + std::to_string(i), "ACCELERATION", "pedal", -156)));
+    ctl.strProperty.push_back(h(statRow(panel.gameObject(), "SteeringBar" + std::to_string(i), "HANDLING", "wheel", -192)));
     panel.gameObject().setActive(false);
     ctl.properties.push_back(h(panel.gameObject()));
   }
   property.setActive(false);
 
-  auto& lock = image(bg, "_lock", Center, {0, 60}, {96, 96}, {1, 1, 1, 0.9f}, "lock");
+  auto& lock = image(bg, "_lock", Center, {0, 70}, {84, 84}, {1, 1, 1, 0.95f}, "lock");
   lock.raycastTarget = false;
-  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -24}, {200, 34}, 26, Colors::white).bold = true;
+  lock.preserveAspect = true;
+  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {150, 150}, {1, 1, 1, 0.5f}, "ring");
+  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -50}, {170, 40}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
+  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -50}, {200, 34}, 24, Colors::white).bold = true;
   lock.gameObject().setActive(false);
   ctl._lock = h(lock.gameObject());
 
   // Browsing, price and confirm: hidden while the upgrade view is open.
   auto& browse = fill(bg, "disableonUpgrade");
   ctl.disableonUpgrade = h(browse);
-  auto& viewport = image(browse, "CarStrip", BottomLeft, {510, 62}, {980, 104}, Colors::shade, "rounded");
+  auto& viewport = image(browse, "CarStrip", BottomLeft, {510, 64}, {980, 104}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   auto& strip = viewport.gameObject().addComponent<engine::ScrollStrip>();
   auto& content = node(viewport.gameObject(), "carNameContainer", Left, {751.801f, 0}, {1503.602f, 100});
   auto* contentRect = content.getComponent<engine::RectTransform>();
@@ -190,31 +214,37 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     const float z = gs.carouselZ[std::size_t(i)], x = gs.stripX[std::size_t(i)];
     auto& b = button(content, "CarButton" + std::to_string(i), kCars[i].name, Left, {slot * (float(i) + 0.5f), 4},
-                     {slot - 12, 80}, {0.2f, 0.23f, 0.3f, 1},
+                     {slot - 12, 80}, Colors::card,
                      call<Ctl>(ctl, [i, z, x](Ctl& c) {
                        c.right(i);
                        c.CarContainer_Mover(z);
                        c.CointainerPos(x);
                      }),
                      "rounded");
-    auto& mark = image(b.gameObject(), "highlighter" + std::to_string(i), Bottom, {0, -6}, {slot - 30, 8}, Colors::gold);
+    if (engine::Text* l = labelOf(b)) {
+      l->fontSize = 26;
+      l->minFontSize = 16;
+    }
+    auto& mark = image(b.gameObject(), "highlighter" + std::to_string(i), Bottom, {0, 7}, {slot - 44, 6}, Colors::gold,
+                       "pill");
     mark.raycastTarget = false;
     mark.gameObject().setActive(false);
     ctl.highlighter.push_back(h(mark.gameObject()));
   }
 
-  auto& label = text(browse, "priceLabel", "PRICE", BottomRight, {-150, 210}, {220, 30}, 22, {0.8f, 0.85f, 0.95f, 1});
+  auto& label = text(browse, "priceLabel", "PRICE", BottomRight, {-150, 222}, {220, 30}, 20, Colors::dim);
+  label.bold = true;
   label.gameObject().setActive(false);
   ctl.priceLabel = h(label.gameObject());
-  auto& price = text(browse, "priceText", "", BottomRight, {-150, 172}, {220, 46}, 40, Colors::gold);
+  auto& price = text(browse, "priceText", "", BottomRight, {-150, 186}, {220, 46}, 40, Colors::gold);
   price.bold = true;
   price.gameObject().setActive(false);
   ctl.priceText = h(price);
-  auto& starBox = node(browse, "CarStar", BottomRight, {-150, 180}, {220, 70});
-  image(starBox, "CarStarIcon", Left, {30, 0}, {44, 44}, Colors::gold, "star").raycastTarget = false;
-  auto& starPrice = text(starBox, "CarStarText", "", Left, {120, 6}, {130, 46}, 40, Colors::gold);
+  auto& starBox = node(browse, "CarStar", BottomRight, {-150, 196}, {220, 70});
+  image(starBox, "CarStarIcon", Left, {40, 0}, {44, 44}, Colors::gold, "star").raycastTarget = false;
+  auto& starPrice = text(starBox, "CarStarText", "", Left, {130, 8}, {130, 46}, 40, Colors::gold);
   starPrice.bold = true;
-  text(starBox, "CarStarLabel", "STARS", Left, {120, -26}, {130, 24}, 18, {0.8f, 0.85f, 0.95f, 1});
+  text(starBox, "CarStarLabel", "STARS", Left, {130, -24}, {130, 24}, 18, Colors::dim).bold = true;
   starBox.setActive(false);
   ctl.CarStar = h(starBox);
   ctl.CarStarText = h(starPrice);
@@ -222,14 +252,22 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   // The confirm button's two faces are icons on a plate: go on with an owned car, buy another.
   ctl.nextSprite = "play";
   ctl.buySprite = "cart";
-  auto& plate = image(browse, "nextbtnPlate", BottomRight, {-150, 62}, {240, 104}, Colors::green, "rounded");
+  deco(browse, "nextbtnGlow", BottomRight, {-150, 64}, {380, 200}, {0.3f, 1.0f, 0.45f, 0.3f}, "glow");
+  auto& plate = image(browse, "nextbtnPlate", BottomRight, {-150, 64}, {240, 104}, Colors::green, "rounded");
   plate.raycastTarget = false;
-  auto& next = button(browse, "nextbtn", "", BottomRight, {-150, 62}, {240, 104}, Colors::white,
+  deco(plate.gameObject(), "nextbtnGloss", Top, {0, -27}, {230, 46}, {1, 1, 1, 0.13f}, "rounded");
+  auto& next = button(browse, "nextbtn", "", BottomRight, {-150, 64}, {240, 90}, Colors::white,
                       call<Ctl>(ctl, [](Ctl& c) { c.BuyVehical(); }), ctl.nextSprite);
   next.targetGraphic.get()->preserveAspect = true;
   ctl.nextbtn = next.targetGraphic;
 
-  auto& up = button(bg, "Upgrade", "UPGRADE", Right, {-150, 20}, {240, 80}, Colors::accent, menukit::dispatch(ctl), "rounded");
+  auto& up = button(bg, "Upgrade", "UPGRADE", Right, {-150, 30}, {240, 76}, Colors::accent, menukit::dispatch(ctl), "rounded");
+  deco(up.gameObject(), "UpgradeIcon", Left, {36, 0}, {32, 32}, Colors::white, "arrow_up").preserveAspect = true;
+  if (engine::Text* l = labelOf(up)) {
+    l->fontSize = 30;
+    l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 18;
+    l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 170;
+  }
   ctl.upgradeBtn = h(up.gameObject());
 
   // Upgrade view: simple panels for now; the upgrade tables fill them later.
@@ -272,73 +310,96 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
 void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   auto dispatch = menukit::dispatch(ctl);
 
-  auto& settings = modal(canvasObj, "SettingPanel", {640, 480}, "SETTINGS");
+  auto& settings = modal(canvasObj, "SettingPanel", {640, 480}, "SETTINGS", "gear");
   auto& settingsRoot = settings.transform().parent()->gameObject();
   ctl._settingPanel = h(settingsRoot);
-  auto slider = [&](const std::string& name, const std::string& label, float y, std::function<void(Ctl&)> fn) {
-    text(settings, name + "Label", label, TopLeft, {120, y}, {200, 40}, 28, Colors::white, engine::TextAlign::Left);
-    auto& track = image(settings, name, TopLeft, {400, y}, {360, 20}, kTrack, "rounded");
+  // Rows: icon, label, then the control between x 280 and 580, on a faint row plate.
+  auto row = [&](const std::string& name, const char* icon, float y) {
+    deco(settings, name + "Row", Top, {0, y}, {580, 62}, {1, 1, 1, 0.04f}, "rounded");
+    deco(settings, name + "RowIcon", TopLeft, {68, y}, {30, 30}, Colors::accent, icon).preserveAspect = true;
+  };
+  auto slider = [&](const std::string& name, const std::string& label, const char* icon, float y,
+                    std::function<void(Ctl&)> fn) {
+    row(name, icon, y);
+    text(settings, name + "Label", label, TopLeft, {170, y}, {140, 40}, 24, Colors::white, engine::TextAlign::Left).bold =
+        true;
+    auto& track = image(settings, name, TopLeft, {440, y}, {290, 22}, Colors::track, "pill");
     auto& s = track.gameObject().addComponent<engine::Slider>();
     s.targetGraphic = h(track);
+    s.fillColor = Colors::accent;
     engine::Handle<Ctl> hc = engine::handleTo(&ctl);
     s.onValueChanged.push_back([hc, fn](float) {
       if (Ctl* c = hc.get()) fn(*c);
     });
     return &s;
   };
-  ctl._musicSlider = h(*slider("_musicSlider", "MUSIC", -130, [](Ctl& c) { c.MusicSlider(); }));
-  ctl._SoundSlider = h(*slider("_SoundSlider", "SOUND", -200, [](Ctl& c) { c.SoundSlider(); }));
-  text(settings, "QualityLabel", "GRAPHICS", TopLeft, {120, -280}, {200, 40}, 28, Colors::white, engine::TextAlign::Left);
-  button(settings, "QualityDown", "", TopLeft, {300, -280}, {56, 56}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.quality1(); }),
-         "arrow_left");
-  button(settings, "QualityUp", "", TopLeft, {540, -280}, {56, 56}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.quality(); }),
-         "arrow_right");
+  ctl._musicSlider = h(*slider("_musicSlider", "MUSIC", "music", -140, [](Ctl& c) { c.MusicSlider(); }));
+  ctl._SoundSlider = h(*slider("_SoundSlider", "SOUND", "sound_on", -214, [](Ctl& c) { c.SoundSlider(); }));
+  row("Quality", "gear", -288);
+  text(settings, "QualityLabel", "GRAPHICS", TopLeft, {170, -288}, {140, 40}, 24, Colors::white, engine::TextAlign::Left)
+      .bold = true;
+  deco(settings, "QualityWell", TopLeft, {440, -288}, {290, 48}, Colors::track, "pill");
+  iconButton(settings, "QualityDown", "chevron_left", TopLeft, {319, -288}, {44, 44}, Colors::blue,
+             call<Ctl>(ctl, [](Ctl& c) { c.quality1(); }));
+  iconButton(settings, "QualityUp", "chevron_right", TopLeft, {561, -288}, {44, 44}, Colors::blue,
+             call<Ctl>(ctl, [](Ctl& c) { c.quality(); }));
   const char* levels[3] = {"LOW", "MEDIUM", "HIGH"};
   for (int q = 0; q < 3; ++q) {
-    auto& t = text(settings, std::string("Quality") + levels[q], levels[q], TopLeft, {420, -280}, {180, 44}, 30, Colors::gold);
+    auto& t = text(settings, std::string("Quality") + levels[q], levels[q], TopLeft, {440, -288}, {180, 40}, 24, Colors::gold);
     t.bold = true;
     t.gameObject().setActive(false);
     ctl.lowHigh.push_back(h(t.gameObject()));
   }
-  button(settings, "SettingExit", "DONE", Bottom, {0, 60}, {220, 70}, Colors::green, dispatch, "rounded");
+  button(settings, "SettingExit", "DONE", Bottom, {0, 58}, {220, 68}, Colors::green, dispatch, "rounded");
   settingsRoot.setActive(false);
 
-  auto& exitBox = modal(canvasObj, "ExitPanel", {560, 300}, "LEAVE THE GAME?");
-  text(exitBox, "ExitQuestion", "Your progress is saved.", Center, {0, 10}, {500, 40}, 28);
-  button(exitBox, "Yes", "YES", Bottom, {-120, 60}, {200, 70}, Colors::red, dispatch, "rounded");
-  button(exitBox, "No", "NO", Bottom, {120, 60}, {200, 70}, Colors::green, dispatch, "rounded");
+  auto& exitBox = modal(canvasObj, "ExitPanel", {560, 320}, "LEAVE THE GAME?", "home");
+  text(exitBox, "ExitQuestion", "Your progress is saved.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
+  button(exitBox, "Yes", "YES", Bottom, {-120, 56}, {210, 68}, Colors::red, dispatch, "rounded");
+  button(exitBox, "No", "NO", Bottom, {120, 56}, {210, 68}, Colors::green, dispatch, "rounded");
   ctl._exitPanel = h(exitBox.transform().parent()->gameObject());
   ctl._exitPanel.get()->setActive(false);
 
-  auto& coins = modal(canvasObj, "freeCoinsPanel", {900, 520}, "FREE COINS");
+  auto& coins = modal(canvasObj, "freeCoinsPanel", {900, 520}, "FREE COINS", "gift");
   const int amounts[4] = {2000, 5000, 10000, 20000};
   const int videos[4] = {2, 4, 6, 10};
   for (int k = 0; k < 4; ++k) {
-    auto& card = image(coins, "Offer" + std::to_string(amounts[k]), Center, {-315.0f + 210.0f * k, 10}, {190, 280},
-                       {0.16f, 0.19f, 0.26f, 1}, "rounded");
-    image(card.gameObject(), "OfferIcon" + std::to_string(k), Top, {0, -70}, {80, 80}, Colors::gold, "coin");
-    text(card.gameObject(), "OfferAmount" + std::to_string(k), std::to_string(amounts[k]), Center, {0, -10}, {180, 46}, 36,
+    auto& card = image(coins, "Offer" + std::to_string(amounts[k]), Center, {-315.0f + 210.0f * k, 0}, {190, 270},
+                       Colors::card, "rounded");
+    deco(card.gameObject(), "OfferGlow" + std::to_string(k), Top, {0, -78}, {170, 140}, {1.0f, 0.8f, 0.2f, 0.25f}, "glow");
+    // Bigger offers show a fuller stack of coins.
+    const glm::vec2 stack[3] = {{24, -84}, {-24, -84}, {0, -96}};
+    for (int c = 0; c < k && c < 3; ++c)
+      deco(card.gameObject(), "OfferStack" + std::to_string(k) + "_" + std::to_string(c), Top, stack[c], {62, 62},
+           {0.82f, 0.6f, 0.1f, 1}, "coin");
+    image(card.gameObject(), "OfferIcon" + std::to_string(k), Top, {0, -74}, {78, 78}, Colors::gold, "coin");
+    text(card.gameObject(), "OfferAmount" + std::to_string(k), std::to_string(amounts[k]), Center, {0, -14}, {170, 46}, 36,
          Colors::gold)
         .bold = true;
-    text(card.gameObject(), "OfferVideos" + std::to_string(k), "watch " + std::to_string(videos[k]) + " videos", Bottom,
-         {0, 40}, {180, 30}, 20);
+    deco(card.gameObject(), "OfferVideosPlate" + std::to_string(k), Bottom, {0, 36}, {166, 40}, Colors::track, "pill");
+    deco(card.gameObject(), "OfferVideosIcon" + std::to_string(k), Bottom, {-62, 36}, {24, 24}, Colors::accent, "video")
+        .preserveAspect = true;
+    auto& vid = text(card.gameObject(), "OfferVideos" + std::to_string(k), "watch " + std::to_string(videos[k]) + " videos",
+                     Bottom, {16, 36}, {124, 30}, 18, Colors::dim, engine::TextAlign::Left);
+    vid.bestFit = true;
+    vid.minFontSize = 12;
   }
-  button(coins, "Back", "CLOSE", Bottom, {0, 55}, {220, 66}, Colors::blue, dispatch, "rounded");
+  button(coins, "Back", "CLOSE", Bottom, {0, 48}, {220, 64}, Colors::blue, dispatch, "rounded");
   ctl.freeCoinsPanel = h(coins.transform().parent()->gameObject());
   ctl.freeCoinsPanel.get()->setActive(false);
 
-  auto& unlock = modal(canvasObj, "UnlockPanel", {560, 300}, "BUY THIS CAR?");
-  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 10}, {500, 40}, 28);
-  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 60}, {200, 70}, Colors::green, call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }),
+  auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
+  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
+  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green, call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }),
          "rounded");
-  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 60}, {200, 70}, Colors::red, call<Ctl>(ctl, [](Ctl& c) { c.UnlockNo(); }),
+  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red, call<Ctl>(ctl, [](Ctl& c) { c.UnlockNo(); }),
          "rounded");
   ctl.UnlockPanel = h(unlock.transform().parent()->gameObject());
   ctl.UnlockPanel.get()->setActive(false);
 
-  auto& lockBox = modal(canvasObj, "lockPanel", {560, 300}, "NOT YET");
-  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 10}, {500, 44}, 32, Colors::gold).bold = true;
-  button(lockBox, "LockOk", "OK", Bottom, {0, 60}, {200, 70}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }), "rounded");
+  auto& lockBox = modal(canvasObj, "lockPanel", {560, 320}, "NOT YET", "lock");
+  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 6}, {500, 44}, 30, Colors::gold).bold = true;
+  button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }), "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());
   ctl.lockPanel.get()->setActive(false);
 

@@ -36,7 +36,9 @@ Totals totalsBar(engine::GameObject& parent, const std::string& coinsName, const
                  const std::string& starsName, float x = 40.0f);
 
 // A full-screen shade with a centred panel (returned as the panel); the root is `name`.
-engine::GameObject& modal(engine::GameObject& parent, const std::string& name, glm::vec2 size, const std::string& title);
+// With an icon, a round badge carrying it sits on the panel's top edge.
+engine::GameObject& modal(engine::GameObject& parent, const std::string& name, glm::vec2 size, const std::string& title,
+                          const std::string& icon = "");
 
 struct Overlay {
   engine::GameObject* root;

@@ -19,12 +19,18 @@ void buildSplashScene(engine::Runtime& rt) {
   src.setVolume(0.5f);
 
   auto& c = canvas(rt, "SplashCanvas");
-  fillImage(c, "Background", {0.05f, 0.07f, 0.12f, 1}, "gradient");
-  text(c, "Title", "STUNTLINE", Center, {0, 110}, {900, 140}, 110, Colors::accent).bold = true;
-  text(c, "Tagline", "ramps  \xC2\xB7  loops  \xC2\xB7  nitro", Center, {0, 20}, {900, 50}, 30, {0.8f, 0.85f, 0.95f, 1});
-  auto& slider = bar(c, "SplashBar", Bottom, {0, 120}, {720, 26}, {0.15f, 0.17f, 0.22f, 1}, Colors::accent);
-  auto& pct = text(c, "ProgressText", "0%", Bottom, {0, 80}, {300, 40}, 30);
-  text(c, "LoadingLabel", "LOADING", Bottom, {0, 160}, {300, 36}, 24, {0.7f, 0.75f, 0.85f, 1});
+  fillImage(c, "Background", {0.1f, 0.13f, 0.22f, 1}, "gradient");
+  deco(c, "TitleGlow", Center, {0, 110}, {1100, 460}, {1.0f, 0.55f, 0.1f, 0.18f}, "glow");
+  deco(c, "TitleCar", Center, {0, 230}, {120, 120}, {1, 1, 1, 0.9f}, "car").preserveAspect = true;
+  shadowedText(c, "Title", "STUNTLINE", Center, {0, 110}, {900, 140}, 110, Colors::accent, 6);
+  deco(c, "TaglineRuleLeft", Center, {-260, 20}, {90, 4}, Colors::accent, "pill");
+  deco(c, "TaglineRuleRight", Center, {260, 20}, {90, 4}, Colors::accent, "pill");
+  text(c, "Tagline", "ramps  \xC2\xB7  loops  \xC2\xB7  nitro", Center, {0, 20}, {400, 50}, 30, Colors::dim).bold = true;
+  deco(c, "SplashBarRim", Bottom, {0, 120}, {732, 36}, {1, 1, 1, 0.1f}, "pill");
+  auto& slider = bar(c, "SplashBar", Bottom, {0, 120}, {720, 24}, Colors::track, Colors::accent);
+  auto& pct = text(c, "ProgressText", "0%", Bottom, {0, 78}, {300, 40}, 28, Colors::gold);
+  pct.bold = true;
+  text(c, "LoadingLabel", "LOADING", Bottom, {0, 164}, {300, 36}, 22, Colors::dim).bold = true;
 
   auto& ctl = rt.createObject("SplashController");
   auto& splash = ctl.addComponent<SplashScript>();

@@ -54,62 +54,78 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   cam.addComponent<engine::Camera>();
 
   auto& c = canvas(rt, "VehicalCanvas");
-  image(c, "TopShade", Top, {0, -80}, {1280, 160}, {0.02f, 0.03f, 0.06f, 0.8f}, "gradient").raycastTarget = false;
-  button(c, "Back", "", TopLeft, {60, -50}, {72, 72}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }), "back");
-  auto& wallet = image(c, "WalletPill", TopLeft, {260, -50}, {220, 54}, Colors::shade, "rounded");
-  image(wallet.gameObject(), "WalletIcon", Left, {27, 0}, {40, 40}, Colors::gold, "coin");
+  band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
+  band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }), false);
+  auto& wallet = image(c, "WalletPill", TopLeft, {230, -50}, {200, 54}, {0.02f, 0.03f, 0.07f, 0.72f}, "pill");
+  image(wallet.gameObject(), "WalletIcon", Left, {27, 0}, {38, 38}, Colors::gold, "coin").raycastTarget = false;
   auto& coins = text(wallet.gameObject(), "totalCoins", "0", Left, {120, 0}, {140, 44}, 28, Colors::white,
                      engine::TextAlign::Left);
   coins.bold = true;
   ctl.totalCoins = engine::handleTo(&coins);
 
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& panel = image(c, "properties" + std::to_string(i), Left, {240, 40}, {420, 200}, Colors::panel, "rounded");
-    text(panel.gameObject(), "CarTitle" + std::to_string(i), kNames[std::size_t(i)], Top, {0, -36}, {380, 46}, 36,
-         Colors::accent)
-        .bold = true;
+    auto& panel = image(c, "properties" + std::to_string(i), Left, {250, 30}, {420, 210}, {0.06f, 0.08f, 0.13f, 0.86f},
+                        "rounded");
+    auto& title = text(panel.gameObject(), "CarTitle" + std::to_string(i), kNames[std::size_t(i)], Top, {0, -34},
+                       {380, 46}, 34, Colors::accent);
+    title.bold = true;
+    title.bestFit = true;
+    title.minFontSize = 20;
+    deco(panel.gameObject(), "CarTitleRule" + std::to_string(i), Top, {0, -62}, {380, 2}, {1, 1, 1, 0.1f});
     const char* stats[3] = {"SPEED", "ACCELERATION", "HANDLING"};
+    const char* icons[3] = {"lightning", "pedal", "wheel"};
     for (int s = 0; s < 3; ++s) {
-      text(panel.gameObject(), "StatLabel" + std::to_string(i) + "_" + std::to_string(s), stats[s], TopLeft,
-           {100, -90.0f - 36.0f * s}, {170, 30}, 20, {0.8f, 0.85f, 0.95f, 1}, engine::TextAlign::Left);
-      bar(panel.gameObject(), "StatBar" + std::to_string(i) + "_" + std::to_string(s), TopLeft, {280, -90.0f - 36.0f * s},
-          {200, 14}, {0.15f, 0.17f, 0.22f, 1}, Colors::accent, 0.35f + 0.06f * i);
+      const float y = -96.0f - 38.0f * float(s);
+      deco(panel.gameObject(), "StatIcon" + std::to_string(i) + "_" + std::to_string(s), TopLeft, {38, y}, {24, 24},
+           Colors::accent, icons[s])
+          .preserveAspect = true;
+      auto& label = text(panel.gameObject(), "StatLabel" + std::to_string(i) + "_" + std::to_string(s), stats[s], TopLeft,
+                         {128, y}, {150, 30}, 19, Colors::dim, engine::TextAlign::Left);
+      label.bestFit = true;
+      label.minFontSize = 13;
+      bar(panel.gameObject(), "StatBar" + std::to_string(i) + "_" + std::to_string(s), TopLeft, {305, y}, {190, 14},
+          Colors::track, Colors::accent, 0.35f + 0.06f * i);
     }
     panel.gameObject().setActive(false);
     ctl.properties.push_back(panel.gameObject().handle());
   }
 
-  auto& left = button(c, "leftArrow", "", Left, {90, -40}, {90, 120}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.left(); }),
-                      "arrow_left");
+  auto& left = iconButton(c, "leftArrow", "chevron_left", Center, {-190, -278}, {80, 80}, Colors::blue,
+                          call<Ctl>(ctl, [](Ctl& v) { v.left(); }));
   ctl.leftArrow = left.gameObject().handle();
-  auto& right = button(c, "rightArow", "", Right, {-90, -40}, {90, 120}, Colors::blue,
-                       call<Ctl>(ctl, [](Ctl& v) { v.right(); }), "arrow_right");
+  auto& right = iconButton(c, "rightArow", "chevron_right", Center, {190, -278}, {80, 80}, Colors::blue,
+                           call<Ctl>(ctl, [](Ctl& v) { v.right(); }));
   ctl.rightArow = right.gameObject().handle();
 
-  auto& lock = image(c, "_lock", Center, {0, 60}, {96, 96}, {1, 1, 1, 0.9f}, "lock");
+  auto& lock = image(c, "_lock", Center, {0, 70}, {84, 84}, {1, 1, 1, 0.95f}, "lock");
   lock.raycastTarget = false;
+  lock.preserveAspect = true;
+  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {150, 150}, {1, 1, 1, 0.5f}, "ring");
   lock.gameObject().setActive(false);
   ctl._lock = lock.gameObject().handle();
-  auto& label = text(c, "priceLabel", "PRICE", Bottom, {0, 190}, {220, 30}, 22, {0.8f, 0.85f, 0.95f, 1});
+  auto& label = text(c, "priceLabel", "PRICE", Bottom, {0, 100}, {220, 30}, 20, Colors::dim);
+  label.bold = true;
   label.gameObject().setActive(false);
   ctl.priceLabel = label.gameObject().handle();
-  auto& price = text(c, "priceText", "", Bottom, {0, 150}, {260, 46}, 40, Colors::gold);
+  auto& price = text(c, "priceText", "", Bottom, {0, 62}, {260, 46}, 40, Colors::gold);
   price.bold = true;
   price.gameObject().setActive(false);
   ctl.priceText = engine::handleTo(&price);
-  button(c, "BuyVehical", "SELECT", BottomRight, {-150, 70}, {240, 100}, Colors::green,
+  button(c, "BuyVehical", "SELECT", BottomRight, {-150, 64}, {240, 96}, Colors::green,
          call<Ctl>(ctl, [](Ctl& v) { v.BuyVehical(); }), "rounded");
 
-  auto& unlock = menukit::modal(c, "UnlockPanel", {560, 300}, "BUY THIS CAR?");
-  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 60}, {200, 70}, Colors::green,
+  auto& unlock = menukit::modal(c, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
+  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
+  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green,
          call<Ctl>(ctl, [](Ctl& v) { v.UnlockYes(); }), "rounded");
-  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 60}, {200, 70}, Colors::red,
+  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red,
          call<Ctl>(ctl, [](Ctl& v) { v.UnlockNo(); }), "rounded");
   ctl.UnlockPanel = unlock.transform().parent()->gameObject().handle();
   ctl.UnlockPanel.get()->setActive(false);
-  auto& lockBox = menukit::modal(c, "lockPanel", {560, 300}, "NOT YET");
-  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 10}, {500, 44}, 32, Colors::gold).bold = true;
-  button(lockBox, "LockOk", "OK", Bottom, {0, 60}, {200, 70}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.LockOk(); }),
+  auto& lockBox = menukit::modal(c, "lockPanel", {560, 320}, "NOT YET", "lock");
+  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 6}, {500, 44}, 30, Colors::gold).bold = true;
+  button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.LockOk(); }),
          "rounded");
   ctl.lockPanel = lockBox.transform().parent()->gameObject().handle();
   ctl.lockPanel.get()->setActive(false);

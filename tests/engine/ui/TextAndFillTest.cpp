@@ -62,6 +62,63 @@ TEST_F(TextLayoutTest, AlignsEachLineAndCentresTheBlock) {
   }
 }
 
+TEST_F(TextLayoutTest, BestFitShrinksALabelOntoOneLineInsteadOfBreakingAWord) {
+  Rect box{0, 0, 120, 80};
+  ASSERT_GT(font.measure("Sparrow", 34), box.w) << "the case needs a word wider than its box";
+  // At a fixed size the word breaks inside itself.
+  EXPECT_EQ(layoutText(font, "Sparrow", 34, box, TextAlign::Center).lineWidths.size(), 2u);
+
+  TextLayout fit = layoutText(font, "Sparrow", 34, box, TextAlign::Center, true, 14);
+  ASSERT_EQ(fit.lineWidths.size(), 1u);
+  EXPECT_LE(fit.lineWidths[0], box.w);
+  EXPECT_GT(fit.lineWidths[0], box.w * 0.95f) << "shrinks only as far as it must";
+  EXPECT_LT(fit.size, 34.0f);
+  // Glyph quads carry the distance field's padding beyond the ink.
+  const float pad = 6.0f * fit.size / Font::kBakeSize;
+  for (auto& g : fit.glyphs) EXPECT_LE(g.quad.x + g.quad.w, box.x + box.w + pad);
+
+  // Text that fits keeps its size; text too long even at the minimum wraps at that minimum.
+  EXPECT_FLOAT_EQ(layoutText(font, "Vireo", 34, box, TextAlign::Center, true, 14).size, 34.0f);
+  TextLayout floor = layoutText(font, "a very long label for a tiny box", 34, box, TextAlign::Center, true, 14);
+  EXPECT_FLOAT_EQ(floor.size, 14.0f);
+  EXPECT_GT(floor.lineWidths.size(), 1u);
+}
+
+TEST(TextBestFit, PainterDrawsABestFitLabelInsideItsRectangle) {
+  if (!std::filesystem::exists(UiPainter::kBoldFont)) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+  Runtime rt;
+  UiPainter painter;
+  GameObject& canvas = rt.createObject("Canvas");
+  canvas.addComponent<Canvas>();
+  GameObject& o = rt.createObject("Label", &canvas.transform());
+  o.addComponent<RectTransform>().at({0.5f, 0.5f}, {0, 0}, {130, 80});
+  auto& t = o.addComponent<Text>();
+  t.text = "Halcyon";
+  t.fontSize = 34;
+  t.bold = true;
+  auto inkBounds = [&] {
+    painter.begin({2560, 1440});  // twice the reference size: sizes scale with the canvas
+    painter.paintCanvas(*canvas.getComponent<Canvas>(), 0);
+    float lo = 1e9f, hi = -1e9f, top = -1e9f, bottom = 1e9f;
+    for (auto& v : painter.vertices()) {
+      lo = std::min(lo, v.position.x);
+      hi = std::max(hi, v.position.x);
+      top = std::max(top, v.position.y);
+      bottom = std::min(bottom, v.position.y);
+    }
+    return glm::vec4(lo, hi, bottom, top);
+  };
+  glm::vec4 fixed = inkBounds();
+  t.bestFit = true;
+  t.minFontSize = 12;
+  glm::vec4 fitted = inkBounds();
+  const float left = (1280 - 130) * 2 / 2.0f, right = left + 260;
+  EXPECT_GT(fixed.w - fixed.z, 2 * 34 * 1.5f) << "without best fit the word wraps onto two lines";
+  EXPECT_LT(fitted.w - fitted.z, 2 * 34 * 1.2f) << "with best fit it stays on one line";
+  EXPECT_GE(fitted.x, left - 4);
+  EXPECT_LE(fitted.y, right + 4);
+}
+
 double coveredArea(const UiPainter& p) {
   double area = 0;
   const auto& v = p.vertices();

@@ -53,6 +53,9 @@ TEST(VehicleCarSpecs, BadDataNamesTheFileAndTheField) {
            {R"("stiffness":28)", R"("stiffness":"soft")", "cars.json: cars[0].suspension.stiffness: expected a number"},
            {R"([1,-0.3,-1]])", R"([1,-0.3]])", "cars.json: cars[0].wheels[3]: expected an array of three numbers"},
            {R"("grip":2)", R"("grip":-2)", "cars.json: cars[0].grip: expected a number in"},
+           {R"("name":"X",)", R"("name":"X","body":"tank",)", "cars.json: cars[0].body: expected one of coupe, van"},
+           {R"("name":"X",)", R"("name":"X","spoiler":"yes",)", "cars.json: cars[0].spoiler: expected true or false"},
+           {R"("name":"X",)", R"("name":"X","accent":"#12345",)", "cars.json: cars[0].accent: expected a colour"},
            {"{", "[", "cars.json: "},
        }) {
     std::string doc = R"({"cars":[)" + good + "]}";

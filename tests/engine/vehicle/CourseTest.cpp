@@ -5,11 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
 #include "app/DriveCommand.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/ScriptedDriver.h"
 #include "engine/vehicle/TestCourse.h"
 #include "tests/engine/vehicle/VehicleTestKit.h"
+#include "tests/support/Harness.h"
 
 namespace {
 using namespace engine;
@@ -42,6 +49,45 @@ TEST(VehicleAutopilot, DriveCommandPrintsOneJsonLine) {
 
 // Fixed inputs over the ramp jump, compared with tests/data. Regenerate on
 // purpose only: STUNTLINE_REGEN_GOLD=1 build/debug/tests/stuntline_tests --gtest_filter='*Golden*'
+TEST(VehicleAutopilot, DriveScreenshotWritesAPictureOfTheAskedSizeMidJump) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  {
+    SdlWindow probe;
+    SdlWindow::Options wo;
+    wo.width = 64;
+    wo.height = 64;
+    wo.hidden = true;
+    wo.vsync = false;
+    if (!probe.open(wo)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << probe.error();
+  }
+  testkit::TempDir dir;
+  app::DriveShotOptions o;
+  o.drive.car = 2;
+  o.file = (dir.path() / "jump.png").string();
+  o.after = 6.9;  // over the gap
+  o.width = 320;
+  o.height = 180;
+  ASSERT_EQ(app::runDriveScreenshot(o), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(o.file.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  // Sky on top, something lit and coloured below it: the course and the car, not a cleared target.
+  auto at = [&](int x, int y) { return glm::ivec3(px[(y * w + x) * 4], px[(y * w + x) * 4 + 1], px[(y * w + x) * 4 + 2]); };
+  glm::ivec3 sky = at(w / 2, 4);
+  EXPECT_GT(sky.b, sky.r) << "a blue sky over the course";
+  int differing = 0;
+  for (int y = h / 2; y < h; y += 4)
+    for (int x = 0; x < w; x += 4) differing += glm::any(glm::greaterThan(glm::abs(at(x, y) - sky), glm::ivec3(40)));
+  stbi_image_free(px);
+  EXPECT_GT(differing, 500) << "the lower half shows the ground and the car";
+
+  o.drive.car = 42;
+  EXPECT_EQ(app::runDriveScreenshot(o), 2) << "a bad car index stops before any window opens";
+}
+
 TEST(VehicleGolden, RampJumpTrajectoryMatchesTheGoldFile) {
   const char* goldPath = STUNTLINE_SOURCE_DIR "/tests/data/car_ramp_jump.json";
   constexpr int kEvery = 10;

@@ -314,7 +314,8 @@ void Runtime::destroyNow(GameObject& obj) {
   auto& v = obj.scene_->objects_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == &obj; });
   if (it != v.end()) {
-    std::unique_ptr<GameObject> dying = std::move(*it);
+    // Freed only after the lists that point at its behaviours are compacted.
+    graveyard_.push_back(std::move(*it));
     v.erase(it);
   }
 }
@@ -346,6 +347,7 @@ void Runtime::flushDestroys() {
   std::erase_if(awaitingStart_, [](Behaviour* b) { return b->dead_; });
   std::erase_if(awaitingAwake_, [](Behaviour* b) { return b->dead_; });
   std::erase_if(sequences_, [](auto& s) { return s->state.done; });
+  graveyard_.clear();
 }
 
 bool Runtime::loadScene(std::string_view name) {

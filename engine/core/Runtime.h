@@ -189,6 +189,7 @@ class Runtime {
   std::vector<Behaviour*> awaitingAwake_;  // added since the last flush
   std::vector<Behaviour*> awaitingStart_;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at the end of the flush
   std::vector<Invocation> invocations_;
   std::uint64_t invokeOrder_ = 0;
   std::vector<std::unique_ptr<Sequence>> sequences_;

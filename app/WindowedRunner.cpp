@@ -1,7 +1,9 @@
 #include "app/WindowedRunner.h"
 
+#include <chrono>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "app/Script.h"
 
@@ -44,14 +46,23 @@ int runWindowed(const AppOptions& options) {
   }
   engine::SdlInput input(rt, window);
   renderer.drawableSize = [&] { return window.drawableSize(); };
-  renderer.present = [&] { window.swap(); };
+  bool presented = false;
+  renderer.present = [&] {
+    window.swap();
+    presented = true;
+  };
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
   if (!app->start()) {
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
     return 2;
   }
-  while (!rt.quitRequested()) rt.tick();
+  while (!rt.quitRequested()) {
+    presented = false;
+    rt.tick();
+    // Minimised, no swap paces the loop: the game keeps ticking on the real clock, without spinning a core.
+    if (!presented) std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
   app->shutdown();
   rt.removeSubsystem(&renderer);
   rt.removeSubsystem(&input);

@@ -1,5 +1,7 @@
 #include "engine/platform/SdlWindow.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -62,8 +64,9 @@ bool SdlWindow::open(const Options& o) {
 
 glm::ivec2 SdlWindow::drawableSize() const {
   int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
-  return {w, h};
+  // A minimised window keeps its size on some desktops, but nothing shows and a swap there may block.
+  if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {std::max(w, 0), std::max(h, 0)};
 }
 
 void SdlWindow::swap() {

@@ -606,7 +606,8 @@ void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {
 }
 
 bool GlRenderer::renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::uint8_t>& rgba) {
-  if (!ok_) return false;
+  // GL has no zero-sized framebuffer: an empty picture is no picture.
+  if (!ok_ || size.x <= 0 || size.y <= 0) return false;
   ensureTarget(capture_, size, 0, false);
   drawFrame(rt, capture_.fbo, size);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, capture_.fbo);

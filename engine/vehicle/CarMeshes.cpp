@@ -223,7 +223,8 @@ struct Builder {
   void rollCage() {
     float b0 = zAt(s.base0), b1 = zAt(s.base1), t0 = zAt(s.roof0), t1 = zAt(s.roof1);
     float w = halfW - 0.08f;
-    Mesh& trim = (*this)[CarPart::Trim];
+    // The cage is the buggy's silhouette: in the accent colour it reads on any paint.
+    Mesh& trim = (*this)[CarPart::Accent];
     for (float sx : {-1.0f, 1.0f}) {
       glm::vec3 fb{sx * w, belt, b1}, ft{sx * (w - 0.08f), roof, t1}, rb{sx * w, belt, b0}, rt{sx * (w - 0.08f), roof, t0};
       bar(trim, fb, ft, 0.06f);

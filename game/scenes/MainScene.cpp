@@ -7,10 +7,8 @@
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
-#include "engine/vehicle/CarFactory.h"
 #include "game/flow/Loading_Garage.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
@@ -60,10 +58,8 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
       .castShadows = false;
   floor.transform().localPosition = {0, -0.1f, 0};
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    // Parked: the looks only, no body or controller, so nothing in the garage simulates.
-    auto& car = engine::buildParkedCar(rt, kCars[i], &carousel.transform());
-    // Car i sits where the carousel's target for it brings it to the turntable, tyres on the floor.
-    car.transform().localPosition = {0, engine::parkedCarLift(kCars[i]), -gs.carouselZ[std::size_t(i)]};
+    // Car i sits where the carousel's target for it brings it to the turntable.
+    auto& car = parkGarageCar(rt, i, carousel.transform(), {0, 0, -gs.carouselZ[std::size_t(i)]});
     car.setActive(false);
     ctl.vehicalList.push_back(h(car));
   }
@@ -78,9 +74,7 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
   int v = prefs().get(keys::vehical);
   turn.target = ctl.vehicalList[std::size_t(v >= 0 && v < GarageSettings::kCars ? v : 0)];
 
-  auto& sun = rt.createObject("GarageLight");
-  sun.transform().setLocalEulerDegrees({45.0f, -65.0f, 0.0f});  // from over the camera's shoulder: the car's side is lit
-  sun.addComponent<engine::DirectionalLight>().intensity = 1.1f;
+  lightShowroom(rt, "GarageLight", cam.transform());
 }
 
 engine::Image& statRow(engine::GameObject& panel, const std::string& name, const std::string& label, const char* icon,
@@ -190,12 +184,13 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   }
   property.setActive(false);
 
-  auto& lock = image(bg, "_lock", Center, {0, 70}, {84, 84}, {1, 1, 1, 0.95f}, "lock");
+  // A badge on the right, over the price it goes with, so the car itself stays in plain view.
+  auto& lock = image(bg, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
   lock.raycastTarget = false;
   lock.preserveAspect = true;
-  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {150, 150}, {1, 1, 1, 0.5f}, "ring");
-  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -50}, {170, 40}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
-  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -50}, {200, 34}, 24, Colors::white).bold = true;
+  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {88, 88}, {1, 1, 1, 0.5f}, "ring");
+  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -42}, {150, 34}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
+  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
   lock.gameObject().setActive(false);
   ctl._lock = h(lock.gameObject());
 

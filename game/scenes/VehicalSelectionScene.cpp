@@ -1,12 +1,13 @@
 // The standalone "VehicalSelection" screen: arrows through the ten cars, their
 // stat panels, lock and price, the wallet, and the buy and lock panels.
-#include <array>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
 #include "game/garage/VehicalSelection.h"
 #include "game/scenes/MenuKit.h"
@@ -19,8 +20,7 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   using menukit::call;
   using Ctl = VehicalSelection;
   const GarageSettings& gs = garageSettings();
-  static constexpr std::array<const char*, GarageSettings::kCars> kNames = {
-      "Sparrow", "Vireo", "Kestrel", "Marlin", "Tundra", "Raptor", "Halcyon", "Nimbus", "Vortex", "Zenith"};
+  const auto& cars = garageCars().cars;
 
   auto& ctlObj = rt.createObject("VehicalSelection");
   auto& ctl = ctlObj.addComponent<Ctl>();
@@ -35,23 +35,26 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   ctl.SoundPlay = click.handle();
   ctl.price.assign(gs.price.begin(), gs.price.end());
 
+  // One turntable spot: every car parks on it and the chooser shows one at a time.
   auto& stage = rt.createObject("Showcase");
+  stage.transform().setLocalEulerDegrees({0, 35.0f, 0});  // a three-quarter view: nose, flank and roof read
+  auto& floor = rt.createObject("ShowcaseFloor", &stage.transform());
+  engine::Material floorLook;
+  floorLook.color = {0.2f, 0.22f, 0.26f};
+  floor.addComponent<engine::MeshRenderer>(engine::makeCylinder(3.6f, 0.2f, 48), floorLook).castShadows = false;
+  floor.transform().localPosition = {0, -0.1f, 0};
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& car = rt.createObject(kNames[std::size_t(i)], &stage.transform());
-    car.addComponent<engine::MeshRenderer>(engine::makeBox({1.9f, 0.7f, 4.3f}),
-                                           [&] {
-                                             engine::Material m;
-                                             m.color = {0.3f + 0.07f * float(i), 0.4f, 0.9f - 0.07f * float(i)};
-                                             return m;
-                                           }());
-    car.transform().localPosition = {0, 0.65f, 0};
+    auto& car = parkGarageCar(rt, i, stage.transform());
     car.setActive(false);
     ctl.vehicalList.push_back(car.handle());
   }
   auto& cam = rt.createObject("ShowcaseCamera");
-  cam.transform().localPosition = {7.5f, 2.2f, 0.0f};
-  cam.transform().setLocalEulerDegrees({10.0f, -90.0f, 0.0f});
-  cam.addComponent<engine::Camera>();
+  // Aimed a little left of the car, so the car sits right of the stat panel.
+  const glm::vec3 eye{7.6f, 2.5f, 0.0f}, aim{0.0f, 0.5f, 1.45f};
+  cam.transform().localPosition = eye;
+  cam.transform().localRotation = glm::quatLookAtLH(glm::normalize(aim - eye), {0, 1, 0});
+  cam.addComponent<engine::Camera>().fieldOfView = 42.0f;
+  lightShowroom(rt, "ShowcaseLight", cam.transform());
 
   auto& c = canvas(rt, "VehicalCanvas");
   band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
@@ -67,7 +70,7 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     auto& panel = image(c, "properties" + std::to_string(i), Left, {250, 30}, {420, 210}, {0.06f, 0.08f, 0.13f, 0.86f},
                         "rounded");
-    auto& title = text(panel.gameObject(), "CarTitle" + std::to_string(i), kNames[std::size_t(i)], Top, {0, -34},
+    auto& title = text(panel.gameObject(), "CarTitle" + std::to_string(i), cars[std::size_t(i)].name, Top, {0, -34},
                        {380, 46}, 34, Colors::accent);
     title.bold = true;
     title.bestFit = true;
@@ -98,10 +101,13 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
                            call<Ctl>(ctl, [](Ctl& v) { v.right(); }));
   ctl.rightArow = right.gameObject().handle();
 
-  auto& lock = image(c, "_lock", Center, {0, 70}, {84, 84}, {1, 1, 1, 0.95f}, "lock");
+  // A badge on the right, clear of the car, like the garage's.
+  auto& lock = image(c, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
   lock.raycastTarget = false;
   lock.preserveAspect = true;
-  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {150, 150}, {1, 1, 1, 0.5f}, "ring");
+  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {88, 88}, {1, 1, 1, 0.5f}, "ring");
+  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -42}, {150, 34}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
+  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
   lock.gameObject().setActive(false);
   ctl._lock = lock.gameObject().handle();
   auto& label = text(c, "priceLabel", "PRICE", Bottom, {0, 100}, {220, 30}, 20, Colors::dim);

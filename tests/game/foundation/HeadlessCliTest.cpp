@@ -88,6 +88,16 @@ TEST(HeadlessCli, DamagedSaveIsMovedAsideAndTheGameStartsFresh) {
   EXPECT_NE(r.out.find("prefs.db"), std::string::npos) << "the log names the file";
 }
 
+TEST(HeadlessCli, UnwritableDataDirectoryRunsWithoutSavingAndSaysWhere) {
+  testkit::TempDir d;
+  std::ofstream(d.path() / "file") << "a file where the folder should be";
+  std::string dir = (d.path() / "file" / "stuntline").string();
+  Result r = run("--headless --seconds 5 --data-dir " + dir + " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find(dir), std::string::npos) << "the log names the directory\n" << r.out;
+  EXPECT_EQ(dumpOf(r.out)["activeScene"], "Main");
+}
+
 TEST(HeadlessCli, ScriptFailuresFailTheRun) {
   testkit::TempDir d;
   std::ofstream(d.path() / "walk.script") << "# waits for the menu\n4.5 expect-scene Main\n5 expect-scene Garage\n";

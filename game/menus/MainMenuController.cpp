@@ -11,6 +11,7 @@
 #include "game/garage/GarageSettings.h"
 #include "game/menus/Refs.h"
 #include "game/menus/Tutorial.h"
+#include "game/race/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -238,6 +239,10 @@ void MainMenuController::ButtonClick(engine::Button& button) {
     show(CarBg);
     hide(MainBg);
     hide(_lock);
+    // The car on show is the confirmed one, always owned: the star price or the
+    // hidden upgrade button of a car browsed before "Back" must not stay with it.
+    hide(CarStar);
+    show(upgradeBtn);
     if (auto* t = priceText.get()) t->text = count < int(price.size()) ? price[std::size_t(count)] : "";
     if (auto* t = priceText.get()) t->gameObject().setActive(false);
     hide(priceLabel);
@@ -329,6 +334,9 @@ void MainMenuController::Back() {
   refs::showAt(highlighter, s);
   refs::showAt(properties, s);
   refs::showAt(CarsNames, s);
+  // The main view invites a drag on the car it shows, not on the one last browsed.
+  if (auto* cam = CameraMove::instance())
+    if (auto* car = refs::at(vehicalList, s)) cam->target = car->handle();
   // Purchases in the garage changed the balances the main view shows.
   showTotals();
   auto* ads = Tessiro::AdManager::Instance();

@@ -173,6 +173,33 @@ TEST(Garage, CarouselSlidesAtItsSpeedAndBackUndoesBrowsing) {
   EXPECT_TRUE(h.active("MainBg"));
 }
 
+// Leaving the garage after looking at a car one does not own, and coming back:
+// the confirmed car is on show, so it carries the upgrade button, no star
+// price, and it is the car a drag turns, in the main view as in the garage.
+TEST(Garage, BackAfterBrowsingLeavesTheConfirmedCarOnShowAndTurnable) {
+  for (int browsed : {2, 3}) {
+    SCOPED_TRACE("browsed car " + std::to_string(browsed));
+    Harness h(player(500, 0, [](game::Prefs p) {
+      p.set(keys::UnlockVehical(5), 1);
+      p.set(keys::vehical, 5);
+      p.set(keys::carParentPosChanger, game::garageSettings().carouselZ[5]);
+    }));
+    h.seconds(0.4);  // the turntable publishes itself after 0.3 s
+    openGarageOn(h, browsed);
+    ASSERT_FALSE(h.active("Upgrade"));
+    auto* confirmed = game::MainMenuController::instance()->vehicalList[5].get();
+    h.press("simpleExit");
+    ASSERT_NE(game::CameraMove::instance(), nullptr);
+    EXPECT_EQ(game::CameraMove::instance()->target.get(), confirmed) << "the main view turns the car it shows";
+    h.press("Play");
+    EXPECT_TRUE(h.active("Upgrade"));
+    EXPECT_FALSE(h.active("CarStar"));
+    EXPECT_FALSE(h.active("_lock"));
+    EXPECT_EQ(face(h), "play");
+    EXPECT_EQ(game::CameraMove::instance()->target.get(), confirmed);
+  }
+}
+
 TEST(Garage, BrokenSceneDataIsNamedAtStartAndNeverBuysAtAWrongPrice) {
   Harness h(player(100000, 90, [](game::Prefs p) { p.set(keys::vehical, 12); }));
   auto* ctl = h.rt().findObjectOfType<game::MainMenuController>(true);

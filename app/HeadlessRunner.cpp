@@ -34,7 +34,8 @@ int runHeadless(const AppOptions& options) {
   engine::Runtime& rt = app->runtime();
   // Without --seconds a headless run plays until its script is done, or 10 s.
   double seconds = options.seconds;
-  if (seconds < 0) seconds = script ? script->steps().back().at + 1.0 : 10.0;
+  // A script of comments only has no last step: it is done at 0.
+  if (seconds < 0) seconds = script ? (script->steps().empty() ? 0.0 : script->steps().back().at) + 1.0 : 10.0;
   while (rt.time().unscaledTime + 1e-9 < seconds && !rt.quitRequested()) {
     if (script) script->runDue(rt);
     rt.tick();

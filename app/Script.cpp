@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -48,7 +49,8 @@ Script Script::parse(const std::string& text, const std::string& where) {
     try {
       std::size_t used = 0;
       st.at = std::stod(t, &used);
-      if (used != t.size() || st.at < 0) throw std::invalid_argument(t);
+      // NaN would pass "< 0" and break the sort; infinity would keep the run going for ever.
+      if (used != t.size() || !std::isfinite(st.at) || st.at < 0) throw std::invalid_argument(t);
     } catch (const std::exception&) {
       throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + t + "\"");
     }
@@ -73,6 +75,18 @@ Script Script::parse(const std::string& text, const std::string& where) {
         throw std::runtime_error(where + ":" + std::to_string(n) + ": \"" + st.action + "\" needs " +
                                  std::to_string(form->args) + " argument(s)");
       st.args.push_back(a);
+    }
+    if (st.action == "slider") {
+      // Checked here: a bad number found mid-run would throw out of the frame loop.
+      std::size_t used = 0;
+      float v = 0;
+      try {
+        v = std::stof(st.args[1], &used);
+      } catch (const std::exception&) {
+      }
+      if (used == 0 || used != st.args[1].size() || !std::isfinite(v))
+        throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a slider value, found \"" +
+                                 st.args[1] + "\"");
     }
     s.steps_.push_back(std::move(st));
   }

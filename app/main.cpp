@@ -1,6 +1,8 @@
 // Entry point: parses the command line and hands over to the windowed, the
 // headless, the screenshot or the drive-test runner.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/GameApp.h"
@@ -16,19 +18,29 @@
 
 int main(int argc, char** argv) {
   CLI::App cli{"Stuntline: a car-stunt driving game"};
+  // CLI11's range checks let "nan" through (every comparison with it is false): a NaN step
+  // never advances the clock and a NaN length ends the run at once, reported as success.
+  const CLI::Validator finite(
+      [](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || *end != '\0' || !std::isfinite(v)) return "a finite number is required, got " + s;
+        return {};
+      },
+      "FINITE");
   app::AppOptions o;
   std::string dataDir, assetDir, size;
   cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
   cli.add_option("--scene", o.startScene, "start scene (default: the splash)");
   cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)");
   cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)");
-  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")->check(CLI::Range(0.0005, 0.5));
+  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")->check(finite)->check(CLI::Range(0.0005, 0.5));
   cli.add_option("--seconds", o.seconds, "headless: how long to run (default: the script's length, or 10)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)");
   cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
-  cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(CLI::NonNegativeNumber);
+  cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
@@ -56,8 +68,11 @@ int main(int argc, char** argv) {
   if (!size.empty()) {
     unsigned w = 0, h = 0;
     char x = 0;
-    if (std::sscanf(size.c_str(), "%u%c%u", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-        w > 8192 || h > 8192) {
+    int used = 0;
+    // %n catches trailing garbage ("1280x720junk"); digits only, as %u would take "-5" and wrap it.
+    const bool digits = size.find_first_not_of("0123456789xX") == std::string::npos;
+    if (!digits || std::sscanf(size.c_str(), "%u%c%u%n", &w, &x, &h, &used) != 3 || used != int(size.size()) ||
+        (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 || h > 8192) {
       std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
       return 2;
     }

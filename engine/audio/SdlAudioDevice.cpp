@@ -17,7 +17,8 @@ constexpr int kCarrierFrames = 4096;
 constexpr int kStopFadeFrames = 256;  // ~6 ms: long enough not to click, short enough to feel instant
 bool gOpen = false;
 
-int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+// std::clamp passes NaN through; a NaN pitch becomes the audio thread's read position.
+int mixVolume(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)) : 0; }
 float clampPitch(float p) { return std::clamp(p, 0.05f, 8.0f); }
 }  // namespace
 
@@ -187,7 +188,7 @@ int SdlAudioDevice::play(const ClipRef& clip, float volume, bool loop, float pit
   state->loop = loop;
   state->rateRatio = double(clip->sampleRate) / double(rate_);
   state->outChannels = outChannels_;
-  state->pitch.store(clampPitch(pitch));
+  state->pitch.store(std::isfinite(pitch) ? clampPitch(pitch) : 1.0f);
   Mix_Volume(channel, mixVolume(volume));
   if (Mix_PlayChannel(channel, carrier_, -1) < 0) {
     logWarn("audio: could not start '", clip->name, "' (", Mix_GetError(), ")");
@@ -221,10 +222,12 @@ void SdlAudioDevice::stop(int voice) {
 }
 
 void SdlAudioDevice::setVolume(int voice, float volume) {
+  if (!std::isfinite(volume)) return;  // a bad frame's value is no reason to go silent
   if (auto it = voiceChannel_.find(voice); it != voiceChannel_.end()) Mix_Volume(it->second, mixVolume(volume));
 }
 
 void SdlAudioDevice::setPitch(int voice, float pitch) {
+  if (!std::isfinite(pitch)) return;
   if (auto it = voiceChannel_.find(voice); it != voiceChannel_.end())
     channels_[std::size_t(it->second)].state->pitch.store(clampPitch(pitch));
 }

@@ -40,7 +40,8 @@ Runtime::~Runtime() {
   // Hooks first (statics clear their instance in onDestroy), then the memory.
   for (Scene* sc : {active_.get(), survivors_.get()})
     for (auto& o : sc->objects_) o->destroyed_ = true;
-  for (Behaviour* b : behaviours_) retire(*b);
+  // By index: a hook that builds an object anyway grows the list under us.
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) retire(*behaviours_[i]);
   sequences_.clear();
   invocations_.clear();
   behaviours_.clear();
@@ -389,14 +390,23 @@ void Runtime::doSceneLoad() {
   commitStore();
   for (Subsystem* s : std::vector<Subsystem*>(subsystems_)) s->sceneUnloading(*this);
 
-  // Unload: every object of the active scene goes, survivors stay.
+  // Unload: every object of the active scene goes, survivors stay. Destroy
+  // hooks may still make objects (into this scene: they go with it, so walk by
+  // index) or destroy survivors (they go now, not at some later flush).
   for (auto& o : active_->objects_) o->destroyed_ = true;
-  // A snapshot: destroy hooks may still make objects.
-  std::vector<GameObject*> dying;
-  for (auto& p : active_->objects_) dying.push_back(p.get());
-  for (GameObject* o : dying)
-    for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) retire(*b);
+  for (std::size_t done = 0;;) {
+    for (; done < active_->objects_.size(); ++done) {
+      GameObject& o = *active_->objects_[done];
+      o.destroyed_ = true;
+      for (std::size_t k = 0; k < o.components_.size(); ++k)
+        if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) retire(*b);
+    }
+    if (destroyQueue_.empty()) break;
+    std::vector<GameObject*> now;
+    now.swap(destroyQueue_);
+    for (GameObject* o : now)
+      if (&o->scene() == survivors_.get()) destroyNow(*o);
+  }
   std::erase_if(invocations_, [](const Invocation& i) { return !i.owner.alive() || i.owner->dead_; });
   for (auto& s : sequences_)
     if (!s->owner.alive() || s->owner->dead_) s->state.done = true;
@@ -404,7 +414,7 @@ void Runtime::doSceneLoad() {
   std::erase_if(awaitingStart_, [](Behaviour* b) { return b->dead_; });
   std::erase_if(awaitingAwake_, [](Behaviour* b) { return b->dead_; });
   std::erase_if(sequences_, [](auto& s) { return s->state.done; });
-  destroyQueue_.clear();
+  graveyard_.clear();
   active_ = std::make_unique<Scene>(name, registry_.positionOf(name));
 
   building_ = active_.get();

@@ -160,7 +160,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t serial = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btPairCachingGhostObject> ghost;
-    std::vector<BodyRec*> inside;  // sorted by serial
+    // Sorted by serial. The collider named at entry is named again at exit: by then the body
+    // may have lost that collider, or all of them.
+    struct Inside {
+      BodyRec* body;
+      Handle<Collider> collider;
+    };
+    std::vector<Inside> inside;
   };
   struct VehicleRec {
     BodyRec* owner = nullptr;
@@ -229,7 +235,7 @@ struct PhysicsWorld::Impl {
 
   void destroyBody(BodyRec* r) {
     dropVehiclesOf(r);
-    for (auto& t : triggers) std::erase(t->inside, r);
+    for (auto& t : triggers) std::erase_if(t->inside, [&](const TriggerRec::Inside& i) { return i.body == r; });
     if (r->body) world.removeRigidBody(r->body.get());
     if (r->rb) {
       r->rb->body_ = nullptr;
@@ -397,13 +403,21 @@ struct PhysicsWorld::Impl {
         now.push_back(r);
       }
       std::sort(now.begin(), now.end(), [](BodyRec* a, BodyRec* b) { return a->serial < b->serial; });
-      for (BodyRec* r : t->inside)
-        if (!std::binary_search(now.begin(), now.end(), r, [](BodyRec* a, BodyRec* b) { return a->serial < b->serial; }))
-          events.push_back({t->handle, handleTo(r->colliders[0]), false});
-      for (BodyRec* r : now)
-        if (std::find(t->inside.begin(), t->inside.end(), r) == t->inside.end())
-          events.push_back({t->handle, handleTo(r->colliders[0]), true});
-      t->inside = std::move(now);
+      std::vector<TriggerRec::Inside> next;
+      for (const auto& was : t->inside)
+        if (!std::binary_search(now.begin(), now.end(), was.body,
+                                [](BodyRec* a, BodyRec* b) { return a->serial < b->serial; }))
+          events.push_back({t->handle, was.collider, false});
+      for (BodyRec* r : now) {
+        auto was = std::find_if(t->inside.begin(), t->inside.end(), [&](const auto& i) { return i.body == r; });
+        if (was == t->inside.end()) {
+          next.push_back({r, handleTo(r->colliders[0])});
+          events.push_back({t->handle, next.back().collider, true});
+        } else {
+          next.push_back(*was);
+        }
+      }
+      t->inside = std::move(next);
     }
     return events;
   }

@@ -252,4 +252,45 @@ TEST_F(AudioSdlDevice, OutputFollowsPitchVolumeAndStop) {
   EXPECT_EQ(windows.back().peak, 0) << "silent once stopped";
 }
 
+TEST_F(AudioSdlDevice, ANonFinitePitchKeepsTheVoiceAsItWas) {
+  // An engine sound's pitch comes from arithmetic on speeds; a 0/0 there reached the mixing
+  // thread as a NaN read position (undefined, and heard as silence).
+  const fs::path file = fs::temp_directory_path() / ("stuntline-audio-nan-" + std::to_string(getpid()) + ".raw");
+  int rate = 0, channels = 0;
+  {
+    ScopedEnv disk("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
+    std::string error;
+    auto device = SdlAudioDevice::open(nullptr, &error);
+    ASSERT_NE(device, nullptr) << error;
+    rate = device->outputRate();
+    channels = device->outputChannels();
+    const int voice = device->play(sine(0.1, 440, 0.5), 1.0f, true, std::nanf(""));
+    ASSERT_GT(voice, 0);
+    std::this_thread::sleep_for(200ms);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+      device->setPitch(voice, bad);
+      device->setVolume(voice, bad);
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(device->isPlaying(voice));
+  }
+  const std::vector<std::int16_t> mono = readFirstChannel(file, channels);
+  fs::remove(file);
+  const std::size_t size = std::size_t(rate / 20);
+  // From the voice's start, every full window but the last (the device closing) holds the clip at its own pitch.
+  std::size_t start = 0;
+  while (start < mono.size() && mono[start] == 0) ++start;
+  ASSERT_GT(mono.size(), start + 8 * size);
+  for (std::size_t at = start; at + 2 * size <= mono.size(); at += size) {
+    int crossings = 0, peak = 0;
+    for (std::size_t i = at + 1; i < at + size; ++i) {
+      crossings += mono[i - 1] < 0 && mono[i] >= 0;
+      peak = std::max(peak, std::abs(int(mono[i])));
+    }
+    EXPECT_NEAR(crossings * 20.0, 440.0, 66.0) << "window at " << at;
+    EXPECT_NEAR(peak, 16384, 1640) << "window at " << at;
+  }
+}
+
 }  // namespace

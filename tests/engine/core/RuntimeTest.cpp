@@ -273,3 +273,53 @@ TEST(Runtime, MainThreadQueueRunsPostsFromOtherThreadsInTheFrame) {
   rt.tick();
   EXPECT_EQ(ran.load(), 1);
 }
+
+namespace {
+// Leaves something behind as it goes: a new object, or the end of another one.
+struct Parting : Behaviour {
+  Handle<GameObject> alsoEnd;
+  bool spawn = false;
+  void onDestroy() override {
+    if (spawn) runtime().createObject("Debris").addComponent<Counter>();
+    if (auto* o = alsoEnd.get()) runtime().destroy(*o);
+  }
+};
+}  // namespace
+
+TEST(Runtime, DestroyHooksDuringASceneUnloadCannotLeaveDanglingObjects) {
+  Runtime rt;
+  rt.scenes().add("One", [](Runtime& r) { r.createObject("Leaver").addComponent<Parting>().spawn = true; });
+  rt.scenes().add("Two", [](Runtime& r) { r.createObject("InTwo"); });
+  rt.loadScene("One");
+  rt.tick();
+  auto& keeper = rt.createObject("Keeper");
+  keeper.addComponent<Counter>();
+  rt.dontDestroyOnLoad(keeper);
+  rt.find("Leaver")->getComponent<Parting>()->alsoEnd = keeper.handle();
+  Handle<GameObject> keeperHandle = keeper.handle();
+  rt.tick();
+  rt.loadScene("Two");
+  rt.runFrames(3);
+  // What the unload hook made went with the old scene; the survivor it ended is gone.
+  EXPECT_EQ(rt.findIncludingInactive("Debris"), nullptr);
+  EXPECT_FALSE(keeperHandle.alive());
+  EXPECT_EQ(rt.findIncludingInactive("Keeper"), nullptr);
+  EXPECT_NE(rt.find("InTwo"), nullptr);
+}
+
+TEST(Runtime, DestroyHooksMayMakeObjectsWhileTheRuntimeShutsDown) {
+  int destroys = 0;
+  {
+    Runtime rt;
+    for (int i = 0; i < 8; ++i) rt.createObject("Leaver" + std::to_string(i)).addComponent<Parting>().spawn = true;
+    rt.tick();
+    rt.createObject("Hook").addComponent<Parting>();
+    struct Tally : Behaviour {
+      int* n;
+      void onDestroy() override { ++*n; }
+    };
+    rt.createObject("Tally").addComponent<Tally>().n = &destroys;
+    rt.tick();
+  }
+  EXPECT_EQ(destroys, 1);
+}

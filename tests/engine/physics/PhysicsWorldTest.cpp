@@ -107,6 +107,26 @@ TEST(PhysicsTriggers, DestroyingAnObjectInsideDropsItSilently) {
   EXPECT_EQ(log.events.size(), 1u);
 }
 
+TEST(PhysicsTriggers, SwitchingOffTheLastColliderOfABodyInsideIsAnExit) {
+  Runtime rt;
+  PhysicsWorld::install(rt, {0, 0, 0});
+  GameObject& zone = rt.createObject("Zone");
+  zone.addComponent<BoxCollider>().isTrigger = true;
+  zone.getComponent<BoxCollider>()->size = {4, 4, 4};
+  auto& log = zone.addComponent<TriggerLog>();
+  GameObject& car = rt.createObject("Car");
+  auto& box = car.addComponent<BoxCollider>();
+  car.addComponent<Rigidbody>().setKinematic(true);
+  rt.runFrames(3);
+  ASSERT_EQ(log.events.size(), 1u);
+  // The body stays (its Rigidbody is still on) with no collider left; the exit names the one it entered with.
+  box.setEnabled(false);
+  rt.runFrames(3);
+  box.setEnabled(true);
+  rt.runFrames(3);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"enter Car", "exit Car", "enter Car"}));
+}
+
 TEST(PhysicsWorld, BodiesRestOnEachColliderKind) {
   struct Case {
     const char* name;

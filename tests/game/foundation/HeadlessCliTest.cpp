@@ -64,7 +64,11 @@ TEST(HeadlessCli, BadInputGetsAClearMessageAndANonZeroExit) {
                         Case{"--headless --script " + (d.path() / "bad.script").string() + dd, "bad.script:2"},
                         Case{"--headless --assets " + (d.path() / "assets").string() + dd, "releaseDate.month"},
                         Case{"--headless --assets /nonexistent" + dd, "/nonexistent/game_settings.json"},
-                        Case{"--screenshot x.png --size 12by3" + dd, "--size"}}) {
+                        Case{"--screenshot x.png --size 12by3" + dd, "--size"},
+                        Case{"--screenshot x.png --size 1280x720junk" + dd, "--size"},
+                        Case{"--headless --step nan" + dd, "--step"},
+                        Case{"--headless --seconds nan" + dd, "--seconds"},
+                        Case{"--screenshot x.png --after nan" + dd, "--after"}}) {
     Result r = run(c.args);
     EXPECT_NE(r.code, 0) << c.args;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
@@ -105,4 +109,11 @@ TEST(HeadlessCli, ScriptFailuresFailTheRun) {
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("walk.script:3"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("walk.script:2"), std::string::npos) << r.out;
+
+  // A script of comments only is done at once; the run lasts its one closing second.
+  std::ofstream(d.path() / "empty.script") << "# nothing yet\n";
+  Result empty = run("--headless --data-dir " + d.path().string() + " --dump-state - --script " +
+                     (d.path() / "empty.script").string());
+  ASSERT_EQ(empty.code, 0) << empty.out;
+  EXPECT_NEAR(dumpOf(empty.out)["time"].get<double>(), 1.0, 0.02);
 }

@@ -1,4 +1,5 @@
 #include "app/DriveCommand.h"
+#include "app/WindowedRunner.h"
 
 #include <cmath>
 #include <iostream>
@@ -110,16 +111,7 @@ int runDriveScreenshot(const DriveShotOptions& o) {
     return 2;
   }
   engine::SdlWindow window;
-  engine::SdlWindow::Options wo;
-  wo.width = o.width;
-  wo.height = o.height;
-  wo.hidden = true;
-  wo.resizable = false;
-  wo.vsync = false;
-  if (!window.open(wo)) {
-    std::cerr << "stuntline: " << window.error() << "\n";
-    return 3;
-  }
+  if (!openPictureWindow(window, o.width, o.height)) return 3;
   // Fixed 1/60 s steps as in the plain drive test, so the picture shows that very drive.
   engine::Runtime rt(std::make_unique<engine::FixedClock>(1.0 / 60.0));
   rt.setService(std::make_shared<engine::QualitySettings>());

@@ -104,8 +104,9 @@ bool GameApp::start() {
   return ok;
 }
 
-void GameApp::shutdown() {
+bool GameApp::shutdown() {
   if (runtime_) runtime_->commitStore();
+  return !store_ || !store_->hasPending();
 }
 
 }  // namespace app

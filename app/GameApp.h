@@ -38,8 +38,9 @@ class GameApp {
   const AppOptions& options() const { return options_; }
   // Loads the start scene; returns false (with a logged message) if it is unknown.
   bool start();
-  // Commits the store; called on quit and by the destructor.
-  void shutdown();
+  // Commits the store; called on quit and by the destructor. False when the
+  // last changes could not be saved (the store has logged why).
+  bool shutdown();
 
   static std::filesystem::path defaultDataDir();
 

@@ -6,6 +6,7 @@
 #include "app/Script.h"
 #include "app/StateDump.h"
 #include "engine/core/Log.h"
+#include "engine/store/PrefStore.h"
 #include "game/state/GameSettings.h"
 
 namespace app {
@@ -41,11 +42,16 @@ int runHeadless(const AppOptions& options) {
     rt.tick();
   }
   if (script) script->runDue(rt);
-  app->shutdown();
+  // A run whose last changes did not reach the disk has not succeeded.
+  const bool saved = app->shutdown();
   bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
   if (script && script->failures() > 0) {
     std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
     return 1;
+  }
+  if (!saved) {
+    std::cerr << "stuntline: the saved game could not be written to " << app->store().filePath() << "\n";
+    return 2;
   }
   return dumped ? 0 : 2;
 }

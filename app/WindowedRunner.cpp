@@ -69,18 +69,31 @@ int runWindowed(const AppOptions& options) {
   return 0;
 }
 
-int runScreenshot(const AppOptions& options) {
-  engine::SdlWindow window;
+bool openPictureWindow(engine::SdlWindow& window, int width, int height) {
   engine::SdlWindow::Options wo;
-  wo.width = options.width;
-  wo.height = options.height;
+  wo.width = width;
+  wo.height = height;
   wo.hidden = true;
   wo.resizable = false;
   wo.vsync = false;
-  if (!window.open(wo)) {
-    std::cerr << "stuntline: " << window.error() << "\n";
-    return 3;
+  if (window.open(wo)) return true;
+  std::cerr << "stuntline: " << window.error() << "\n";
+  return false;
+}
+
+int runScreenshot(const AppOptions& options) {
+  // A script can walk to the view to be pictured (e.g. press "Play" for the garage).
+  std::optional<Script> script;
+  if (!options.script.empty()) {
+    try {
+      script = Script::load(options.script);
+    } catch (const std::exception& e) {
+      std::cerr << "stuntline: " << e.what() << "\n";
+      return 2;
+    }
   }
+  engine::SdlWindow window;
+  if (!openPictureWindow(window, options.width, options.height)) return 3;
   // A fixed 1/60 s step whatever --step says: the same command gives the same picture.
   // No sound card or browser either: a picture is a headless run that draws.
   AppOptions quiet = options;
@@ -99,16 +112,6 @@ int runScreenshot(const AppOptions& options) {
   if (!app->start()) {
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
     return 2;
-  }
-  // A script can walk to the view to be pictured (e.g. press "Play" for the garage).
-  std::optional<Script> script;
-  if (!options.script.empty()) {
-    try {
-      script = Script::load(options.script);
-    } catch (const std::exception& e) {
-      std::cerr << "stuntline: " << e.what() << "\n";
-      return 2;
-    }
   }
   double end = rt.time().unscaledTime + options.after;
   while (rt.time().unscaledTime + 1e-9 < end && !rt.quitRequested()) {

@@ -4,7 +4,13 @@
 #pragma once
 #include "app/GameApp.h"
 
+namespace engine {
+class SdlWindow;
+}
+
 namespace app {
+// A hidden, fixed-size window for taking pictures; prints why when it cannot open.
+bool openPictureWindow(engine::SdlWindow& window, int width, int height);
 // Exit codes: 0 fine, 2 bad arguments or data, 3 no window or OpenGL 3.3 context.
 int runWindowed(const AppOptions& options);
 int runScreenshot(const AppOptions& options);

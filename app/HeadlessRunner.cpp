@@ -13,14 +13,7 @@ namespace app {
 
 int runHeadless(const AppOptions& options) {
   std::optional<Script> script;
-  if (!options.script.empty()) {
-    try {
-      script = Script::load(options.script);
-    } catch (const std::exception& e) {
-      std::cerr << "stuntline: " << e.what() << "\n";
-      return 2;
-    }
-  }
+  if (!Script::loadOption(options.script, script)) return 2;
   std::unique_ptr<GameApp> app;
   try {
     app = std::make_unique<GameApp>(options);

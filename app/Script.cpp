@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,6 +31,17 @@ Script Script::load(const std::string& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   return parse(ss.str(), file);
+}
+
+bool Script::loadOption(const std::string& file, std::optional<Script>& out) {
+  if (file.empty()) return true;
+  try {
+    out = load(file);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "stuntline: " << e.what() << "\n";
+    return false;
+  }
 }
 
 Script Script::parse(const std::string& text, const std::string& where) {

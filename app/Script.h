@@ -3,6 +3,7 @@
 // active object). Parse errors name the file and line; failed checks are
 // counted so the run can exit non-zero.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class Script {
   // Throws std::runtime_error("FILE:LINE: ...") on a malformed line.
   static Script load(const std::string& file);
   static Script parse(const std::string& text, const std::string& where);
+  // For the runners: nothing when no file is named, else the script; false
+  // (with the reason on standard error) when the file is bad.
+  static bool loadOption(const std::string& file, std::optional<Script>& out);
   // Runs every step due by the runtime's unscaled time; returns false if any failed.
   bool runDue(engine::Runtime& rt);
   bool finished() const { return next_ >= steps_.size(); }

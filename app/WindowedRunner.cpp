@@ -70,13 +70,7 @@ int runWindowed(const AppOptions& options) {
 }
 
 bool openPictureWindow(engine::SdlWindow& window, int width, int height) {
-  engine::SdlWindow::Options wo;
-  wo.width = width;
-  wo.height = height;
-  wo.hidden = true;
-  wo.resizable = false;
-  wo.vsync = false;
-  if (window.open(wo)) return true;
+  if (window.open(engine::SdlWindow::Options::picture(width, height))) return true;
   std::cerr << "stuntline: " << window.error() << "\n";
   return false;
 }
@@ -84,14 +78,7 @@ bool openPictureWindow(engine::SdlWindow& window, int width, int height) {
 int runScreenshot(const AppOptions& options) {
   // A script can walk to the view to be pictured (e.g. press "Play" for the garage).
   std::optional<Script> script;
-  if (!options.script.empty()) {
-    try {
-      script = Script::load(options.script);
-    } catch (const std::exception& e) {
-      std::cerr << "stuntline: " << e.what() << "\n";
-      return 2;
-    }
-  }
+  if (!Script::loadOption(options.script, script)) return 2;
   engine::SdlWindow window;
   if (!openPictureWindow(window, options.width, options.height)) return 3;
   // A fixed 1/60 s step whatever --step says: the same command gives the same picture.

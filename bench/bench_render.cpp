@@ -104,12 +104,7 @@ void measure(const char* name, bool with3d) {
 int main() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SdlWindow window;
-  SdlWindow::Options o;
-  o.width = 1280;
-  o.height = 720;
-  o.hidden = true;
-  o.vsync = false;
-  if (!window.open(o)) {
+  if (!window.open(SdlWindow::Options::picture(1280, 720))) {
     std::fprintf(stderr, "bench_render: %s\n", window.error().c_str());
     return 1;
   }

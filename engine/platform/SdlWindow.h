@@ -19,6 +19,16 @@ class SdlWindow {
     bool hidden = false;  // screenshots and tests
     bool resizable = true;
     bool vsync = true;
+    // Hidden, fixed size, no vsync: for pictures, tests and benchmarks.
+    static Options picture(int width, int height) {
+      Options o;
+      o.width = width;
+      o.height = height;
+      o.hidden = true;
+      o.resizable = false;
+      o.vsync = false;
+      return o;
+    }
   };
   SdlWindow() = default;
   ~SdlWindow();

@@ -140,12 +140,7 @@ TEST(Screenshot, KnownSceneMatchesTheReferenceImage) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   SdlWindow window;
-  SdlWindow::Options wo;
-  wo.width = 64;
-  wo.height = 64;
-  wo.hidden = true;
-  wo.vsync = false;
-  if (!window.open(wo)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
+  if (!window.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
 
   Runtime rt;
   rt.setService(std::make_shared<QualitySettings>());

@@ -47,19 +47,12 @@ TEST(VehicleAutopilot, DriveCommandPrintsOneJsonLine) {
   EXPECT_EQ(app::runDriveTest(o, out), 2);
 }
 
-// Fixed inputs over the ramp jump, compared with tests/data. Regenerate on
-// purpose only: STUNTLINE_REGEN_GOLD=1 build/debug/tests/stuntline_tests --gtest_filter='*Golden*'
 TEST(VehicleAutopilot, DriveScreenshotWritesAPictureOfTheAskedSizeMidJump) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   {
     SdlWindow probe;
-    SdlWindow::Options wo;
-    wo.width = 64;
-    wo.height = 64;
-    wo.hidden = true;
-    wo.vsync = false;
-    if (!probe.open(wo)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << probe.error();
+    if (!probe.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << probe.error();
   }
   testkit::TempDir dir;
   app::DriveShotOptions o;
@@ -88,6 +81,8 @@ TEST(VehicleAutopilot, DriveScreenshotWritesAPictureOfTheAskedSizeMidJump) {
   EXPECT_EQ(app::runDriveScreenshot(o), 2) << "a bad car index stops before any window opens";
 }
 
+// Fixed inputs over the ramp jump, compared with tests/data. Regenerate on
+// purpose only: STUNTLINE_REGEN_GOLD=1 build/debug/tests/stuntline_tests --gtest_filter='*Golden*'
 TEST(VehicleGolden, RampJumpTrajectoryMatchesTheGoldFile) {
   const char* goldPath = STUNTLINE_SOURCE_DIR "/tests/data/car_ramp_jump.json";
   constexpr int kEvery = 10;

@@ -16,12 +16,7 @@ namespace {
 TEST(TinyWindow, TheGarageKeepsRunningAtOneAndZeroPixels) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::SdlWindow window;
-  engine::SdlWindow::Options wo;
-  wo.width = 64;
-  wo.height = 64;
-  wo.hidden = true;
-  wo.vsync = false;
-  if (!window.open(wo)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
+  if (!window.open(engine::SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
 
   // Lowest and highest presets: a scaled-down 3D target and multisampling both meet a 1x1 window.
   for (int level : {0, 5}) {

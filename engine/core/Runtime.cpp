@@ -426,6 +426,15 @@ void Runtime::doSceneLoad() {
   pendingAsync_.clear();
 }
 
+// A snapshot, so behaviours made during the walk wait for the next frame; the
+// buffer is kept so a frame allocates nothing. Destroys are deferred, so the
+// pointers stay valid for the whole walk.
+void Runtime::callEach(void (Behaviour::*hook)()) {
+  walk_.assign(behaviours_.begin(), behaviours_.end());
+  for (Behaviour* b : walk_)
+    if (!b->dead_ && b->started_ && b->isActiveAndEnabled()) (b->*hook)();
+}
+
 // ---- the frame ----------------------------------------------------------------
 
 // Frame order, written once:
@@ -459,8 +468,7 @@ void Runtime::tick() {
   while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < 32) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     ++steps;
-    for (Behaviour* b : std::vector<Behaviour*>(behaviours_))
-      if (!b->dead_ && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
+    callEach(&Behaviour::fixedUpdate);
     for (Subsystem* s : std::vector<Subsystem*>(subsystems_)) s->fixedStep(*this, time_.fixedDeltaTime);
   }
   if (steps == 32) fixedAccumulator_ = 0.0;
@@ -475,8 +483,7 @@ void Runtime::tick() {
   runStarts();
 
   phase("update");
-  for (Behaviour* b : std::vector<Behaviour*>(behaviours_))
-    if (!b->dead_ && b->started_ && b->isActiveAndEnabled()) b->update();
+  callEach(&Behaviour::update);
   flushAwake();
 
   phase("invokes");
@@ -486,8 +493,7 @@ void Runtime::tick() {
   flushAwake();
 
   phase("lateUpdate");
-  for (Behaviour* b : std::vector<Behaviour*>(behaviours_))
-    if (!b->dead_ && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
+  callEach(&Behaviour::lateUpdate);
 
   phase("render");
   for (Subsystem* s : std::vector<Subsystem*>(subsystems_)) s->render(*this);

@@ -167,6 +167,7 @@ class Runtime {
   void flushDestroys();
   void destroyNow(GameObject& obj);
   void retire(Behaviour& b);
+  void callEach(void (Behaviour::*hook)());
   void doSceneLoad();
   void phase(std::string_view name) {
     if (framePhaseProbe) framePhaseProbe(name);
@@ -186,6 +187,7 @@ class Runtime {
   int asyncDelayFrames_ = 0;
 
   std::vector<Behaviour*> behaviours_;     // every live behaviour, in creation order
+  std::vector<Behaviour*> walk_;           // reused snapshot of behaviours_ for the per-frame walks
   std::vector<Behaviour*> awaitingAwake_;  // added since the last flush
   std::vector<Behaviour*> awaitingStart_;
   std::vector<GameObject*> destroyQueue_;

@@ -9,17 +9,30 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/ui/TextEditing.h"
 
 namespace engine {
 namespace {
 constexpr int kFirstFinger = 1;  // touch 0 is the mouse
 constexpr float kMouseAxisPerPixel = 0.1f;
+// Copy and paste in text fields go through the desktop's clipboard.
+class SdlClipboard : public Clipboard {
+ public:
+  std::string text() const override {
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+  }
+  void setText(std::string s) override { SDL_SetClipboardText(s.c_str()); }
+};
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f; }
 }  // namespace
 
 SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(rt) {
   if (!rt.service<Input>()) rt.setService(std::make_shared<Input>());
   if (!rt.service<AppEvents>()) rt.setService(std::make_shared<AppEvents>());
+  rt.setService<Clipboard>(std::make_shared<SdlClipboard>());
   // A phone-style accelerometer, where the platform has one.
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i))) break;

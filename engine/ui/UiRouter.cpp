@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/TextEditing.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -23,19 +24,6 @@ bool isUnder(GameObject* o, GameObject* ancestor) {
   for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
     if (o == ancestor) return true;
   return false;
-}
-
-std::size_t utf8Back(const std::string& s, std::size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-std::size_t utf8Forward(const std::string& s, std::size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
 }
 
 }  // namespace
@@ -206,27 +194,11 @@ bool UiRouter::textInput(std::string_view utf8) {
 bool UiRouter::keyInput(const std::string& key, bool shift, bool ctrl) {
   InputField* f = focused_.get();
   if (!f || !f->usable()) return false;
-  if (key == "Backspace") {
-    // Whole UTF-8 characters go, not single bytes.
-    if (f->caret == f->selectionAnchor && f->caret > 0) f->selectionAnchor = utf8Back(f->text, f->caret);
-    f->backspace();
-  } else if (key == "Delete") {
-    if (f->caret == f->selectionAnchor) f->caret = utf8Forward(f->text, f->caret);
-    f->backspace();
-  } else if (key == "Left" || key == "Right") {
-    std::size_t to = key == "Left" ? utf8Back(f->text, f->caret) : utf8Forward(f->text, f->caret);
-    f->moveCaret(int(to) - int(f->caret), shift);
-  } else if (key == "Home" || key == "End") {
-    std::size_t to = key == "Home" ? 0 : f->text.size();
-    f->moveCaret(int(to) - int(f->caret), shift);
-  } else if (key == "A" && ctrl) {
-    f->selectAll();
-  } else if (key == "Return" || key == "Escape" || key == "Keypad Enter") {
+  if (key == "Return" || key == "Escape" || key == "Keypad Enter") {
     focus(nullptr);
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  return textedit::key(*f, key, shift, ctrl, rt_.service<Clipboard>());
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/TextEditing.h"
 
 namespace engine {
 
@@ -38,15 +39,7 @@ void Slider::setValue(float v, bool notify) {
     for (auto& f : std::vector<std::function<void(float)>>(onValueChanged)) f(value_);
 }
 
-void InputField::insert(std::string_view s) {
-  std::size_t a = std::min(selectionAnchor, caret), b = std::max(selectionAnchor, caret);
-  text.erase(a, b - a);
-  std::string add(s);
-  if (characterLimit && text.size() + add.size() > characterLimit) add.resize(characterLimit - std::min(characterLimit, text.size()));
-  text.insert(a, add);
-  caret = selectionAnchor = a + add.size();
-  for (auto& f : onValueChanged) f(text);
-}
+void InputField::insert(std::string_view s) { textedit::insert(*this, s); }
 
 void InputField::backspace() {
   std::size_t a = std::min(selectionAnchor, caret), b = std::max(selectionAnchor, caret);

@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -22,7 +23,7 @@ struct Form {
 // expect-key KEY VALUE compares the stored value as text, whatever its type.
 constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release", 1},      {"slider", 2},
                            {"key", 2},          {"expect-scene", 1}, {"expect-key", 2},   {"expect-active", 1},
-                           {"expect-inactive", 1}, {"expect-text", 2}};
+                           {"expect-inactive", 1}, {"expect-text", 2}, {"set-key", 3}};
 }  // namespace
 
 Script Script::load(const std::string& file) {
@@ -100,6 +101,26 @@ Script Script::parse(const std::string& text, const std::string& where) {
         throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a slider value, found \"" +
                                  st.args[1] + "\"");
     }
+    if (st.action == "set-key") {
+      // set-key KEY int|float|string VALUE: a saved game's state, written before the step's frame runs.
+      const std::string& type = st.args[1];
+      bool ok = type == "string";
+      try {
+        std::size_t used = 0;
+        if (type == "int") {
+          long long v = std::stoll(st.args[2], &used);
+          ok = used == st.args[2].size() && v >= INT32_MIN && v <= INT32_MAX;
+        } else if (type == "float") {
+          float v = std::stof(st.args[2], &used);
+          ok = used == st.args[2].size() && std::isfinite(v);
+        }
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      if (!ok)
+        throw std::runtime_error(where + ":" + std::to_string(n) + ": set-key expects KEY int|float|string VALUE, found \"" +
+                                 type + " " + st.args[2] + "\"");
+    }
     s.steps_.push_back(std::move(st));
   }
   std::stable_sort(s.steps_.begin(), s.steps_.end(), [](auto& a, auto& b) { return a.at < b.at; });
@@ -143,6 +164,14 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     auto* sl = o ? o->getComponent<engine::Slider>() : nullptr;
     if (!sl) return fail("no active slider named \"" + a0 + "\"");
     sl->setValue(std::stof(s.args[1]));
+    return true;
+  }
+  if (s.action == "set-key") {
+    engine::PrefStore* st = rt.store();
+    if (!st) return fail("no preference store to write \"" + a0 + "\"");
+    if (s.args[1] == "int") st->setInt(a0, int32_t(std::stoll(s.args[2])));
+    else if (s.args[1] == "float") st->setFloat(a0, std::stof(s.args[2]));
+    else st->setString(a0, s.args[2]);
     return true;
   }
   if (s.action == "key") {

@@ -161,20 +161,20 @@ void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelI
   auto& row = image(panel, "UpgradeRow" + id, Top, {0, y}, {484, 96}, Colors::card, "rounded");
   auto& r = row.gameObject();
   deco(r, "UpgradeRowIcon" + id, Left, {40, 0}, {40, 40}, Colors::accent, icons[int(stat)]).preserveAspect = true;
-  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {170, -24}, {200, 30}, 22, Colors::white,
+  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {160, -24}, {180, 30}, 22, Colors::white,
                     engine::TextAlign::Left);
   name.bold = true;
   name.bestFit = true;
   name.minFontSize = 14;
-  auto& range = text(r, "UpgradeRowRange" + id, "", TopLeft, {170, -50}, {200, 24}, 19, Colors::gold, engine::TextAlign::Left);
+  auto& range = text(r, "UpgradeRowRange" + id, "", TopLeft, {160, -50}, {180, 24}, 19, Colors::gold, engine::TextAlign::Left);
   ctl.rangeTexts(stat).push_back(h(range));
-  up.bars(stat).push_back(h(bar(r, "UpgradeRowBar" + id, TopLeft, {170, -76}, {200, 10}, kTrack, Colors::accent, 0.0f)));
+  up.bars(stat).push_back(h(bar(r, "UpgradeRowBar" + id, TopLeft, {160, -76}, {180, 10}, kTrack, Colors::accent, 0.0f)));
   // Level i shows i of the four pips lit; the indicator shows exactly one level.
   UpgradeLevelInc::Objs* row5 = levels.levels(stat, car);
   for (int level = 0; level <= kPurchases; ++level) {
-    auto& lv = node(r, "UpgradeLevel" + id + "_" + std::to_string(level), TopLeft, {318, -50}, {64, 16});
+    auto& lv = node(r, "UpgradeLevel" + id + "_" + std::to_string(level), TopLeft, {284, -50}, {60, 16});
     for (int pip = 0; pip < kPurchases; ++pip)
-      deco(lv, "Pip" + std::to_string(pip), Left, {8.0f + 16.0f * float(pip), 0}, {12, 12},
+      deco(lv, "Pip" + std::to_string(pip), Left, {9.0f + 14.0f * float(pip), 0}, {11, 11},
            pip < level ? Colors::gold : glm::vec4{1, 1, 1, 0.16f}, "circle");
     lv.setActive(false);
     row5->push_back(h(lv));
@@ -260,15 +260,17 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     const int index = int(tester.colorSections.size());
     tester.colorSections.push_back(std::move(a));
     tester.sectionKeys.push_back(sections[s].key);
-    auto& tab = button(root, sections[s].name, sections[s].label, TopRight, {-254.0f + 88.0f * float(index), -26},
-                       {82, 34}, Colors::card,
+    auto& tab = button(root, sections[s].name, sections[s].label, TopRight, {-253.0f + 94.0f * float(index), -26},
+                       {90, 34}, Colors::card,
                        [ht, index](engine::Button&) {
                          if (ColorPickerTester* t = ht.get()) t->ColorSectionNumber(index);
                        },
                        "rounded_small");
     if (engine::Text* l = labelOf(tab)) {
-      l->fontSize = 16;
+      l->fontSize = 15;
       l->bold = true;
+      l->bestFit = true;
+      l->minFontSize = 11;
     }
     auto& lit = image(tab.gameObject(), std::string(sections[s].name) + "Lit", Bottom, {0, 3}, {60, 4}, Colors::gold, "pill");
     lit.raycastTarget = false;

@@ -348,10 +348,10 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   auto& hex = fieldBg.gameObject().addComponent<HexColorField>();
   hex.ColorPicker = h(pick);
   hex.hexInputField = h(field);
-  const glm::vec3 presets[8] = {{0.9f, 0.12f, 0.12f}, {1.0f, 0.5f, 0.05f}, {1.0f, 0.84f, 0.1f}, {0.2f, 0.7f, 0.25f},
-                                {0.1f, 0.55f, 0.95f}, {0.55f, 0.2f, 0.75f}, {0.96f, 0.96f, 0.96f}, {0.1f, 0.1f, 0.12f}};
+  // Presets in the stored form, so a swatch saves exactly what it shows.
+  const char* presets[8] = {"#E53935", "#FB8C00", "#FDD835", "#43A047", "#1E88E5", "#8E24AA", "#F5F5F5", "#212121"};
   for (int k = 0; k < 8; ++k) {
-    const glm::vec4 c(presets[k], 1);
+    const glm::vec4 c = readPaintColor(presets[k]).value_or(glm::vec4(1));
     button(root, "PaintSwatch" + std::to_string(k), "", BottomLeft, {220.0f + 28.0f * float(k), 34}, {24, 24}, c,
            [hp, c](engine::Button&) {
              if (ColorPickerControl* p = hp.get()) p->setCurrentColor(c);

@@ -159,7 +159,7 @@ TEST(Paint, ThePickerRepaintsTheSectionAndSavesEveryChangeForTheShownCar) {
 
   // Swatches, the saturation-value grid and the channel sliders all go the same way.
   h.press("PaintSwatch4");
-  EXPECT_EQ(h.prefs().get(keys::CarColor(3)), game::colorToHex({0.1f, 0.55f, 0.95f, 1}));
+  EXPECT_EQ(h.prefs().get(keys::CarColor(3)), "#1E88E5");
   h.press("PaintCell7");  // top right: full saturation and value at the current hue
   EXPECT_NEAR(pick.S(), 15.0f / 16.0f, 1e-4f);
   EXPECT_NEAR(pick.V(), 15.0f / 16.0f, 1e-4f);

@@ -3,6 +3,10 @@
 // stored values never leave the car unable to move.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRunner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
@@ -91,8 +95,8 @@ TEST(RoadContract, TheNextStartDrivesWithWhatTheGarageBoughtAndPainted) {
   EXPECT_FLOAT_EQ(road.ctl->engineTorque, 20000.0f);
   EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, 32.0f);
   h.frames(1);
-  EXPECT_NEAR(road.paint().r, 0.9f, 0.003f);
-  EXPECT_NEAR(road.paint().g, 0.12f, 0.003f);
+  EXPECT_NEAR(road.paint().r, 0xE5 / 255.0f, 1e-4f);
+  EXPECT_NEAR(road.paint().g, 0x39 / 255.0f, 1e-4f);
 
   const float top = road.drive(h.rt(), 30, false);
   EXPECT_GT(top, 112.0f);
@@ -123,4 +127,21 @@ TEST(RoadContract, UnusableStoredValuesKeepTheCarsOwn) {
   EXPECT_FLOAT_EQ(road.ctl->engineTorque, spec.engineTorque);
   EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, spec.steerAngleDeg);
   EXPECT_FLOAT_EQ(road.ctl->boostMaxSpeedKmh, 180.0f);  // the stored nitro is fine
+}
+
+TEST(RoadContract, AHeadlessRunBuysPaintsAndDrivesOn) {
+  testkit::TempDir data;
+  app::AppOptions o;
+  o.headless = true;
+  o.dataDir = data.path();
+  o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
+  o.script = STUNTLINE_SOURCE_DIR "/tests/data/garage_upgrade.script";
+  o.dumpState = (data.path() / "state.json").string();
+  testkit::LogCapture log;  // each failed check of the script is an error line
+  ASSERT_EQ(app::runHeadless(o), 0);
+  nlohmann::json dump;
+  std::ifstream(o.dumpState) >> dump;
+  EXPECT_EQ(dump["activeScene"], "LevelsScene");
+  EXPECT_EQ(dump["keys"]["CarColor0"]["value"], "#E53935");
+  EXPECT_EQ(dump["keys"]["NitroLevel0"]["value"], 1);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/TextEditing.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Widgets.h"
 
@@ -23,7 +24,7 @@ struct Form {
 // expect-key KEY VALUE compares the stored value as text, whatever its type.
 constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release", 1},      {"slider", 2},
                            {"key", 2},          {"expect-scene", 1}, {"expect-key", 2},   {"expect-active", 1},
-                           {"expect-inactive", 1}, {"expect-text", 2}, {"set-key", 3}};
+                           {"expect-inactive", 1}, {"expect-text", 2}, {"set-key", 3}, {"type", 2}};
 }  // namespace
 
 Script Script::load(const std::string& file) {
@@ -172,6 +173,16 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     if (s.args[1] == "int") st->setInt(a0, int32_t(std::stoll(s.args[2])));
     else if (s.args[1] == "float") st->setFloat(a0, std::stof(s.args[2]));
     else st->setString(a0, s.args[2]);
+    return true;
+  }
+  if (s.action == "type") {
+    // As a player does it: the field's whole text typed over, then Enter.
+    engine::GameObject* o = rt.find(a0);
+    auto* f = o ? o->getComponent<engine::InputField>() : nullptr;
+    if (!f || !f->usable()) return fail("no active text field named \"" + a0 + "\"");
+    f->selectAll();
+    engine::textedit::insert(*f, s.args[1]);
+    f->endEdit();
     return true;
   }
   if (s.action == "key") {

@@ -181,6 +181,7 @@ void UiRouter::focus(InputField* field) {
   if (field) {
     field->focused = true;
     field->caret = field->selectionAnchor = field->text.size();
+    if (field->selectAllOnFocus) field->selectionAnchor = 0;
   }
 }
 

@@ -92,6 +92,7 @@ class InputField : public Selectable {
   std::string text;
   std::string placeholder;
   std::size_t characterLimit = 0;  // 0 = none
+  bool selectAllOnFocus = false;   // a short value field: the first keystroke replaces it
   std::size_t caret = 0;
   std::size_t selectionAnchor = 0;  // selection is [min(anchor, caret), max)
   bool focused = false;

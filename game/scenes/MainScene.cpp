@@ -344,6 +344,7 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   field.targetGraphic = h(fieldBg);
   field.fontSize = 20;
   field.characterLimit = 9;  // "#RRGGBBAA"
+  field.selectAllOnFocus = true;
   field.placeholder = "#RRGGBB";
   auto& hex = fieldBg.gameObject().addComponent<HexColorField>();
   hex.ColorPicker = h(pick);
@@ -622,17 +623,16 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   };
   auto& done = modal(canvasObj, "upGradedPanel", {560, 320}, "UPGRADED!", "arrow_up");
   text(done, "UpgradedMessage", "Your car is better now.", Center, {0, 22}, {500, 40}, 28, Colors::white).bold = true;
-  text(done, "UpgradedHint", "You drive it that way from the next race on.", Center, {0, -16}, {500, 34}, 22, Colors::dim);
+  text(done, "UpgradedHint", "Feel it in your next race.", Center, {0, -16}, {500, 34}, 22, Colors::dim);
   auto& doneRoot = done.transform().parent()->gameObject();
   button(done, "UpgradedOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::green, closer(doneRoot), "rounded");
   ctl.upGradedPanel = h(doneRoot);
   doneRoot.setActive(false);
 
   auto& low = modal(canvasObj, "lowBalancePanel", {560, 320}, "NOT ENOUGH COINS", "coin");
-  text(low, "LowBalanceMessage", "This upgrade costs more than you have.", Center, {0, 22}, {500, 40}, 26, Colors::white)
-      .bold = true;
-  text(low, "LowBalanceHint", "Win races or collect free coins, then come back.", Center, {0, -16}, {500, 34}, 22,
-       Colors::dim);
+  text(low, "LowBalanceMessage", "You need more coins for this.", Center, {0, 22}, {500, 40}, 28, Colors::white).bold =
+      true;
+  text(low, "LowBalanceHint", "Win races or get free coins.", Center, {0, -16}, {500, 34}, 22, Colors::dim);
   auto& lowRoot = low.transform().parent()->gameObject();
   button(low, "LowBalanceOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, closer(lowRoot), "rounded");
   ctl.lowBalancePanel = h(lowRoot);

@@ -130,9 +130,11 @@ TEST(TextEditing, EnterEndsTheEditThroughTheRouter) {
   auto& f = o.addComponent<InputField>();
   std::string ended;
   f.onEndEdit.push_back([&](const std::string& s) { ended = s; });
+  f.text = "#FF0000";
+  f.selectAllOnFocus = true;
   router.focus(&f);
   rt.service<Clipboard>()->setText("0f0");
-  EXPECT_TRUE(router.keyInput("V", false, true));
+  EXPECT_TRUE(router.keyInput("V", false, true));  // replaces the whole value
   EXPECT_TRUE(router.keyInput("Return", false, false));
   EXPECT_FALSE(f.focused);
   EXPECT_EQ(ended, "0f0");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessRunner.h"
 #include "game/garage/UpgradeLevelInc.h"
 #include "game/garage/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
@@ -378,4 +379,19 @@ TEST(Upgrades, ImpossibleBarsAndTextsAreShownAsTheTablesHaveThem) {
   EXPECT_FLOAT_EQ(menu().speedProperty[2].get()->fillAmount, 1.0f);
   EXPECT_EQ(menu().nitroText[4].get()->text, "21 - 22");
   EXPECT_EQ(h.prefs().get(keys::nitroText(4)), "15 - 16");  // nothing saved is touched
+}
+
+TEST(UpgradeTables, ABadFileStopsStartUpBeforeAnythingIsSaved) {
+  testkit::TempDir assets, data;
+  std::filesystem::copy(STUNTLINE_SOURCE_DIR "/assets", assets.path(), std::filesystem::copy_options::recursive);
+  nlohmann::json j = nlohmann::json::parse(std::ifstream(assets.path() / "upgrades.json"));
+  j["stats"]["speed"][0]["price"] = "300";
+  std::ofstream(assets.path() / "upgrades.json") << j.dump(2);
+  app::AppOptions o;
+  o.headless = true;
+  o.assetDir = assets.path();
+  o.dataDir = data.path();
+  o.seconds = 1;
+  EXPECT_EQ(app::runHeadless(o), 2);
+  EXPECT_TRUE(std::filesystem::is_empty(data.path()));
 }

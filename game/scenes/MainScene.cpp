@@ -285,14 +285,15 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < kCols; ++x) {
       const float sat = (float(x) + 0.5f) / kCols, val = 1.0f - (float(y) + 0.5f) / kRows;
-      auto& cell = button(grid, "PaintCell" + std::to_string(y * kCols + x), "", TopLeft,
-                          {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f},
-                          Colors::white, {});
+      // A bare plate: the cell shows its own colour, with no gloss and no pressed shade.
+      auto& img = image(grid, "PaintCell" + std::to_string(y * kCols + x), TopLeft,
+                        {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f}, Colors::white);
+      auto& cell = img.gameObject().addComponent<engine::Button>();
+      cell.targetGraphic = h(img);
+      cell.pressedColor = Colors::white;
       cell.onPress.push_back([hp, sat, val](engine::Button&) {
         if (ColorPickerControl* c = hp.get()) c->setHSV(c->H(), sat, val);
       });
-      // The cell shows its own colour; pressing must not grey it.
-      cell.pressedColor = Colors::white;
       pick.svCells.push_back(cell.targetGraphic);
     }
   pick.svColumns = kCols;

@@ -170,6 +170,10 @@ void UiRouter::setSlider(Slider& s, glm::vec2 p) const {
     });
   if (!found || r.w <= 0) return;
   float t = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f);
+  if (s.area) {
+    if (r.h > 0) s.setAreaValue({t, std::clamp((p.y - r.y) / r.h, 0.0f, 1.0f)});
+    return;
+  }
   s.setValue(s.minValue + t * (s.maxValue - s.minValue));
 }
 

@@ -39,6 +39,14 @@ void Slider::setValue(float v, bool notify) {
     for (auto& f : std::vector<std::function<void(float)>>(onValueChanged)) f(value_);
 }
 
+void Slider::setAreaValue(glm::vec2 v, bool notify) {
+  v = glm::clamp(v, glm::vec2(0.0f), glm::vec2(1.0f));
+  if (v == area_) return;
+  area_ = v;
+  if (notify)
+    for (auto& f : std::vector<std::function<void(glm::vec2)>>(onAreaChanged)) f(area_);
+}
+
 void InputField::insert(std::string_view s) { textedit::insert(*this, s); }
 
 void InputField::backspace() {

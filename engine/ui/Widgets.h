@@ -83,8 +83,16 @@ class Slider : public Selectable {
   glm::vec4 fillColor{0.2f, 0.65f, 1.0f, 1.0f};  // the filled part of the bar
   glm::vec4 handleColor{1, 1, 1, 1};
 
+  // A two-axis pad instead of a bar (a colour box): the point under the finger as
+  // x and y 0..1 from the bottom left, while it is held. Drawn by its own children.
+  bool area = false;
+  std::vector<std::function<void(glm::vec2)>> onAreaChanged;
+  glm::vec2 areaValue() const { return area_; }
+  void setAreaValue(glm::vec2 v, bool notify = true);
+
  private:
   float value_ = 0.0f;
+  glm::vec2 area_{0.0f};
 };
 
 class InputField : public Selectable {

@@ -110,6 +110,7 @@ void ColorPickerControl::refreshWidgets() {
   if (auto* s = redSlider.get()) s->setValue(color_.r, false);
   if (auto* s = greenSlider.get()) s->setValue(color_.g, false);
   if (auto* s = blueSlider.get()) s->setValue(color_.b, false);
+  if (auto* s = svPad.get()) s->setAreaValue({hsv_.y, hsv_.z}, false);
   if (auto* p = preview.get()) p->color = glm::vec4(glm::vec3(color_), 1.0f);
   const int cols = std::max(1, svColumns), rows = std::max(1, int(svCells.size()) / cols);
   for (std::size_t i = 0; i < svCells.size(); ++i)

@@ -48,7 +48,8 @@ class ColorPickerControl : public engine::Behaviour {
 
   // Widgets, set in the scene.
   engine::Handle<engine::Slider> hueSlider, redSlider, greenSlider, blueSlider;
-  std::vector<engine::Handle<engine::Image>> svCells;  // row by row from the top, svColumns per row
+  engine::Handle<engine::Slider> svPad;                // a two-axis pad: saturation x, value y
+  std::vector<engine::Handle<engine::Image>> svCells;  // its picture, row by row from the top, svColumns per row
   int svColumns = 1;
   engine::Handle<engine::RectTransform> svMarker;  // sits on the grid's current cell
   glm::vec2 svSize{150, 150};                    // the grid's size, canvas units

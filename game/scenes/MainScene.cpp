@@ -277,25 +277,24 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     tester.sectionTabs.push_back(h(lit));
   }
 
-  // Saturation grows to the right, value upward; a tap picks the cell's colour at the current hue.
+  // Saturation grows to the right, value upward; a finger or the mouse drags across it.
   constexpr int kCols = 8, kRows = 8;
   constexpr float kGrid = 144.0f, kCell = kGrid / kCols;
-  auto& grid = node(root, "PaintGrid" + n, TopLeft, {92, -122}, {kGrid, kGrid});
+  auto& gridImg = image(root, "PaintGrid" + n, TopLeft, {92, -122}, {kGrid, kGrid}, Colors::clear);
+  auto& grid = gridImg.gameObject();
+  auto& pad = grid.addComponent<engine::Slider>();
+  pad.area = true;
+  pad.targetGraphic = h(gridImg);
   engine::Handle<ColorPickerControl> hp = h(pick);
+  pad.onAreaChanged.push_back([hp](glm::vec2 sv) {
+    if (ColorPickerControl* c = hp.get()) c->setHSV(c->H(), sv.x, sv.y);
+  });
+  pick.svPad = h(pad);
   for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kCols; ++x) {
-      const float sat = (float(x) + 0.5f) / kCols, val = 1.0f - (float(y) + 0.5f) / kRows;
-      // A bare plate: the cell shows its own colour, with no gloss and no pressed shade.
-      auto& img = image(grid, "PaintCell" + std::to_string(y * kCols + x), TopLeft,
-                        {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f}, Colors::white);
-      auto& cell = img.gameObject().addComponent<engine::Button>();
-      cell.targetGraphic = h(img);
-      cell.pressedColor = Colors::white;
-      cell.onPress.push_back([hp, sat, val](engine::Button&) {
-        if (ColorPickerControl* c = hp.get()) c->setHSV(c->H(), sat, val);
-      });
-      pick.svCells.push_back(cell.targetGraphic);
-    }
+    for (int x = 0; x < kCols; ++x)
+      pick.svCells.push_back(h(deco(grid, "PaintCell" + std::to_string(y * kCols + x), TopLeft,
+                                    {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f},
+                                    Colors::white)));
   pick.svColumns = kCols;
   pick.svSize = {kGrid, kGrid};
   auto& marker = deco(grid, "PaintMarker" + n, TopLeft, {0, 0}, {18, 18}, Colors::white, "ring");

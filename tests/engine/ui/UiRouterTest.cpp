@@ -188,6 +188,24 @@ TEST_F(UiRouterTest, DragInAScrollStripScrollsInsteadOfClicking) {
   EXPECT_EQ(router.hitTest({100, 360}, screen), nullptr);
 }
 
+TEST_F(UiRouterTest, AnAreaSliderFollowsTheFingerOnBothAxes) {
+  auto& pad = widget("Pad", {640, 360}, {200, 100}).addComponent<Slider>();
+  pad.area = true;
+  std::vector<glm::vec2> seen;
+  pad.onAreaChanged.push_back([&](glm::vec2 v) { seen.push_back(v); });
+  send(0, TouchPhase::Began, {590, 335});
+  EXPECT_TRUE(toGame.empty());
+  send(0, TouchPhase::Moved, {2000, 335});  // past the edge: held at 1
+  send(0, TouchPhase::Moved, {640, 1000});
+  send(0, TouchPhase::Ended, {640, 1000});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FLOAT_EQ(seen[0].x, 0.25f);
+  EXPECT_FLOAT_EQ(seen[0].y, 0.25f);
+  EXPECT_EQ(seen[1], glm::vec2(1.0f, 0.25f));
+  EXPECT_EQ(seen[2], glm::vec2(0.5f, 1.0f));
+  EXPECT_FLOAT_EQ(pad.value(), 0.0f) << "the bar value is not the pad's";
+}
+
 TEST_F(UiRouterTest, TextFieldTakesFocusAndTyping) {
   auto& field = widget("Name", {640, 360}, {400, 60}).addComponent<InputField>();
   std::string ended;

@@ -160,9 +160,12 @@ TEST(Paint, ThePickerRepaintsTheSectionAndSavesEveryChangeForTheShownCar) {
   // Swatches, the saturation-value grid and the channel sliders all go the same way.
   h.press("PaintSwatch4");
   EXPECT_EQ(h.prefs().get(keys::CarColor(3)), "#1E88E5");
-  h.press("PaintCell7");  // top right: full saturation and value at the current hue
-  EXPECT_NEAR(pick.S(), 15.0f / 16.0f, 1e-4f);
-  EXPECT_NEAR(pick.V(), 15.0f / 16.0f, 1e-4f);
+  const float hue = pick.H();
+  h.find("PaintGrid3")->getComponent<engine::Slider>()->setAreaValue({1.0f, 0.5f});  // dragged to the right edge, half way up
+  EXPECT_NEAR(pick.S(), 1.0f, 1e-4f);
+  EXPECT_NEAR(pick.V(), 0.5f, 1e-4f);
+  EXPECT_NEAR(pick.H(), hue, 1e-4f);
+  EXPECT_EQ(h.prefs().get(keys::CarColor(3)), game::colorToHex(glm::vec4(game::hsvToRgb({hue, 1.0f, 0.5f}), 1)));
   h.find("PaintSliderR3")->getComponent<engine::Slider>()->setValue(0.5f);
   EXPECT_EQ(h.prefs().get(keys::CarColor(3)).substr(0, 3), "#80");
   // Other cars keep theirs.

@@ -1,6 +1,7 @@
 // The "Main" scene: the main view and the garage view on one canvas, the 3D
-// carousel of the ten cars with its turntable camera, the settings, exit and
-// free-coin panels, the tutorial hints and the garage's loading overlay.
+// carousel of the ten cars with its turntable camera, the upgrade view (each
+// car's upgrade panel and paint picker), the settings, exit, free-coin and
+// purchase panels, the tutorial hints and the garage's loading overlay.
 #include <array>
 #include <string>
 

@@ -214,7 +214,7 @@ engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgr
   title.bestFit = true;
   title.minFontSize = 20;
   deco(p, "UpgradeTitleRule" + std::to_string(car), Top, {0, -70}, {440, 2}, {1, 1, 1, 0.1f});
-  for (int s = 0; s < kStats; ++s) upgradeRow(p, ctl, up, levels, car, Stat(s), -134.0f - 106.0f * float(s));
+  for (int s = 0; s < kStats; ++s) upgradeRow(p, ctl, up, levels, car, Stat(s), -136.0f - 114.0f * float(s));
   return p;
 }
 

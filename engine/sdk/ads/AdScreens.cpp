@@ -54,8 +54,9 @@ void mark(GameObject& parent, const std::string& network, glm::vec2 anchor, glm:
   auto& m = image(parent, "AdMark", anchor, pos, {h * 1.5f, h}, kMark, "rounded_small");
   m.raycastTarget = false;
   text(m.gameObject(), "AdMarkLabel", "Ad", {0.5f, 0.5f}, {0, 0}, {h * 1.4f, h}, h * 0.7f, kInk, true);
-  text(parent, "AdNetworkName", "Test ad - " + network, anchor, pos + glm::vec2(h * 4.2f, 0), {h * 6, h}, h * 0.5f,
-       {0.6f, 0.6f, 0.65f, 1});
+  auto& name = text(parent, "AdNetworkName", "Test ad - " + network, anchor, pos + glm::vec2(h * 3.9f, 0), {h * 5, h},
+                    h * 0.5f, {0.6f, 0.6f, 0.65f, 1});
+  name.align = TextAlign::Left;
 }
 
 glm::vec2 anchorOf(BannerPosition p) {
@@ -245,7 +246,9 @@ void AdScreens::placeBanner(AdId id, const std::string& network, AdFormat size, 
   if (rect) {
     text(o, "AdHeadline", "Pocket Garden", {0.5f, 0.5f}, {0, 30}, {300, 50}, 34, kInk, true);
     text(o, "AdBody", "Grow a city garden", {0.5f, 0.5f}, {0, -20}, {300, 36}, 24, kGrey);
-    image(o, "AdInstall", {0.5f, 0}, {0, 40}, {200, 50}, kBlue, "pill").raycastTarget = false;
+    auto& install = image(o, "AdInstall", {0.5f, 0}, {0, 40}, {200, 50}, kBlue, "pill");
+    install.raycastTarget = false;
+    text(install.gameObject(), "AdInstallLabel", "Install", {0.5f, 0.5f}, {0, 0}, {180, 44}, 26, kWhite, true);
   } else {
     text(o, "AdHeadline", "Night Rally Pro - race tonight", {0.5f, 0.5f}, {30, -6}, {400, 40}, 28, kInk, true);
   }

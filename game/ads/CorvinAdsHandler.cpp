@@ -73,9 +73,11 @@ void CorvinAdsHandler::load(Placement& p) {
     startInit();
     return;
   }
+  // A placement that holds an ad keeps it: a reload would throw away the ad a show is about to use.
+  if (p.loaded && net->isLoaded(p.ad)) return;
   const int s = ++p.serial;
   Placement* self = &p;  // a member: alive whenever the handler is
-  if (p.ad && !p.loaded) net->destroy(p.ad);
+  if (p.ad) net->destroy(p.ad);
   p.ad = net->load({p.id, p.format}, [post = poster(), self, s](const engine::ads::LoadResult& r) {
     post([self, s, r](CorvinAdsHandler&) {
       if (self->serial != s) return;

@@ -55,13 +55,14 @@ void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
     text(c, "OfferCoins" + n, "COINS", Top, {0, -186}, {200, 28}, 20, Colors::dim);
 
     // "2/3 watched": the live count, then the offer's threshold.
-    auto& count = text(c, "AdsText" + n, "0", Center, {-34, -32}, {60, 32}, 24, Colors::white, engine::TextAlign::Right);
+    auto& count = text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
     count.bold = true;
-    text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {42, -32}, {116, 32}, 22,
-         Colors::dim, engine::TextAlign::Left);
-    auto& fillBar = bar(c, "OfferProgress" + n, Center, {0, -64}, {180, 14}, Colors::track, Colors::accent);
-    auto& watch = button(c, "WatchAd" + n, "WATCH AD", Bottom, {14, 40}, {180, 58}, Colors::green, {}, "rounded");
-    deco(watch.gameObject(), "WatchAdIcon" + n, Left, {22, 0}, {28, 28}, Colors::white, "video").preserveAspect = true;
+    auto& watched = text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {38, -48},
+                         {110, 32}, 22, Colors::dim, engine::TextAlign::Left);
+    watched.bestFit = true;
+    watched.minFontSize = 14;
+    auto& fillBar = bar(c, "OfferProgress" + n, Center, {0, -80}, {180, 12}, Colors::track, Colors::accent);
+    auto& watch = button(c, "WatchAd" + n, "WATCH AD", Bottom, {0, 38}, {184, 56}, Colors::green, {}, "rounded");
 
     FreeCashBase* offer = nullptr;
     switch (k) {

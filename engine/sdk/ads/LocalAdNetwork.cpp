@@ -54,6 +54,8 @@ void LocalAdNetwork::run() {
 void LocalAdNetwork::pump(double now) {
   std::unique_lock lk(m_);
   now_ = std::max(now_, now);
+  // Most frames have nothing due: no need to wake the network's thread for them.
+  if (events_.empty() || events_.top().due > now_ + 1e-9) return;
   ++pumpAsked_;
   wake_.notify_all();
   pumped_.wait(lk, [&] { return stop_ || pumpDone_ == pumpAsked_; });

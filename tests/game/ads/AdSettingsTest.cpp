@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "game/ads/AdSettings.h"
 #include "game/state/GameSettings.h"
+#include "game/ads/AdManager.h"
+#include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -71,4 +74,28 @@ TEST(AdSettings, PositionCodesAndNamesBothMapToTheSamePosition) {
   auto c = Tessiro::AdConfig::fromJson(j, "ads.json");
   EXPECT_EQ(c.settings.bannerSimplePosition, Tessiro::BannersPosition::TopRight);
   EXPECT_EQ(c.settings.bannerSimplePosition02, Tessiro::BannersPosition::TopRight);
+}
+
+TEST(AdSettings, TestIdSwitchReplacesEveryUnitIdWithTheNetworksPublishedOnes) {
+  for (bool testAds : {true, false}) {
+    SCOPED_TRACE(testAds ? "test ids" : "the file's ids");
+    testkit::FakeAds fakes;
+    testkit::Harness h(testkit::HarnessOptions{"LevelsScene", {}, {}}, [&](app::GameApp& a) {
+      a.runtime().service<Tessiro::AdConfig>()->isTestAds = testAds;
+      fakes.install(a);
+    });
+    auto* ads = Tessiro::AdManager::Instance();
+    h.frames(2);
+    ads->RequestInterstitial();
+    h.frames(2);
+    std::set<std::string> units;
+    for (auto* net : {fakes.brisa.get(), fakes.corvin.get()})
+      for (auto& l : net->loads)
+        if (l.request.format == engine::ads::AdFormat::Interstitial) units.insert(l.request.unitId);
+    if (testAds) {
+      EXPECT_EQ(units, (std::set<std::string>{"test/brisa/interstitial", "test/corvin/interstitial"}));
+    } else {
+      EXPECT_EQ(units, (std::set<std::string>{"stuntline/inter-high", "Interstitial_Android"}));
+    }
+  }
 }

@@ -55,3 +55,22 @@ TEST(AdsCli, AnUnknownModeIsRefused) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("--ads"), std::string::npos) << r.out;
 }
+
+TEST(AdsCli, ABadAdsSettingsFileStopsStartUpNamingTheField) {
+  testkit::TempDir d;
+  const auto assets = d.path() / "assets";
+  std::filesystem::create_directories(assets);
+  for (const char* f : {"game_settings.json", "cars.json", "ads.json"})
+    std::filesystem::copy_file(std::filesystem::path(STUNTLINE_SOURCE_DIR "/assets") / f, assets / f);
+  std::ifstream in(assets / "ads.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string from = "\"bannerSimplePosition\": \"Bottom\"";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "\"bannerSimplePosition\": 9");
+  std::ofstream(assets / "ads.json") << text;
+  Result r = run("--headless --seconds 1 --assets " + assets.string() + " --data-dir " + (d.path() / "data").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("settings.bannerSimplePosition"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(d.path() / "data" / "prefs.db")) << "nothing written";
+}

@@ -60,6 +60,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
   auto adConfig = std::make_shared<Tessiro::AdConfig>(Tessiro::AdConfig::load(options_.assetDir / "ads.json"));
+  Tessiro::checkAdsMode(options_.ads);
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();

@@ -11,6 +11,7 @@
 namespace Tessiro {
 
 // Throws std::invalid_argument for an unknown mode, naming the ones there are.
+void checkAdsMode(const std::string& mode);
 std::shared_ptr<engine::ads::AdSdks> makeAdSdks(engine::Runtime& rt, const AdConfig& config, const std::string& mode);
 
 }  // namespace Tessiro

@@ -242,6 +242,8 @@ void AdScreens::placeBanner(AdId id, const std::string& network, AdFormat size, 
   auto& bg = o.addComponent<Image>();
   bg.color = {0.97f, 0.97f, 0.95f, 1};
   bg.sprite = "rounded_small";
+  // A click on our test banner leads nowhere, so it lets touches through to the game's controls under it.
+  bg.raycastTarget = false;
   mark(o, network, {0, 1}, {22, -16}, 22);
   if (rect) {
     text(o, "AdHeadline", "Pocket Garden", {0.5f, 0.5f}, {0, 30}, {300, 50}, 34, kInk, true);

@@ -9,6 +9,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/sdk/ads/AdScreens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRouter.h"
 #include "tests/game/ads/AdKit.h"
 
 using engine::ads::AdFormat;
@@ -130,4 +132,28 @@ TEST(AdScreens, ARewardedVideoEndsItselfAsWatchedAndSurvivesASceneChange) {
   h.seconds(8.1);
   EXPECT_EQ(ended, engine::ads::ShowState::Completed);
   EXPECT_FALSE(h.active("AdRewarded"));
+}
+
+TEST(AdScreens, BannersSitAtTheirPositionAndLetTouchesThrough) {
+  testkit::Harness h(adkit::kQuietScene);
+  engine::UiRouter router(h.rt());
+  auto screens = std::make_shared<engine::ads::AdScreens>(h.rt());
+  auto& game = h.rt().createObject("GameCanvas");
+  game.addComponent<engine::Canvas>();
+  game.addComponent<engine::RectTransform>().stretch();
+  auto& under = h.rt().createObject("UnderTheBanner", &game.transform());
+  under.addComponent<engine::RectTransform>().stretch();
+  under.addComponent<engine::Image>();
+  screens->placeBanner(7, "brisa", AdFormat::Banner, engine::ads::BannerPosition::Bottom);
+  screens->setBannerShown(7, true);
+  h.frames(1);
+  ASSERT_NE(screens->banner(7), nullptr);
+  EXPECT_TRUE(screens->banner(7)->activeInHierarchy());
+  const engine::Rect r = screens->banner(7)->getComponent<engine::RectTransform>()->canvasRect();
+  EXPECT_NEAR(r.y, 0, 0.5) << "flush with the bottom edge";
+  EXPECT_NEAR(r.center().x, 640, 0.5);
+  EXPECT_EQ(router.hitTest({640, 30}, {1280, 720}), &under) << "the game's control under the banner gets the touch";
+  screens->removeBanner(7);
+  h.frames(1);
+  EXPECT_EQ(screens->banner(7), nullptr);
 }

@@ -16,6 +16,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "game/ads/AdSdkSetup.h"
+#include "game/ads/AdSettings.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
@@ -59,6 +61,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
   auto upgrades = std::make_shared<game::UpgradeTables>(game::UpgradeTables::load(options_.assetDir / "upgrades.json"));
+  auto adConfig = std::make_shared<Tessiro::AdConfig>(Tessiro::AdConfig::load(options_.assetDir / "ads.json"));
+  Tessiro::checkAdsMode(options_.ads);
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -75,6 +79,11 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(garage);
   rt.setService(cars);
   rt.setService(upgrades);
+  rt.setService(adConfig);
+  // Our local ad networks: pumped at the start of every frame, drawn on their own canvas.
+  auto adSdks = Tessiro::makeAdSdks(rt, *adConfig, options_.ads);
+  rt.setService(adSdks);
+  rt.addSubsystem(adSdks.get());
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+  cli.add_option("--ads", o.ads,
+                 "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
+                 "or off (no ads)")
+      ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
   app::DriveTestOptions drive;

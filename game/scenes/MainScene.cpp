@@ -23,6 +23,7 @@
 #include "game/menus/MainMenuController.h"
 #include "game/race/CameraMove.h"
 #include "game/scenes/MenuKit.h"
+#include "game/scenes/OffersPanel.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -572,33 +573,7 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl._exitPanel = h(exitBox.transform().parent()->gameObject());
   ctl._exitPanel.get()->setActive(false);
 
-  auto& coins = modal(canvasObj, "freeCoinsPanel", {900, 520}, "FREE COINS", "gift");
-  const int amounts[4] = {2000, 5000, 10000, 20000};
-  const int videos[4] = {2, 4, 6, 10};
-  for (int k = 0; k < 4; ++k) {
-    auto& card = image(coins, "Offer" + std::to_string(amounts[k]), Center, {-315.0f + 210.0f * k, 0}, {190, 270},
-                       Colors::card, "rounded");
-    deco(card.gameObject(), "OfferGlow" + std::to_string(k), Top, {0, -78}, {170, 140}, {1.0f, 0.8f, 0.2f, 0.25f}, "glow");
-    // Bigger offers show a fuller stack of coins.
-    const glm::vec2 stack[3] = {{24, -84}, {-24, -84}, {0, -96}};
-    for (int c = 0; c < k && c < 3; ++c)
-      deco(card.gameObject(), "OfferStack" + std::to_string(k) + "_" + std::to_string(c), Top, stack[c], {62, 62},
-           {0.82f, 0.6f, 0.1f, 1}, "coin");
-    image(card.gameObject(), "OfferIcon" + std::to_string(k), Top, {0, -74}, {78, 78}, Colors::gold, "coin");
-    text(card.gameObject(), "OfferAmount" + std::to_string(k), std::to_string(amounts[k]), Center, {0, -14}, {170, 46}, 36,
-         Colors::gold)
-        .bold = true;
-    deco(card.gameObject(), "OfferVideosPlate" + std::to_string(k), Bottom, {0, 36}, {166, 40}, Colors::track, "pill");
-    deco(card.gameObject(), "OfferVideosIcon" + std::to_string(k), Bottom, {-62, 36}, {24, 24}, Colors::accent, "video")
-        .preserveAspect = true;
-    auto& vid = text(card.gameObject(), "OfferVideos" + std::to_string(k), "watch " + std::to_string(videos[k]) + " videos",
-                     Bottom, {16, 36}, {124, 30}, 18, Colors::dim, engine::TextAlign::Left);
-    vid.bestFit = true;
-    vid.minFontSize = 12;
-  }
-  button(coins, "Back", "CLOSE", Bottom, {0, 48}, {220, 64}, Colors::blue, dispatch, "rounded");
-  ctl.freeCoinsPanel = h(coins.transform().parent()->gameObject());
-  ctl.freeCoinsPanel.get()->setActive(false);
+  buildOffersPanel(canvasObj, ctl);
 
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
   text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);

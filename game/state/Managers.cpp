@@ -18,6 +18,7 @@ engine::GameObject& buildManagers(engine::Runtime& rt) {
   ads.Day = d.day;
   engine::GameObject& brisa = rt.createObject("BrisaHandler", &obj.transform());
   brisa.addComponent<Tessiro::BrisaHandler>();
+  rt.createObject("CorvinAdsHandler", &obj.transform()).addComponent<Tessiro::CorvinAdsHandler>();
   obj.addComponent<RewardManager>();
   obj.addComponent<ZephManager>();
   return obj;

@@ -21,7 +21,7 @@ struct ManagerSet {
   ZephManager* services;
 };
 
-// Builds the "Managers" object (with its "BrisaHandler" child) in the scene being built.
+// Builds the "Managers" object (with its "BrisaHandler" and "CorvinAdsHandler" children) in the scene being built.
 engine::GameObject& buildManagers(engine::Runtime& rt);
 // Finds the managers, making them first if no loaded scene holds them.
 ManagerSet ensureManagers();

@@ -44,7 +44,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-Harness::Harness(HarnessOptions options) {
+Harness::Harness(HarnessOptions options) : Harness(std::move(options), {}) {}
+
+Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)>& beforeStart) {
   app::AppOptions o;
   o.headless = true;
   o.startScene = options.startScene;
@@ -53,6 +55,7 @@ Harness::Harness(HarnessOptions options) {
   o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
   app_ = std::make_unique<app::GameApp>(o);
   if (options.seed) options.seed(prefs());
+  if (beforeStart) beforeStart(*app_);
   EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
 }
 

@@ -52,6 +52,8 @@ struct HarnessOptions {
 class Harness {
  public:
   explicit Harness(HarnessOptions options = {});
+  // Runs beforeStart on the app before the start scene loads (to put fakes in place).
+  Harness(HarnessOptions options, const std::function<void(app::GameApp&)>& beforeStart);
   explicit Harness(std::string startScene) : Harness(HarnessOptions{std::move(startScene), {}, {}}) {}
   ~Harness();
 

@@ -76,23 +76,36 @@ int forEachRow(sqlite3* db, const char* sql, F&& onRow) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-enum class Fault { None, Damaged, Unusable };
+enum class Fault { None, Damaged, Unusable, Newer };
 
+// What reading an existing file found. Rows that could not be read are listed and skipped; the
+// rest of the file is still the player's progress.
 struct Check {
   Fault fault = Fault::None;
   std::string reason;
+  std::vector<std::pair<std::string, std::string>> badRows;  // key as shown, why
+  std::vector<std::string> dropKeys;                         // text keys of bad rows, to delete
+  std::vector<std::string> repairedKeys;                     // read after a repair, to rewrite
+  bool repairMeta = false;                                   // no meta table or version row
 };
+
+Check fault(Fault f, std::string reason) {
+  Check c;
+  c.fault = f;
+  c.reason = std::move(reason);
+  return c;
+}
 
 Check fromSqlite(sqlite3* db, int rc) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const int primary = rc & 0xff;
   // Only these say the bytes are bad; anything else (permissions, locks, I/O) is about the
   // surroundings, and moving a possibly good file aside for it would lose the player's progress.
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return {Fault::Damaged, msg};
-  return {Fault::Unusable, msg};
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return fault(Fault::Damaged, msg);
+  return fault(Fault::Unusable, msg);
 }
 
-Check damaged(std::string reason) { return {Fault::Damaged, std::move(reason)}; }
+Check damaged(std::string reason) { return fault(Fault::Damaged, std::move(reason)); }
 
 // How a table describes itself, in the same words as kPrefsColumns; empty when it does not exist.
 std::string describeTable(sqlite3* db, const char* pragma, int& rc) {
@@ -108,18 +121,54 @@ std::string describeTable(sqlite3* db, const char* pragma, int& rc) {
   return out;
 }
 
-std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why) {
-  const bool hasInt = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+// Decimal text such as "1200" or " -3 ", as another tool may have stored an integer.
+std::optional<int64_t> decimalText(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  size_t at = text.find_first_not_of(' ');
+  if (at == std::string::npos) return std::nullopt;
+  text.erase(0, at);
+  size_t digits = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (digits == text.size() || text.size() > 12 ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return std::nullopt;
+  return std::stoll(text);
+}
+
+bool fitsInt32(int64_t v) {
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+// Reads one row; `repaired` says it was read from a form this build does not write.
+std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why, bool& repaired) {
+  const int ivalType = sqlite3_column_type(s, 2);
   const int64_t ival = sqlite3_column_int64(s, 2);
-  switch (sqlite3_column_int(s, 1)) {
-    case kCodeInt:
-      if (hasInt && ival >= std::numeric_limits<int32_t>::min() &&
-          ival <= std::numeric_limits<int32_t>::max())
-        return PrefValue{PrefType::Int, int32_t(ival), 0, {}};
+  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+    why = "type code '" + columnText(s, 1) + "' is not a number";
+    return std::nullopt;
+  }
+  switch (sqlite3_column_int64(s, 1)) {
+    case kCodeInt: {
+      if (ivalType == SQLITE_INTEGER) {
+        if (fitsInt32(ival)) return PrefValue{PrefType::Int, int32_t(ival), 0, {}};
+        why = "integer " + std::to_string(ival) + " does not fit in 32 bits";
+        return std::nullopt;
+      }
+      // An integer kept as text, in its own column or in the text column.
+      const int col = ivalType == SQLITE_TEXT ? 2 : 4;
+      if (sqlite3_column_type(s, col) == SQLITE_TEXT) {
+        const std::string text = columnText(s, col);
+        if (auto v = decimalText(text); v && fitsInt32(*v)) {
+          repaired = true;
+          return PrefValue{PrefType::Int, int32_t(*v), 0, {}};
+        }
+        why = "int holds the text '" + text.substr(0, 40) + "'";
+        return std::nullopt;
+      }
       why = "int without a 32-bit integer";
       return std::nullopt;
+    }
     case kCodeFloat:
-      if (hasInt && ival >= 0 && ival <= std::numeric_limits<uint32_t>::max())
+      if (ivalType == SQLITE_INTEGER && ival >= 0 && ival <= std::numeric_limits<uint32_t>::max())
         return PrefValue{PrefType::Float, 0, std::bit_cast<float>(uint32_t(ival)), {}};
       why = "float without its 32-bit pattern";
       return std::nullopt;
@@ -134,14 +183,57 @@ std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why) {
   }
 }
 
+// Every readable row into `out`; the unreadable ones into the check, each once.
+int readRows(sqlite3* db, auto& out, Check& check) {
+  return forEachRow(db, "SELECT key, type, ival, fval, sval FROM prefs", [&](sqlite3_stmt* s) {
+    std::string why = "key is not text";
+    bool repaired = false;
+    std::optional<PrefValue> v;
+    const bool textKey = sqlite3_column_type(s, 0) == SQLITE_TEXT;
+    if (textKey) v = rowValue(s, why, repaired);
+    const std::string key = columnText(s, 0);
+    if (v) {
+      if (repaired) check.repairedKeys.push_back(key);
+      out.insert_or_assign(key, std::move(*v));
+      return;
+    }
+    check.badRows.emplace_back(key, why);
+    if (textKey) check.dropKeys.push_back(key);
+  });
+}
+
+int openReadOnly(const fs::path& path, DbPtr& db, bool immutable) {
+  // immutable=1 reads a WAL file in a folder that takes no -shm file; it is only the second try,
+  // as it also skips a -wal that a killed run left behind.
+  std::string uri = "file:";
+  for (char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char hex[] = "0123456789abcdef";
+      uri += '%';
+      uri += hex[(unsigned char)c >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += c;
+    }
+  }
+  if (immutable) uri += "?immutable=1";
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  db.reset(raw);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(raw, 1);
+    // Another copy of the game mid-commit holds the file only briefly; start-up may wait.
+    sqlite3_busy_timeout(raw, 500);
+  }
+  return rc;
+}
+
 // Reads an existing file through a read-only connection, so a file that turns out not to be ours
 // is left exactly as it was found.
-Check readExisting(const fs::path& path, auto& out) {
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  DbPtr db(raw);
+Check readExisting(const fs::path& path, auto& out, bool immutable) {
+  DbPtr db;
+  int rc = openReadOnly(path, db, immutable);
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  sqlite3_extended_result_codes(db.get(), 1);
 
   std::vector<std::string> tables;
   rc = forEachRow(db.get(),
@@ -150,35 +242,44 @@ Check readExisting(const fs::path& path, auto& out) {
                   [&](sqlite3_stmt* s) { tables.push_back(columnText(s, 0)); });
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
   if (tables.empty()) return {};  // an empty database (or a 0-byte file): ours to fill
-  if (std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
+  const auto has = [&](const char* t) { return std::find(tables.begin(), tables.end(), t) != tables.end(); };
+  if (!has("prefs")) {
     std::string list;
     for (const auto& t : tables) list += (list.empty() ? "" : ", ") + t;
     return damaged("no prefs table; it holds tables " + list);
   }
 
-  const std::pair<const char*, const char*> layouts[] = {
-      {"prefs", kPrefsColumns}, {"meta", kMetaColumns}};
-  for (const auto& [table, expected] : layouts) {
-    const std::string pragma = std::string("PRAGMA table_info(") + table + ")";
-    const std::string found = describeTable(db.get(), pragma.c_str(), rc);
+  Check check;
+  if (has("meta")) {
+    const std::string found = describeTable(db.get(), "PRAGMA table_info(meta)", rc);
     if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-    if (found.empty()) return damaged(std::string("no ") + table + " table");
-    if (found != expected)
-      return damaged(std::string("table ") + table + " has (" + found + "), expected (" + expected +
-                     ")");
+    if (found != kMetaColumns)
+      return damaged("table meta has (" + found + "), expected (" + kMetaColumns + ")");
+    std::optional<int64_t> version;
+    rc = forEachRow(db.get(), "SELECT value FROM meta WHERE name = 'schema_version'", [&](sqlite3_stmt* s) {
+      if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) version = sqlite3_column_int64(s, 0);
+    });
+    if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
+    if (version && *version > kSchemaVersion) {
+      // A newer build may have changed the layout: read what still reads the old way.
+      check.fault = Fault::Newer;
+      check.reason = "schema version " + std::to_string(*version) + ", this build knows " +
+                     std::to_string(kSchemaVersion);
+      if (readRows(db.get(), out, check) != SQLITE_OK) {
+        out.clear();
+        check.reason += std::string("; its keys could not be read: ") + sqlite3_errmsg(db.get());
+      }
+      return check;
+    }
+    check.repairMeta = version != kSchemaVersion;
+  } else {
+    check.repairMeta = true;
   }
 
-  std::string version = "missing";
-  bool versionOk = false;
-  rc = forEachRow(db.get(), "SELECT value FROM meta WHERE name = 'schema_version'",
-                  [&](sqlite3_stmt* s) {
-                    version = columnText(s, 0);
-                    versionOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
-                                sqlite3_column_int64(s, 0) == kSchemaVersion;
-                  });
+  const std::string found = describeTable(db.get(), "PRAGMA table_info(prefs)", rc);
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  if (!versionOk)
-    return damaged("schema version " + version + ", expected " + std::to_string(kSchemaVersion));
+  if (found != kPrefsColumns)
+    return damaged(std::string("table prefs has (") + found + "), expected (" + kPrefsColumns + ")");
 
   std::string integrity;
   rc = forEachRow(db.get(), "PRAGMA integrity_check(1)",
@@ -188,20 +289,9 @@ Check readExisting(const fs::path& path, auto& out) {
   std::replace(integrity.begin(), integrity.end(), '\n', ' ');
   if (integrity != "ok") return damaged("integrity check failed: " + integrity);
 
-  std::string badRow;
-  rc = forEachRow(db.get(), "SELECT key, type, ival, fval, sval FROM prefs", [&](sqlite3_stmt* s) {
-    if (!badRow.empty()) return;
-    std::string why = "key is not text";
-    std::optional<PrefValue> v;
-    if (sqlite3_column_type(s, 0) == SQLITE_TEXT) v = rowValue(s, why);
-    if (v)
-      out.insert_or_assign(columnText(s, 0), std::move(*v));
-    else
-      badRow = "key '" + columnText(s, 0) + "': " + why;
-  });
+  rc = readRows(db.get(), out, check);
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  if (!badRow.empty()) return damaged("bad row, " + badRow);
-  return {};
+  return check;
 }
 
 fs::path withSuffix(const fs::path& p, std::string_view suffix) {
@@ -210,25 +300,29 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
   return out;
 }
 
-// Renames the file and its WAL companions to the first free prefs.db.damaged-<stamp>[-n] name.
-// Returns the new name of the main file, or empty with `error` set.
-fs::path moveAside(const fs::path& path, std::string& error) {
+// The first free <path><tag><stamp>[-n] name, free for its WAL companions too.
+fs::path freeName(const fs::path& path, std::string_view tag) {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-
-  const fs::path base = withSuffix(path, std::string(".damaged-") + stamp);
+  const fs::path base = withSuffix(path, std::string(tag) + stamp);
   fs::path target = base;
   std::error_code ec;
   for (int n = 2;; ++n) {
     if (!fs::exists(target, ec) && !fs::exists(withSuffix(target, "-wal"), ec) &&
         !fs::exists(withSuffix(target, "-shm"), ec))
-      break;
+      return target;
     target = withSuffix(base, "-" + std::to_string(n));
   }
+}
 
+// Renames the file and its WAL companions to the first free prefs.db.damaged-<stamp>[-n] name.
+// Returns the new name of the main file, or empty with `error` set.
+fs::path moveAside(const fs::path& path, std::string& error) {
+  const fs::path target = freeName(path, ".damaged-");
+  std::error_code ec;
   fs::rename(path, target, ec);
   if (ec) {
     error = ec.message();
@@ -245,32 +339,68 @@ fs::path moveAside(const fs::path& path, std::string& error) {
   return target;
 }
 
+// Copies the file and its -wal (together they are the save) to prefs.db.before-repair-<stamp>.
+// Returns the copy's name, or empty with `error` set and no partial copy left behind.
+fs::path copyAside(const fs::path& path, std::string& error) {
+  const fs::path target = freeName(path, ".before-repair-");
+  std::error_code ec;
+  for (const char* part : {"", "-wal"}) {
+    const fs::path from = withSuffix(path, part);
+    if (*part && !fs::exists(from, ec)) continue;
+    if (!fs::copy_file(from, withSuffix(target, part), ec) || ec) {
+      error = (ec ? ec.message() : std::string("copy failed")) + " (copying " + from.string() + ")";
+      fs::remove(target, ec);
+      fs::remove(withSuffix(target, "-wal"), ec);
+      return {};
+    }
+  }
+  return target;
+}
+
 // Opens the file for writing, makes sure our tables exist and proves with a real write that the
 // directory takes writes, so a read-only place is found now and not at the first commit.
-std::string openWritable(const fs::path& path, sqlite3*& out) {
+std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
+                         const std::vector<std::string>& dropKeys) {
   int rc = sqlite3_open_v2(path.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
   sqlite3_extended_result_codes(out, 1);
-  sqlite3_busy_timeout(out, kBusyTimeoutMs);
+  sqlite3_busy_timeout(out, busyTimeoutMs);
+  // A read-only file opens "read-write" without complaint; the first write would be refused.
+  if (sqlite3_db_readonly(out, "main") == 1) return "the file is read-only";
 
   std::string mode;
   rc = forEachRow(out, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
   if (rc != SQLITE_OK) return sqlite3_errmsg(out);
   if (mode != "wal") logWarn("prefs: ", path, " runs in journal mode ", mode, " instead of wal");
 
-  // FULL syncs the WAL at every commit: a commit that returned true survives a power cut too.
-  // Commits only happen on frames that wrote something, so the cost is a sync per player action.
-  const std::string setup = std::string("PRAGMA synchronous = FULL;") +
-                            "BEGIN IMMEDIATE;"
-                            "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
-                            "CREATE TABLE IF NOT EXISTS meta(" + kMetaColumns + ");"
-                            "INSERT OR REPLACE INTO meta(name, value) VALUES('schema_version', " +
-                            std::to_string(kSchemaVersion) + ");COMMIT;";
+  // NORMAL rather than FULL (bench/bench_store.cpp has the figures): in WAL mode a commit then
+  // writes the log without waiting for the disk, about a tenth of FULL's cost on the main thread,
+  // and a killed process still loses nothing that commit() reported as saved; only a power cut
+  // can drop the last commits, never tear one. A writer thread would keep FULL's guarantee but
+  // make every failure arrive frames late, with no honest answer for commit() to give.
+  std::string setup = std::string("PRAGMA synchronous = NORMAL;") +
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
+                      "CREATE TABLE IF NOT EXISTS meta(" + kMetaColumns + ");"
+                      "INSERT OR REPLACE INTO meta(name, value) VALUES('schema_version', " +
+                      std::to_string(kSchemaVersion) + ");";
   char* err = nullptr;
   rc = sqlite3_exec(out, setup.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK && !dropKeys.empty()) {
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(out, "DELETE FROM prefs WHERE key = ?1", -1, &raw, nullptr);
+    StmtPtr del(raw);
+    for (size_t k = 0; rc == SQLITE_OK && k < dropKeys.size(); ++k) {
+      sqlite3_bind_text(del.get(), 1, dropKeys[k].data(), int(dropKeys[k].size()), SQLITE_STATIC);
+      rc = sqlite3_step(del.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(out);
+      sqlite3_reset(del.get());
+    }
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(out, "COMMIT", nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errstr(rc);
+    std::string msg = err ? err : sqlite3_errmsg(out);
     sqlite3_free(err);
+    if (!sqlite3_get_autocommit(out)) sqlite3_exec(out, "ROLLBACK", nullptr, nullptr, nullptr);
     return msg;
   }
   return {};
@@ -282,26 +412,52 @@ std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefSt
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   auto store = inMemory();
+  const fs::path path = dir / kFileName;
+  store->path_ = path;
+  store->mode_ = Mode::Never;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
+    store->notSaving_ = "cannot create the folder " + dir.string() + ": " +
+                        (ec ? ec.message() : std::string("not a directory"));
     logError("prefs: cannot create the preference directory ", dir, ": ",
-             ec ? ec.message() : "not a directory", "; nothing will be saved this run");
+             ec ? ec.message() : "not a directory",
+             "; the game starts from first-run values and nothing will be saved this run");
     return store;
   }
 
-  const fs::path path = dir / kFileName;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    store->notSaving_ = path.string() + " is not a file";
+    logError("prefs: ", path, " is ", fs::is_directory(st) ? "a directory" : "not a regular file",
+             ", not a save; left it untouched, the game starts from first-run values and nothing "
+             "will be saved this run");
+    return store;
+  }
+
   ValueMap loaded;
-  if (fs::exists(path, ec)) {
-    const Check check = readExisting(path, loaded);
+  Check check;
+  if (fs::exists(st)) {
+    check = readExisting(path, loaded, false);
     if (check.fault == Fault::Unusable) {
-      logError("prefs: cannot read ", path, ": ", check.reason, "; nothing will be saved this run");
+      // A folder that takes no -shm file cannot be read the usual way; an immutable read can.
+      loaded.clear();
+      Check second = readExisting(path, loaded, true);
+      if (second.fault == Fault::Unusable) second.reason = check.reason;
+      check = std::move(second);
+    }
+    if (check.fault == Fault::Unusable) {
+      store->notSaving_ = "cannot read " + path.string() + ": " + check.reason;
+      logError("prefs: cannot read ", path, ": ", check.reason,
+               "; left it untouched, the game starts from first-run values and nothing will be "
+               "saved this run");
       return store;
     }
     if (check.fault == Fault::Damaged) {
       std::string error;
       const fs::path aside = moveAside(path, error);
       if (aside.empty()) {
+        store->notSaving_ = path.string() + " is damaged and could not be moved aside";
         logError("prefs: ", path, " is not a usable preference file (", check.reason,
                  ") and could not be moved aside (", error, "); nothing will be saved this run");
         return store;
@@ -309,30 +465,79 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
       logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ",
                aside, " and started fresh");
       loaded.clear();
+      check = {};
     }
   }
 
-  // Keys read so far stay in memory even if writing turns out impossible: the player keeps
-  // their progress for this run, it just is not saved.
+  // Keys read so far stay in memory whatever happens next: the player keeps their progress for
+  // this run even when it cannot be saved.
   store->values_ = std::move(loaded);
-  const std::string error = openWritable(path, store->db_);
+  if (check.fault == Fault::Newer) {
+    store->notSaving_ = path.string() + " was written by a newer version of the game";
+    logError("prefs: ", path, " was written by a newer version of the game (", check.reason,
+             "); playing on its ", store->values_.size(),
+             " readable keys, and this run's changes will not be saved so the newer save stays as it is");
+    return store;
+  }
+  for (const auto& [key, why] : check.badRows)
+    logError("prefs: ", path, ": skipped the unreadable key '", key.substr(0, 80), "' (", why, ")");
+  for (const std::string& key : check.repairedKeys) store->pending_.insert(key);
+  store->dropKeys_ = std::move(check.dropKeys);
+  store->copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
+
+  const std::string error = store->openForWriting(kBusyTimeoutMs);
+  if (!error.empty()) {
+    store->mode_ = Mode::Retry;
+    store->notSaving_ = path.string() + " cannot be written: " + error;
+    store->lastTry_ = std::chrono::steady_clock::now();
+    logError("prefs: cannot write ", path, " (", error, "); playing on its ", store->values_.size(),
+             " saved keys, changes of this run cannot be saved until the file takes writes again");
+    return store;
+  }
+  if (!check.badRows.empty() || !check.repairedKeys.empty())
+    logWarn("prefs: ", path, ": kept ", store->values_.size(), " keys, ", check.badRows.size(),
+            " unreadable row(s) dropped and ", check.repairedKeys.size(), " repaired");
+  return store;
+}
+
+std::string PrefStore::openForWriting(int busyTimeoutMs) {
+  if (copyAsideFirst_) {
+    std::string error;
+    const fs::path copy = copyAside(path_, error);
+    if (copy.empty()) return "could not copy it aside before repairing it: " + error;
+    logInfo("prefs: copied ", path_, " to ", copy, " before repairing it");
+    copyAsideFirst_ = false;
+  }
+  std::string error = openWritable(path_, db_, busyTimeoutMs, dropKeys_);
   if (error.empty()) {
     const auto prepare = [&](const char* sql, sqlite3_stmt*& stmt) {
-      return sqlite3_prepare_v3(store->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
-             SQLITE_OK;
+      return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
     };
-    if (prepare("BEGIN IMMEDIATE", store->begin_) &&
+    if (prepare("BEGIN IMMEDIATE", begin_) &&
         prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)",
-                store->upsert_) &&
-        prepare("COMMIT", store->commitTx_) && prepare("ROLLBACK", store->rollback_)) {
-      store->path_ = path;
-      return store;
+                upsert_) &&
+        prepare("COMMIT", commitTx_) && prepare("ROLLBACK", rollback_)) {
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      dropKeys_.clear();
+      mode_ = Mode::Writable;
+      notSaving_.clear();
+      return {};
     }
+    error = sqlite3_errmsg(db_);
   }
-  logError("prefs: cannot write preferences in ", dir, " (",
-           error.empty() ? sqlite3_errmsg(store->db_) : error, "); nothing will be saved this run");
-  store->closeDb();
-  return store;
+  closeDb();
+  return error;
+}
+
+bool PrefStore::retryOpen() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTry_ < retryInterval_) return false;
+  lastTry_ = now;
+  // No waiting on a lock here: this runs inside a frame.
+  const std::string error = openForWriting(0);
+  if (!error.empty()) return false;
+  logInfo("prefs: ", path_, " takes writes again; saving from now on");
+  return true;
 }
 
 PrefStore::~PrefStore() {
@@ -454,30 +659,40 @@ std::string PrefStore::writeTransaction() {
 
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
-  if (db_) {
-    const std::string error = writeTransaction();
-    if (!error.empty()) {
-      // Reported once per distinct failure: commit runs every frame and a full disk stays full.
-      if (error != lastCommitError_)
-        logError("prefs: could not save ", path_, ": ", error, "; keeping the changes to retry");
-      lastCommitError_ = error;
-      return false;
-    }
-    if (!lastCommitError_.empty()) {
-      logInfo("prefs: saving to ", path_, " works again");
-      lastCommitError_.clear();
-    }
+  switch (mode_) {
+    case Mode::Memory: pending_.clear(); return true;
+    case Mode::Never: return false;
+    case Mode::Retry:
+      if (!retryOpen()) return false;
+      break;
+    case Mode::Writable: break;
+  }
+  const std::string error = writeTransaction();
+  if (!error.empty()) {
+    // Reported once per distinct failure: commit runs every frame and a full disk stays full.
+    if (error != lastCommitError_)
+      logError("prefs: could not save ", path_, ": ", error, "; keeping the changes to retry");
+    lastCommitError_ = error;
+    // Later tries do not wait for a lock: a frame cannot afford it, the next frame tries again.
+    sqlite3_busy_timeout(db_, 0);
+    return false;
+  }
+  if (!lastCommitError_.empty()) {
+    logInfo("prefs: saving to ", path_, " works again");
+    lastCommitError_.clear();
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
   pending_.clear();
   return true;
 }
+
 std::vector<std::pair<std::string, PrefValue>> PrefStore::all() const {
   std::vector<std::pair<std::string, PrefValue>> out(values_.begin(), values_.end());
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 
-bool PrefStore::persistent() const { return db_ != nullptr; }
+bool PrefStore::persistent() const { return mode_ == Mode::Writable; }
 
 const fs::path& PrefStore::filePath() const { return path_; }
 

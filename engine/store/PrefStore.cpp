@@ -346,7 +346,8 @@ fs::path copyAside(const fs::path& path, std::string& error) {
   std::error_code ec;
   for (const char* part : {"", "-wal"}) {
     const fs::path from = withSuffix(path, part);
-    if (*part && !fs::exists(from, ec)) continue;
+    // A read-only connection leaves an empty -wal behind; only one with frames is part of the save.
+    if (*part && (!fs::exists(from, ec) || fs::file_size(from, ec) == 0)) continue;
     if (!fs::copy_file(from, withSuffix(target, part), ec) || ec) {
       error = (ec ? ec.message() : std::string("copy failed")) + " (copying " + from.string() + ")";
       fs::remove(target, ec);

@@ -40,11 +40,7 @@ int runHeadless(const AppOptions& options) {
   const bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
   if (!dumped)
     std::cerr << "stuntline: the state dump could not be written to \"" << options.dumpState << "\"\n";
-  if (!saved) {
-    const std::string& why = app->store().notSavingReason();
-    std::cerr << "stuntline: this run's changes were not saved to " << app->store().filePath()
-              << (why.empty() ? std::string() : ": " + why) << "\n";
-  }
+  if (!saved) std::cerr << "stuntline: this run's changes were not saved: " << app->store().notSavingReason() << "\n";
   if (script && script->failures() > 0) {
     std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
     return kExitScriptFailed;

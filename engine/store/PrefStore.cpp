@@ -419,7 +419,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    store->notSaving_ = "cannot create the folder " + dir.string() + ": " +
+    store->notSaving_ = path.string() + ": cannot create its folder: " +
                         (ec ? ec.message() : std::string("not a directory"));
     logError("prefs: cannot create the preference directory ", dir, ": ",
              ec ? ec.message() : "not a directory",
@@ -429,7 +429,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
 
   const fs::file_status st = fs::status(path, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
-    store->notSaving_ = path.string() + " is not a file";
+    store->notSaving_ = path.string() + " is a directory or device, not a save file";
     logError("prefs: ", path, " is ", fs::is_directory(st) ? "a directory" : "not a regular file",
              ", not a save; left it untouched, the game starts from first-run values and nothing "
              "will be saved this run");
@@ -448,7 +448,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
       check = std::move(second);
     }
     if (check.fault == Fault::Unusable) {
-      store->notSaving_ = "cannot read " + path.string() + ": " + check.reason;
+      store->notSaving_ = path.string() + " cannot be read: " + check.reason;
       logError("prefs: cannot read ", path, ": ", check.reason,
                "; left it untouched, the game starts from first-run values and nothing will be "
                "saved this run");
@@ -691,6 +691,12 @@ std::vector<std::pair<std::string, PrefValue>> PrefStore::all() const {
   std::vector<std::pair<std::string, PrefValue>> out(values_.begin(), values_.end());
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
+}
+
+std::string PrefStore::notSavingReason() const {
+  if (!notSaving_.empty()) return notSaving_;
+  if (!lastCommitError_.empty()) return path_.string() + " could not be written: " + lastCommitError_;
+  return {};
 }
 
 bool PrefStore::persistent() const { return mode_ == Mode::Writable; }

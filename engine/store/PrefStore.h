@@ -68,8 +68,9 @@ class PrefStore {
   // nothing was pending (no I/O at all) or everything landed; on failure logs an error (once per
   // distinct cause) and keeps the writes pending for the next call. Never throws.
   bool commit();
-  // Why this run's changes are not being saved; empty while saving works (or for inMemory()).
-  std::string notSavingReason() const { return notSaving_.empty() ? lastCommitError_ : notSaving_; }
+  // Why this run's changes are not being saved, naming the file; empty while saving works (and
+  // always for inMemory()).
+  std::string notSavingReason() const;
   // A save that could not be written is retried by commit() at most this often (default 1 s):
   // reopening costs more than a frame should spend on every frame.
   void setRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }

@@ -85,7 +85,8 @@ std::string readScriptFile(const std::string& file) {
     nl = text.find('\n', start);
     if (nl == std::string::npos) nl = text.size();
     if (nl - start > kMaxLineBytes)
-      throw refuse(std::to_string(line) + ": the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      throw std::runtime_error(file + ":" + std::to_string(line) + ": the line is longer than " +
+                               std::to_string(kMaxLineBytes) + " bytes");
   }
   return text;
 }

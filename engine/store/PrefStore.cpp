@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -374,11 +378,14 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
   if (rc != SQLITE_OK) return sqlite3_errmsg(out);
   if (mode != "wal") logWarn("prefs: ", path, " runs in journal mode ", mode, " instead of wal");
 
-  // NORMAL rather than FULL (bench/bench_store.cpp has the figures): in WAL mode a commit then
-  // writes the log without waiting for the disk, about a tenth of FULL's cost on the main thread,
-  // and a killed process still loses nothing that commit() reported as saved; only a power cut
-  // can drop the last commits, never tear one. A writer thread would keep FULL's guarantee but
-  // make every failure arrive frames late, with no honest answer for commit() to give.
+  // NORMAL rather than FULL, with checkpoints on a thread of their own (bench/bench_store.cpp,
+  // Frame*): a FULL commit waits for the disk on every writing frame (about 0.2 ms here, far more
+  // on phone flash) and NORMAL's checkpoints wait for it now and then (tens of ms, 2 frames in a
+  // thousand over 1 ms); with both kept off the main thread a commit only hands pages to the OS,
+  // and a killed process still loses nothing that commit() reported as saved. A power cut can
+  // drop the commits of the last second before a checkpoint, never tear one. A writer thread for
+  // the commits themselves would keep FULL's guarantee, but every failure would then arrive
+  // frames late and commit() could no longer say truthfully whether the writes landed.
   std::string setup = std::string("PRAGMA synchronous = NORMAL;") +
                       "BEGIN IMMEDIATE;"
                       "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
@@ -408,6 +415,65 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
 }
 
 }  // namespace
+
+// Folds the write-ahead log back into the file off the main thread: within a second of a commit,
+// sooner once the log has grown. It has its own connection and never logs (the log is the main
+// thread's); a failed checkpoint is harmless, the log still holds every commit.
+struct PrefStore::Checkpointer {
+  static constexpr int kUrgentPages = 256;
+
+  explicit Checkpointer(fs::path path) : path_(std::move(path)), thread_([this] { run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+
+  // On the main thread, from SQLite's WAL hook after every commit.
+  void committed(int walPages) {
+    {
+      std::lock_guard lock(m_);
+      dirty_ = true;
+      urgent_ = urgent_ || walPages >= kUrgentPages;
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(m_);
+    while (!stop_) {
+      if (!dirty_) {
+        cv_.wait(lock, [&] { return stop_ || dirty_; });
+        continue;
+      }
+      cv_.wait_for(lock, std::chrono::seconds(1), [&] { return stop_ || urgent_; });
+      if (stop_) break;  // the closing connection checkpoints last
+      dirty_ = urgent_ = false;
+      lock.unlock();
+      if (!db && sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+      }
+      if (db) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close_v2(db);
+  }
+
+  fs::path path_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false, dirty_ = false, urgent_ = false;
+  std::thread thread_;  // last: starts once the rest is set up
+};
+
+PrefStore::PrefStore() = default;
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
 
@@ -519,6 +585,19 @@ std::string PrefStore::openForWriting(int busyTimeoutMs) {
                 upsert_) &&
         prepare("COMMIT", commitTx_) && prepare("ROLLBACK", rollback_)) {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      try {
+        checkpointer_ = std::make_unique<Checkpointer>(path_);
+        // Our hook replaces SQLite's automatic checkpoint, which would run inside a commit.
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int pages) {
+              static_cast<Checkpointer*>(self)->committed(pages);
+              return SQLITE_OK;
+            },
+            checkpointer_.get());
+      } catch (const std::system_error&) {
+        // No thread to spare: SQLite's own checkpoints inside commits still keep the log short.
+      }
       dropKeys_.clear();
       mode_ = Mode::Writable;
       notSaving_.clear();
@@ -547,6 +626,8 @@ PrefStore::~PrefStore() {
 }
 
 void PrefStore::closeDb() {
+  if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
   for (sqlite3_stmt** s : {&begin_, &upsert_, &commitTx_, &rollback_}) {
     sqlite3_finalize(*s);
     *s = nullptr;

@@ -2,7 +2,8 @@
 // one transaction per commit. The runtime creates one at start-up, owns it and commits it at the
 // end of every frame; it knows no key of the game (game/state/ keeps the catalogue). A save it
 // cannot write is still played on; it never replaces a readable save with first-run values.
-// Single-threaded: call it from the main loop only.
+// Single-threaded: call it from the main loop only (its one helper thread only folds the
+// write-ahead log back into the file, on a connection of its own).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -91,7 +92,9 @@ class PrefStore {
   // written, commit() tries again. Never: nothing of this run may reach the disk.
   enum class Mode { Memory, Writable, Retry, Never };
 
-  PrefStore() = default;
+  struct Checkpointer;
+
+  PrefStore();
   // Opens the write connection (after copying the original aside when rows were repaired);
   // returns why not, or empty on success.
   std::string openForWriting(int busyTimeoutMs);
@@ -104,6 +107,7 @@ class PrefStore {
   void closeDb();
 
   Mode mode_ = Mode::Memory;
+  std::unique_ptr<Checkpointer> checkpointer_;
   ValueMap values_;
   KeySet pending_;
   std::vector<std::string> dropKeys_;  // unreadable rows, removed by the first write

@@ -91,6 +91,7 @@ struct Check {
   std::vector<std::string> dropKeys;                         // text keys of bad rows, to delete
   std::vector<std::string> repairedKeys;                     // read after a repair, to rewrite
   bool repairMeta = false;                                   // no meta table or version row
+  int code = SQLITE_OK;                                      // SQLite's code for Unusable
 };
 
 Check fault(Fault f, std::string reason) {
@@ -106,7 +107,9 @@ Check fromSqlite(sqlite3* db, int rc) {
   // Only these say the bytes are bad; anything else (permissions, locks, I/O) is about the
   // surroundings, and moving a possibly good file aside for it would lose the player's progress.
   if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return fault(Fault::Damaged, msg);
-  return fault(Fault::Unusable, msg);
+  Check c = fault(Fault::Unusable, msg);
+  c.code = primary;
+  return c;
 }
 
 Check damaged(std::string reason) { return fault(Fault::Damaged, std::move(reason)); }
@@ -506,8 +509,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   Check check;
   if (fs::exists(st)) {
     check = readExisting(path, loaded, false);
-    if (check.fault == Fault::Unusable) {
+    if (check.fault == Fault::Unusable && check.code != SQLITE_BUSY && check.code != SQLITE_LOCKED) {
       // A folder that takes no -shm file cannot be read the usual way; an immutable read can.
+      // Not past a lock: that read would ignore a writer in the middle of its work.
       loaded.clear();
       Check second = readExisting(path, loaded, true);
       if (second.fault == Fault::Unusable) second.reason = check.reason;

@@ -481,6 +481,30 @@ TEST_F(PrefStore, ASaveLockedByAnotherProgramIsPlayedOnAndSavedOnceItIsFree) {
   EXPECT_EQ(reopened->getInt("UnlockVehical3"), 1);
 }
 
+TEST_F(PrefStore, ASaveThatCannotEvenBeReadIsNeverWrittenOver) {
+  seedProgress(dir_);
+  sqlite3* other = nullptr;  // a program that keeps the file to itself, readers included
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                "UPDATE prefs SET ival = ival WHERE key = 'earn'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    auto store = Store::open(dir_);
+    store->setRetryInterval(std::chrono::milliseconds(0));
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->hasKey("earn"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->setInt("earn", 500);  // the first-run value, which must not replace the save
+    EXPECT_FALSE(store->commit());
+  }
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("locked"));
+  EXPECT_EQ(Store::open(dir_)->getInt("earn"), 4321);
+}
+
 TEST_F(PrefStore, ADirectoryWhereTheSaveShouldBeIsLeftAlone) {
   fs::create_directories(dbPath() / "keep");
   writeBytes(dbPath() / "keep" / "note", "mine");

@@ -23,6 +23,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class WalCheckpointer;
+
 enum class PrefType { Int, Float, String };
 
 struct PrefValue {
@@ -92,8 +94,6 @@ class PrefStore {
   // written, commit() tries again. Never: nothing of this run may reach the disk.
   enum class Mode { Memory, Writable, Retry, Never };
 
-  struct Checkpointer;
-
   PrefStore();
   // Opens the write connection (after copying the original aside when rows were repaired);
   // returns why not, or empty on success.
@@ -107,7 +107,7 @@ class PrefStore {
   void closeDb();
 
   Mode mode_ = Mode::Memory;
-  std::unique_ptr<Checkpointer> checkpointer_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   ValueMap values_;
   KeySet pending_;
   std::vector<std::string> dropKeys_;  // unreadable rows, removed by the first write

@@ -163,7 +163,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   for (auto& [key, value] : loaded) store->values_.insert_or_assign(std::move(key), std::move(value));
   if (check.fault == Fault::Newer) {
     store->notSaving_ = path.string() + " was written by a newer version of the game";
-    logError("prefs: ", path, " was written by a newer version of the game (", check.reason,
+    logError("prefs: ", path, " was written by a newer version of the game than this one (", check.reason,
              "); playing on its ", store->values_.size(),
              " readable keys, and this run's changes will not be saved so the newer save stays as it is");
     return store;
@@ -243,6 +243,7 @@ bool PrefStore::retryOpen() {
 }
 
 PrefStore::~PrefStore() {
+  retryNow();
   commit();
   closeDb();
 }

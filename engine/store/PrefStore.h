@@ -77,6 +77,9 @@ class PrefStore {
   // A save that could not be written is retried by commit() at most this often (default 1 s):
   // reopening costs more than a frame should spend on every frame.
   void setRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
+  // The next commit() tries the file again however recently it last did: for the last save
+  // before quitting or going to the background.
+  void retryNow() { lastTry_ = {}; }
 
   std::vector<std::pair<std::string, PrefValue>> all() const;  // sorted by key, for state dumps
   bool persistent() const;

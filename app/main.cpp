@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size"};
   if (!o.screenshot.empty()) {
     mode = "--screenshot";
-    uses = {"--screenshot", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
+    // A picture is a headless run that draws: saying so is not a mistake.
+    uses = {"--screenshot", "--headless", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
   } else if (o.headless) {
     mode = "--headless";
     uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script"};
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
 #ifdef STUNTLINE_HAS_DRIVE
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
-    uses = {"--drive-test", "--car"};
+    uses = {"--drive-test", "--headless", "--car"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
   } else if (cli.count("--car")) {
     std::cerr << "stuntline: --car is only used by --drive-test\n";

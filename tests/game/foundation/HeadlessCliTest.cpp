@@ -104,43 +104,15 @@ TEST(HeadlessCli, BadInputGetsAClearMessageAndExitCodeTwo) {
 }
 
 // The files a run was asked for are written whole or not at all, and a failure is the exit code.
-TEST(HeadlessCli, OutputsThatCannotBeWrittenFailTheRunAndLeaveNoPartialFile) {
-  testkit::TempDir d;
-  const std::string dd = d.path().string();
-  std::filesystem::create_directories(d.path() / "a-folder");
-  struct Case {
-    std::vector<std::string> args;
-    testkit::RunOptions run;
-    std::string says;
-    std::string absent;  // a file that must not be left behind
-  };
-  testkit::RunOptions tiny;
-  tiny.fileSizeLimit = 1024;  // the dump is longer: its write fails half way
-  const std::string partial = dd + "/partial.json", shot = dd + "/partial.png";
-  const std::vector<std::string> run1 = {"--headless", "--seconds", "0.5", "--data-dir", dd + "/save"};
-  const auto with = [&](std::vector<std::string> extra) {
-    std::vector<std::string> out = run1;
-    out.insert(out.end(), extra.begin(), extra.end());
-    return out;
-  };
-  const std::vector<std::string> picture = {"--screenshot", "", "--scene", "Splash", "--after", "0", "--size",
-                                            "320x180", "--data-dir", dd + "/save"};
-  const auto shotTo = [&](const std::string& file) {
-    std::vector<std::string> out = picture;
-    out[1] = file;
-    return out;
-  };
-  const Case cases[] = {
-      {with({"--dump-state", "/dev/full"}), {}, "/dev/full", ""},
-      {with({"--dump-state", dd + "/a-folder"}), {}, dd + "/a-folder", ""},
-      {with({"--dump-state", dd + "/no-such-folder/dump.json"}), {}, "no-such-folder", ""},
-      {{"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dd + "/save2", "--dump-state", partial},
-       tiny, partial, partial},
-      {shotTo("/dev/full"), {}, "/dev/full", ""},
-      {shotTo(dd + "/a-folder"), {}, dd + "/a-folder", ""},
-      {shotTo(shot), tiny, shot, shot},
-  };
-  for (const Case& c : cases) {
+struct OutputCase {
+  std::vector<std::string> args;
+  testkit::RunOptions run;
+  std::string says;
+  std::string absent;  // a file that must not be left behind
+};
+
+void expectEachFails(const std::vector<OutputCase>& cases) {
+  for (const OutputCase& c : cases) {
     std::string line;
     for (const auto& a : c.args) line += a + " ";
     SCOPED_TRACE(line);
@@ -151,6 +123,47 @@ TEST(HeadlessCli, OutputsThatCannotBeWrittenFailTheRunAndLeaveNoPartialFile) {
       EXPECT_FALSE(std::filesystem::exists(c.absent)) << "partial file left behind";
     }
   }
+}
+
+testkit::RunOptions tinyFiles() {
+  testkit::RunOptions o;
+  o.fileSizeLimit = 1024;  // the output is longer: its write fails half way
+  return o;
+}
+
+TEST(HeadlessCli, AStateDumpThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile) {
+  testkit::TempDir d;
+  const std::string dd = d.path().string();
+  std::filesystem::create_directories(d.path() / "a-folder");
+  const std::string partial = dd + "/partial.json";
+  const auto run = [&](std::string target) {
+    return std::vector<std::string>{"--headless", "--seconds", "0.5", "--data-dir", dd + "/save", "--dump-state", target};
+  };
+  expectEachFails({
+      {run("/dev/full"), {}, "/dev/full", ""},
+      {run(dd + "/a-folder"), {}, dd + "/a-folder", ""},
+      {run(dd + "/no-such-folder/dump.json"), {}, "no-such-folder", ""},
+      // Main holds enough keys for a dump longer than the limit.
+      {{"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dd + "/save2", "--dump-state", partial},
+       tinyFiles(), partial, partial},
+  });
+  EXPECT_TRUE(std::filesystem::is_directory(d.path() / "a-folder"));
+}
+
+TEST(Screenshot, APictureThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile) {
+  testkit::TempDir d;
+  const std::string dd = d.path().string();
+  std::filesystem::create_directories(d.path() / "a-folder");
+  const std::string partial = dd + "/partial.png";
+  const auto shot = [&](std::string target) {
+    return std::vector<std::string>{"--screenshot", target, "--scene", "Splash", "--after", "0",
+                                    "--size", "320x180", "--data-dir", dd + "/save"};
+  };
+  expectEachFails({
+      {shot("/dev/full"), {}, "/dev/full", ""},
+      {shot(dd + "/a-folder"), {}, dd + "/a-folder", ""},
+      {shot(partial), tinyFiles(), partial, partial},
+  });
   EXPECT_TRUE(std::filesystem::is_directory(d.path() / "a-folder"));
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -479,6 +480,42 @@ TEST_F(PrefStore, ASaveLockedByAnotherProgramIsPlayedOnAndSavedOnceItIsFree) {
   EXPECT_EQ(reopened->getInt("earn"), 4400);
   EXPECT_EQ(reopened->getInt("TotalStars"), 28);
   EXPECT_EQ(reopened->getInt("UnlockVehical3"), 1);
+}
+
+// Run in a child as a user that file permissions bind (root ignores them), which makes the
+// folder read-only, plays, and gives the folder back mid-run. Exit code: the first check that failed.
+TEST_F(PrefStore, AReadOnlyFolderIsPlayedOnAndSavedFromTheFirstCommitAfterItTakesWritesAgain) {
+  seedProgress(dir_);
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::directory_iterator(dir_)) ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    engine::setLogSink([](LogLevel, std::string_view) {});
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+    if (chmod(dir_.c_str(), 0555) != 0) _exit(11);
+    auto store = Store::open(dir_);
+    store->setRetryInterval(std::chrono::milliseconds(0));
+    if (store->persistent()) _exit(12);
+    if (store->getInt("earn") != 4321 || store->getInt("TutStates") != 16) _exit(13);
+    store->setInt("earn", 4400);
+    if (store->commit()) _exit(14);
+    if (chmod(dir_.c_str(), 0755) != 0) _exit(15);
+    store->setInt("TotalStars", 28);
+    if (!store->commit() || !store->persistent() || store->hasPending()) _exit(16);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check number " << WEXITSTATUS(status);
+  auto store = Store::open(dir_);
+  EXPECT_EQ(store->getInt("earn"), 4400) << "written while the folder was read-only, saved after";
+  EXPECT_EQ(store->getInt("TotalStars"), 28);
+  EXPECT_EQ(store->getInt("UnlockVehical3"), 1);
 }
 
 TEST_F(PrefStore, ASaveThatCannotEvenBeReadIsNeverWrittenOver) {

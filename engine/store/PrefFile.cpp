@@ -109,7 +109,7 @@ std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why, bool& repai
 
 // Every readable row into `out`; the unreadable ones into the check, each once.
 int readRows(sqlite3* db, Rows& out, Check& check) {
-  return forEachRow(db, "SELECT key, type, ival, fval, sval FROM prefs", [&](sqlite3_stmt* s) {
+  return forEachRow(db, "SELECT key, type, ival, fval, sval, rowid FROM prefs", [&](sqlite3_stmt* s) {
     std::string why = "key is not text";
     bool repaired = false;
     std::optional<PrefValue> v;
@@ -122,7 +122,8 @@ int readRows(sqlite3* db, Rows& out, Check& check) {
       return;
     }
     check.badRows.emplace_back(key, why);
-    if (textKey) check.dropKeys.push_back(key);
+    // By rowid: a key that is not text cannot be named in a DELETE that would match it.
+    check.dropRows.push_back(sqlite3_column_int64(s, 5));
   });
 }
 

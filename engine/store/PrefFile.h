@@ -5,6 +5,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,7 +66,7 @@ struct Check {
   Fault fault = Fault::None;
   std::string reason;
   std::vector<std::pair<std::string, std::string>> badRows;  // key as shown, why
-  std::vector<std::string> dropKeys;                         // text keys of bad rows, to delete
+  std::vector<int64_t> dropRows;                             // rowids of bad rows, to delete
   std::vector<std::string> repairedKeys;                     // read after a repair, to rewrite
   bool repairMeta = false;                                   // no meta table or version row
   int code = SQLITE_OK;                                      // SQLite's code for Unusable

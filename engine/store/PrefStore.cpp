@@ -38,10 +38,18 @@ const char* typeName(PrefType t) {
   return "?";
 }
 
+// A key or text from the file as a log line may show it: short, without control characters.
+std::string shown(std::string_view text) {
+  std::string out(text.substr(0, 80));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
 // Opens the file for writing, makes sure our tables exist and proves with a real write that the
 // directory takes writes, so a read-only place is found now and not at the first commit.
 std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
-                         const std::vector<std::string>& dropKeys) {
+                         const std::vector<int64_t>& dropRows) {
   int rc = sqlite3_open_v2(path.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
   sqlite3_extended_result_codes(out, 1);
@@ -70,12 +78,12 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
                       std::to_string(kSchemaVersion) + ");";
   char* err = nullptr;
   rc = sqlite3_exec(out, setup.c_str(), nullptr, nullptr, &err);
-  if (rc == SQLITE_OK && !dropKeys.empty()) {
+  if (rc == SQLITE_OK && !dropRows.empty()) {
     sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(out, "DELETE FROM prefs WHERE key = ?1", -1, &raw, nullptr);
+    rc = sqlite3_prepare_v2(out, "DELETE FROM prefs WHERE rowid = ?1", -1, &raw, nullptr);
     StmtPtr del(raw);
-    for (size_t k = 0; rc == SQLITE_OK && k < dropKeys.size(); ++k) {
-      sqlite3_bind_text(del.get(), 1, dropKeys[k].data(), int(dropKeys[k].size()), SQLITE_STATIC);
+    for (size_t k = 0; rc == SQLITE_OK && k < dropRows.size(); ++k) {
+      sqlite3_bind_int64(del.get(), 1, dropRows[k]);
       rc = sqlite3_step(del.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(out);
       sqlite3_reset(del.get());
     }
@@ -169,9 +177,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
     return store;
   }
   for (const auto& [key, why] : check.badRows)
-    logError("prefs: ", path, ": skipped the unreadable key '", key.substr(0, 80), "' (", why, ")");
+    logError("prefs: ", path, ": skipped the unreadable key '", shown(key), "' (", shown(why), ")");
   for (const std::string& key : check.repairedKeys) store->pending_.insert(key);
-  store->dropKeys_ = std::move(check.dropKeys);
+  store->dropRows_ = std::move(check.dropRows);
   store->copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
 
   const std::string error = store->openForWriting(kBusyTimeoutMs);
@@ -197,7 +205,7 @@ std::string PrefStore::openForWriting(int busyTimeoutMs) {
     logInfo("prefs: copied ", path_, " to ", copy, " before repairing it");
     copyAsideFirst_ = false;
   }
-  std::string error = openWritable(path_, db_, busyTimeoutMs, dropKeys_);
+  std::string error = openWritable(path_, db_, busyTimeoutMs, dropRows_);
   if (error.empty()) {
     const auto prepare = [&](const char* sql, sqlite3_stmt*& stmt) {
       return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
@@ -220,7 +228,7 @@ std::string PrefStore::openForWriting(int busyTimeoutMs) {
       } catch (const std::system_error&) {
         // No thread to spare: SQLite's own checkpoints inside commits still keep the log short.
       }
-      dropKeys_.clear();
+      dropRows_.clear();
       mode_ = Mode::Writable;
       notSaving_.clear();
       return {};

@@ -113,7 +113,7 @@ class PrefStore {
   std::unique_ptr<WalCheckpointer> checkpointer_;
   ValueMap values_;
   KeySet pending_;
-  std::vector<std::string> dropKeys_;  // unreadable rows, removed by the first write
+  std::vector<int64_t> dropRows_;  // rowids of unreadable rows, removed by the first write
   bool copyAsideFirst_ = false;        // the file is repaired: keep the original before writing
   std::string notSaving_;
   std::chrono::milliseconds retryInterval_{1000};

@@ -372,6 +372,9 @@ TEST_F(PrefStore, UnreadableRowsAreSkippedOneByOneAndTheRestIsKept) {
       {"string row without text", "UPDATE prefs SET type = 2 WHERE key = 'TotalStars'", "TotalStars",
        std::nullopt, true},
       {"missing meta table", "DROP TABLE meta", "earn", 4321, false},
+      // Named by its rowid when dropped: no text key matches it.
+      {"key that is not text", "UPDATE prefs SET key = CAST('TotalStars' AS BLOB) WHERE key = 'TotalStars'",
+       "TotalStars", std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

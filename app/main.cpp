@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
       },
       "FINITE");
   const CLI::Validator nonEmpty(
-      [](std::string& s) -> std::string { return s.empty() ? std::string("an empty value is not allowed") : std::string(); },
+      [](std::string& s) -> std::string {
+        return s.empty() ? std::string("an empty value is not allowed") : std::string();
+      },
       "NONEMPTY");
   app::AppOptions o;
   std::string dataDir, assetDir, size;

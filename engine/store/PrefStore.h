@@ -1,9 +1,7 @@
 // The game's preference store: typed keys held in memory, saved to <dir>/prefs.db (SQLite, WAL)
 // one transaction per commit. The runtime creates one at start-up, owns it and commits it at the
-// end of every frame; it knows no key of the game (game/state/ keeps the catalogue). A save it
-// cannot write is still played on; it never replaces a readable save with first-run values.
-// Single-threaded: call it from the main loop only (its one helper thread only folds the
-// write-ahead log back into the file, on a connection of its own).
+// end of every frame; it knows no key of the game (game/state/ keeps the catalogue). Main thread
+// only (its helper thread just checkpoints the log, on a connection of its own).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -44,7 +42,9 @@ class PrefStore {
   // - rows that cannot be read: the good ones are kept, the file is copied aside byte for byte to
   //   prefs.db.before-repair-<stamp> before anything is written to it;
   // - written by a newer schema, or a directory (or device) in the file's place: runs on what can
-  //   be read and never writes to it.
+  //   be read and never writes to it;
+  // - cannot be read at all (no permission, locked even against readers): runs from first-run
+  //   values and never writes to it, so a readable save is never replaced by them.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& dir);
   static std::unique_ptr<PrefStore> inMemory();
 

@@ -99,7 +99,10 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(std::make_shared<engine::RenderSettings>());
   auto events = std::make_shared<engine::AppEvents>();
   // Going to the background is the last moment a phone guarantees: save now.
-  events->onBackground.push_back([&rt] { rt.commitStore(); });
+  events->onBackground.push_back([this] {
+    store_->retryNow();
+    runtime_->commitStore();
+  });
   rt.setService(events);
   game::registerGameScenes(rt);
 }
@@ -117,6 +120,8 @@ bool GameApp::start() {
 }
 
 bool GameApp::shutdown() {
+  // A save that could not be written is tried once more now, not at its next retry time.
+  if (store_) store_->retryNow();
   if (runtime_) runtime_->commitStore();
   return !store_ || !store_->hasPending();
 }

@@ -13,17 +13,17 @@ namespace app {
 
 int runHeadless(const AppOptions& options) {
   std::optional<Script> script;
-  if (!Script::loadOption(options.script, script)) return 2;
+  if (!Script::loadOption(options.script, script)) return kExitBadInput;
   std::unique_ptr<GameApp> app;
   try {
     app = std::make_unique<GameApp>(options);
   } catch (const std::exception& e) {  // bad settings file or start scene
     std::cerr << "stuntline: " << e.what() << "\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!app->start()) {
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
-    return 2;
+    return kExitBadInput;
   }
   engine::Runtime& rt = app->runtime();
   // Without --seconds a headless run plays until its script is done, or 10 s.
@@ -37,16 +37,16 @@ int runHeadless(const AppOptions& options) {
   if (script) script->runDue(rt);
   // A run whose last changes did not reach the disk has not succeeded.
   const bool saved = app->shutdown();
-  bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
+  const bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
+  if (!dumped)
+    std::cerr << "stuntline: the state dump could not be written to \"" << options.dumpState << "\"\n";
+  if (!saved) std::cerr << "stuntline: this run's changes were not saved: " << app->store().notSavingReason() << "\n";
   if (script && script->failures() > 0) {
     std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
-    return 1;
+    return kExitScriptFailed;
   }
-  if (!saved) {
-    std::cerr << "stuntline: the saved game could not be written to " << app->store().filePath() << "\n";
-    return 2;
-  }
-  return dumped ? 0 : 2;
+  if (!dumped) return kExitBadInput;
+  return saved ? kExitOk : kExitNotSaved;
 }
 
 }  // namespace app

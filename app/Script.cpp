@@ -1,9 +1,16 @@
 #include "app/Script.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -27,13 +34,67 @@ constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release",
                            {"expect-inactive", 1}, {"expect-text", 2}, {"set-key", 3}, {"type", 2}};
 }  // namespace
 
-Script Script::load(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file + ": cannot open the script file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file);
+namespace {
+// Far beyond any script a person writes; what is bigger is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+// A day of run time, as for --seconds.
+constexpr double kMaxStepSeconds = 24 * 60 * 60;
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
 }
+
+// The whole file, if it is a regular text file of bounded size; throws with the reason.
+std::string readScriptFile(const std::string& file) {
+  const auto refuse = [&](const std::string& why) { return std::runtime_error(file + ": " + why); };
+  // Non-blocking, so opening a pipe with no writer returns at once instead of hanging the run.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw refuse(std::string("cannot open the script file: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw refuse(std::string("cannot read the script file: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw refuse(std::string("is ") + kindOf(st.st_mode) + ", not a script file");
+  // /proc and /sys files claim to be regular and empty, then stream without end.
+  struct statfs fsInfo {};
+  if (fstatfs(fd, &fsInfo) == 0 && (fsInfo.f_type == PROC_SUPER_MAGIC || fsInfo.f_type == SYSFS_MAGIC))
+    throw refuse("is a kernel file, not a script file");
+  if (std::uintmax_t(st.st_size) > kMaxScriptBytes)
+    throw refuse("is " + std::to_string(st.st_size) + " bytes; a script may have at most " +
+                 std::to_string(kMaxScriptBytes));
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::string("cannot read the script file: ") + std::strerror(errno));
+    if (n == 0) break;
+    text.append(buf, std::size_t(n));
+    // The file may grow while it is read.
+    if (text.size() > kMaxScriptBytes)
+      throw refuse("is more than " + std::to_string(kMaxScriptBytes) + " bytes; that is not a script");
+  }
+  if (text.find('\0') != std::string::npos) throw refuse("holds NUL bytes; a script is text");
+  std::size_t line = 1, start = 0;
+  for (std::size_t nl; start <= text.size(); start = nl + 1, ++line) {
+    nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    if (nl - start > kMaxLineBytes)
+      throw std::runtime_error(file + ":" + std::to_string(line) + ": the line is longer than " +
+                               std::to_string(kMaxLineBytes) + " bytes");
+  }
+  return text;
+}
+}  // namespace
+
+Script Script::load(const std::string& file) { return parse(readScriptFile(file), file); }
 
 bool Script::loadOption(const std::string& file, std::optional<Script>& out) {
   if (file.empty()) return true;
@@ -68,6 +129,9 @@ Script Script::parse(const std::string& text, const std::string& where) {
     } catch (const std::exception&) {
       throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + t + "\"");
     }
+    if (st.at > kMaxStepSeconds)
+      throw std::runtime_error(where + ":" + std::to_string(n) + ": " + t + " s is more than a day (" +
+                               std::to_string(int(kMaxStepSeconds)) + " s)");
     if (!(ls >> st.action)) throw std::runtime_error(where + ":" + std::to_string(n) + ": missing action after the time");
     std::string rest;
     std::getline(ls, rest);

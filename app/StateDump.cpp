@@ -1,10 +1,10 @@
 #include "app/StateDump.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileWrite.h"
 #include "engine/store/PrefStore.h"
 
 namespace app {
@@ -31,17 +31,18 @@ nlohmann::json stateDump(const engine::Runtime& rt) {
 
 bool writeStateDump(const engine::Runtime& rt, const std::string& target) {
   std::string text = stateDump(rt).dump(2);
+  text += '\n';
   if (target == "-") {
-    std::cout << text << std::endl;
-    return true;
-  }
-  std::ofstream out(target);
-  if (!out) {
-    engine::logError("state dump: cannot write \"", target, "\"");
+    std::cout << text << std::flush;
+    if (std::cout) return true;
+    engine::logError("state dump: cannot write to standard output");
     return false;
   }
-  out << text << '\n';
-  return bool(out);
+  if (const std::string error = engine::writeWholeFile(target, text); !error.empty()) {
+    engine::logError("state dump: cannot write \"", target, "\": ", error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/UiRouter.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
@@ -83,6 +84,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   else
     rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
+  // Every touch, a player's, a script's or a test's, meets the UI here first.
+  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)});
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
   auto events = std::make_shared<engine::AppEvents>();

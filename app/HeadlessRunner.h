@@ -5,6 +5,6 @@
 
 namespace app {
 // Returns the process exit code: 0 on success, 1 when a script check failed,
-// 2 for bad arguments or data.
+// 2 for bad arguments or data, or a script step that could not be done.
 int runHeadless(const AppOptions& options);
 }  // namespace app

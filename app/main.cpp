@@ -6,15 +6,9 @@
 #include <iostream>
 
 #include "app/GameApp.h"
-#include "app/HeadlessRunner.h"
-#if __has_include("app/WindowedRunner.h")
-#include "app/WindowedRunner.h"
-#define STUNTLINE_HAS_WINDOW 1
-#endif
-#if __has_include("app/DriveCommand.h")
 #include "app/DriveCommand.h"
-#define STUNTLINE_HAS_DRIVE 1
-#endif
+#include "app/HeadlessRunner.h"
+#include "app/WindowedRunner.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Stuntline: a car-stunt driving game"};
@@ -42,28 +36,31 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
-#ifdef STUNTLINE_HAS_DRIVE
+  std::string dumpObjects;
+  cli.add_option("--dump-objects", dumpObjects, "with --dump-state: NAME,... objects whose world position and yaw are added");
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
                "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
                "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
-#endif
-#ifdef STUNTLINE_HAS_DRIVE
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
-#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.dataDir = dataDir;
+  for (std::size_t at = 0; !dumpObjects.empty() && at <= dumpObjects.size();) {
+    std::size_t comma = std::min(dumpObjects.find(',', at), dumpObjects.size());
+    if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
+    at = comma + 1;
+  }
   o.assetDir = assetDir;
   if (!size.empty()) {
     unsigned w = 0, h = 0;
@@ -79,30 +76,9 @@ int main(int argc, char** argv) {
     o.width = int(w);
     o.height = int(h);
   }
-#ifdef STUNTLINE_HAS_DRIVE
-  if (driveTest && !o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
-  }
+  if (driveTest && !o.screenshot.empty()) return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
   if (driveTest) return app::runDriveTest(drive);
-#endif
-  if (!o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runScreenshot(o);
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
-  }
+  if (!o.screenshot.empty()) return app::runScreenshot(o);
   if (o.headless) return app::runHeadless(o);
-#ifdef STUNTLINE_HAS_WINDOW
   return app::runWindowed(o);
-#else
-  std::cerr << "stuntline: this build has no window yet; use --headless\n";
-  return 2;
-#endif
 }

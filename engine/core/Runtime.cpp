@@ -176,8 +176,10 @@ void Runtime::awakeBehaviour(Behaviour* b) {
 
 void Runtime::objectActivationChanged(GameObject& obj) {
   bool now = obj.activeInHierarchy();
-  for (auto& c : obj.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+  // By index: an awake or onEnable hook may add a component to this object.
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
       if (b->dead_) continue;
       if (!b->awoken_) {
         // Activation wakes at once, as the creator has set the fields by then.
@@ -304,8 +306,8 @@ void Runtime::resumeSequences(bool endOfFrame) {
 void Runtime::destroyNow(GameObject& obj) {
   for (Transform* c : std::vector<Transform*>(obj.transform().children())) destroyNow(c->gameObject());
   obj.destroyed_ = true;
-  for (auto& c : obj.components_) {
-    auto* b = dynamic_cast<Behaviour*>(c.get());
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
     if (!b || b->dead_) continue;
     retire(*b);
     cancelAllInvokes(*b);
@@ -523,6 +525,12 @@ void Runtime::runFrames(int frames) {
 void Runtime::runSeconds(double seconds) {
   double end = time_.unscaledTime + seconds - kTimeEpsilon;
   while (time_.unscaledTime < end && !quit_) tick();
+}
+
+void Runtime::addSubsystem(Subsystem* s) {
+  auto at = std::upper_bound(subsystems_.begin(), subsystems_.end(), s,
+                             [](const Subsystem* a, const Subsystem* b) { return a->order() < b->order(); });
+  subsystems_.insert(at, s);
 }
 
 void Runtime::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }

@@ -128,7 +128,7 @@ class Runtime {
     auto it = services_.find(typeid(T));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
-  void addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  void addSubsystem(Subsystem* s);  // placed by Subsystem::order()
   void removeSubsystem(Subsystem* s);
 
   PrefStore* store() const { return store_; }

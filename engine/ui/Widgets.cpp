@@ -38,6 +38,13 @@ void Slider::setValue(float v, bool notify) {
     for (auto& f : std::vector<std::function<void(float)>>(onValueChanged)) f(value_);
 }
 
+// As with buttons: a handler may add or remove handlers, or change the text, while the
+// others run; each gets the text as it was when the change happened.
+void InputField::notify(const std::vector<std::function<void(const std::string&)>>& handlers) const {
+  const std::string now = text;
+  for (auto& f : std::vector<std::function<void(const std::string&)>>(handlers)) f(now);
+}
+
 void InputField::insert(std::string_view s) {
   std::size_t a = std::min(selectionAnchor, caret), b = std::max(selectionAnchor, caret);
   text.erase(a, b - a);
@@ -45,7 +52,7 @@ void InputField::insert(std::string_view s) {
   if (characterLimit && text.size() + add.size() > characterLimit) add.resize(characterLimit - std::min(characterLimit, text.size()));
   text.insert(a, add);
   caret = selectionAnchor = a + add.size();
-  for (auto& f : onValueChanged) f(text);
+  notify(onValueChanged);
 }
 
 void InputField::backspace() {
@@ -56,7 +63,7 @@ void InputField::backspace() {
   }
   text.erase(a, b - a);
   caret = selectionAnchor = a;
-  for (auto& f : onValueChanged) f(text);
+  notify(onValueChanged);
 }
 
 void InputField::moveCaret(int delta, bool select) {
@@ -72,7 +79,7 @@ void InputField::selectAll() {
 
 void InputField::endEdit() {
   focused = false;
-  for (auto& f : onEndEdit) f(text);
+  notify(onEndEdit);
 }
 
 void ScrollStrip::scrollBy(float units) {

@@ -26,8 +26,6 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   band(c, "TopBar", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.5f});
   auto totals = menukit::totalsBar(c, "Coins", "Score", "Stars", 120);
   ctl.upperlayerText = {engine::handleTo(totals.coins), engine::handleTo(totals.score), engine::handleTo(totals.stars)};
-  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }),
-             false);
   shadowedText(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -146}, {900, 70}, 52, Colors::accent);
   text(c, "LevelSubtitle", "SELECT A LEVEL", Top, {0, -196}, {600, 30}, 20, Colors::dim).bold = true;
 
@@ -97,6 +95,9 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   overlay.root->setActive(false);
   ctl.loading = overlay.root->handle();
   ctl.loadingfill = engine::handleTo(overlay.bar);
+  // Back still abandons the pending level load, so it is drawn over the loading overlay.
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }),
+             false);
 }
 
 }  // namespace game

@@ -78,14 +78,69 @@ std::string Harness::text(std::string_view name) const {
   return t ? t->text : "<no text " + std::string(name) + ">";
 }
 
-void Harness::press(std::string_view name) {
+engine::UiRouter& Harness::router() const { return *engine::UiRouter::of(app_->runtime()); }
+
+std::string Harness::unreachable(std::string_view name) const {
   auto* o = find(name);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  if (!b) {
-    ADD_FAILURE() << "no active button \"" << name << "\" in scene \"" << scene() << "\"";
+  if (!o) o = findAny(name);
+  if (!o || !o->getComponent<engine::Button>()) return "is no button in scene \"" + scene() + "\"";
+  return router().unreachable(*o);
+}
+
+bool Harness::press(std::string_view name) {
+  if (std::string why = unreachable(name); !why.empty()) {
+    ADD_FAILURE() << "button \"" << name << "\" cannot be pressed: it " << why;
+    return false;
+  }
+  engine::UiRouter& r = router();
+  int finger = r.touchDown(*r.centreOf(*find(name)));
+  r.touchUp(finger);
+  r.flush();
+  return true;
+}
+
+bool Harness::hold(std::string_view name) {
+  if (std::string why = unreachable(name); !why.empty()) {
+    ADD_FAILURE() << "button \"" << name << "\" cannot be held: it " << why;
+    return false;
+  }
+  engine::UiRouter& r = router();
+  held_[std::string(name)] = r.touchDown(*r.centreOf(*find(name)));
+  r.flush();
+  return true;
+}
+
+void Harness::release(std::string_view name) {
+  auto it = held_.find(name);
+  if (it == held_.end()) {
+    ADD_FAILURE() << "button \"" << name << "\" is not held";
     return;
   }
-  if (!b->click()) ADD_FAILURE() << "button \"" << name << "\" is not interactable";
+  router().touchUp(it->second);
+  router().flush();
+  held_.erase(it);
+}
+
+}  // namespace testkit
+
+namespace testkit {
+
+void Harness::drag(std::string_view name, glm::vec2 by, int steps) {
+  auto* o = find(name);
+  auto from = o ? router().centreOf(*o) : std::nullopt;
+  if (!from) {
+    ADD_FAILURE() << "\"" << name << "\" is not drawn on an active canvas; it cannot be dragged";
+    return;
+  }
+  engine::UiRouter& r = router();
+  int finger = r.touchDown(*from);
+  frames(1);
+  for (int i = 1; i <= steps; ++i) {
+    r.touchMove(finger, *from + by * (float(i) / float(steps)));
+    frames(1);
+  }
+  r.touchUp(finger);
+  frames(1);
 }
 
 }  // namespace testkit

@@ -504,16 +504,23 @@ void PhysicsWorld::fixedStep(Runtime&, float dt) {
 }
 
 // Between steps the drawn pose runs ahead on the body's velocity (as Bullet's
-// own motion states do), so at alpha 0 the Transform is the exact physics pose.
+// own motion states do). Only the drawing sees it: the Transform keeps the
+// physics pose, so children (a car's trigger), gameplay and the next step
+// read where the body really is, windowed or headless alike.
 void PhysicsWorld::afterFixedSteps(Runtime&, float alpha) {
-  if (alpha <= 1e-4f) return;
   Impl& m = *impl_;
   for (auto& r : m.bodies) {
     if (!r->dynamic()) continue;
+    Transform& t = r->obj->transform();
+    if (alpha <= 1e-4f) {
+      t.clearDrawPose();
+      continue;
+    }
     btTransform out;
     btTransformUtil::integrateTransform(r->body->getWorldTransform(), r->body->getLinearVelocity(),
                                         r->body->getAngularVelocity(), alpha * m.lastDt, out);
-    m.writeBack(*r, out);
+    glm::quat q = toGlm(out.getRotation());
+    t.setDrawPose(toGlm(out.getOrigin()) - q * r->com, q);
   }
 }
 

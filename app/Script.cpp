@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -97,7 +98,16 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    // A comment is a "#" that opens the line or stands alone before a space: "#RRGGBB" is a value.
+    for (std::size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1)) {
+      bool opens = line.find_first_not_of(" \t") == h;
+      bool alone = (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) &&
+                   (h + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[h + 1])));
+      if (opens || alone) {
+        line.erase(h);
+        break;
+      }
+    }
     std::istringstream ls(line);
     std::string t;
     if (!(ls >> t)) continue;

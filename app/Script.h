@@ -6,7 +6,8 @@
 // (no such object, covered, off the window) stops the run; failed checks are
 // counted so the run can exit non-zero.
 //
-// Touch coordinates are window pixels from the top-left corner, x right and
+// A "#" that opens a line, or stands alone before a space, starts a comment
+// ("#RRGGBB" is a value). Touch coordinates are window pixels from the top-left corner, x right and
 // y down, as in a screenshot; presses land at the button's centre and go
 // through the UI router like a finger.
 #pragma once

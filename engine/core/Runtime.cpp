@@ -5,7 +5,6 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
-#include "engine/store/PrefStore.h"
 
 namespace engine {
 namespace {
@@ -536,7 +535,7 @@ void Runtime::addSubsystem(Subsystem* s) {
 void Runtime::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
 
 void Runtime::commitStore() {
-  if (store_ && store_->hasPending()) store_->commit();
+  if (commitTarget_ && commitTarget_->hasPending()) commitTarget_->commit();
 }
 
 }  // namespace engine

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Committable.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -29,7 +31,7 @@ struct PrefValue {
   std::string s;
 };
 
-class PrefStore {
+class PrefStore : public Committable {
  public:
   // Opens or creates <dir>/prefs.db. A file that is not ours or not readable as SQLite is renamed
   // aside to prefs.db.damaged-<YYYYmmdd-HHMMSS> and a fresh store is started. When the directory
@@ -40,7 +42,7 @@ class PrefStore {
 
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
-  ~PrefStore();  // commits pending writes
+  ~PrefStore() override;  // commits pending writes
 
   bool hasKey(std::string_view key) const;
   // A missing key reads as 0 / 0.0f / "". So does a key of another type, with one warning per key.
@@ -55,11 +57,11 @@ class PrefStore {
   void setFloat(std::string_view key, float v);
   void setString(std::string_view key, std::string_view v);
 
-  bool hasPending() const;
+  bool hasPending() const override;
   // Writes every pending key in one transaction: all of them land or none. Returns true when
   // nothing was pending (no I/O at all) or everything landed; on failure logs an error and keeps
   // the writes pending for the next call. Never throws.
-  bool commit();
+  bool commit() override;
 
   std::vector<std::pair<std::string, PrefValue>> all() const;  // sorted by key, for state dumps
   bool persistent() const;

@@ -5,15 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/state/GameSettings.h"
-#include "game/state/Managers.h"
 #include "game/state/NotYetWired.h"
 
 namespace Tessiro {
 
-AdManager* AdManager::Instance() {
-  if (AdManager* m = Singleton<AdManager>::Instance()) return m;
-  return game::ensureManagers().ads;
-}
+AdManager* AdManager::Instance() { return Ensure(); }
 
 void AdManager::startUp() {
   // Unlike the base rule, the ad manager keeps duplicates: the scenes hold exactly one.

@@ -9,12 +9,12 @@
 #include "game/flow/SceneNames.h"
 #include "game/flow/SplashScript.h"
 #include "game/garage/GarageSettings.h"
-#include "game/menus/Refs.h"
 #include "game/menus/Tutorial.h"
 #include "game/race/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

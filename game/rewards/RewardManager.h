@@ -3,24 +3,17 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Handle.h"
+#include "game/state/Singleton.h"
 
 namespace game {
 
-class RewardManager : public engine::Behaviour {
+class RewardManager : public Singleton<RewardManager> {
  public:
-  static RewardManager* Instance();  // never null (see Managers.h)
+  static RewardManager* Instance() { return Ensure(); }  // never null
 
   int32_t RewardType = 0;
   int32_t is3000 = 0, is5000 = 0, is10000 = 0, is20000 = 0;
   void ManageAllRewards();
-
-  void awake() override;
-
- private:
-  friend struct ManagersAccess;
-  static inline engine::Handle<RewardManager> _instance;
 };
 
 }  // namespace game

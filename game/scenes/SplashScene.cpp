@@ -3,7 +3,7 @@
 #include "game/flow/SplashScript.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/scenes/UiKit.h"
-#include "game/state/Managers.h"
+#include "game/scenes/Managers.h"
 
 namespace game {
 

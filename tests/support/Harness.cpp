@@ -1,5 +1,6 @@
 #include "tests/support/Harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <unistd.h>
@@ -7,29 +8,6 @@
 #include "engine/core/Runtime.h"
 
 namespace testkit {
-
-LogCapture::LogCapture() {
-  engine::setLogSink([this](engine::LogLevel level, std::string_view line) {
-    lines_.emplace_back(line);
-    if (level != engine::LogLevel::Error) return;
-    for (auto& e : expected_)
-      if (line.find(e) != std::string_view::npos) return;
-    unexpected_.emplace_back(line);
-  });
-  engine::setLogEcho(false);
-}
-
-LogCapture::~LogCapture() {
-  engine::setLogSink({});
-  engine::setLogEcho(true);
-  for (auto& u : unexpected_) ADD_FAILURE() << "unexpected error log line: " << u;
-}
-
-bool LogCapture::contains(std::string_view s) const {
-  for (auto& l : lines_)
-    if (l.find(s) != std::string::npos) return true;
-  return false;
-}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

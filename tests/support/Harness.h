@@ -15,26 +15,12 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogWatch.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/Prefs.h"
 
 namespace testkit {
-
-// Captures log lines; unexpected error lines fail the current test.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  void expectError(std::string substring) { expected_.push_back(std::move(substring)); }
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(std::string_view s) const;
-
- private:
-  std::vector<std::string> lines_;
-  std::vector<std::string> expected_;
-  std::vector<std::string> unexpected_;
-};
 
 // A unique temporary folder, removed with the object.
 class TempDir {

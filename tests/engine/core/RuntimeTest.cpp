@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 
@@ -174,6 +175,9 @@ TEST(Runtime, SurvivorsOutliveSceneLoadsAndHandlesReportGone) {
   EXPECT_EQ(std::count(t.trace.begin(), t.trace.end(), "InOne:onDestroy"), 1);
   EXPECT_EQ(std::count(t.trace.begin(), t.trace.end(), "Keeper:onDestroy"), 0);
   // Unknown names and positions are refused without leaving the scene.
+  testkit::LogCapture log;
+  log.expectError("no scene named \"Nowhere\"");
+  log.expectError("build position 7 is outside the build list");
   EXPECT_FALSE(rt.loadScene("Nowhere"));
   EXPECT_FALSE(rt.loadScene(7));
   rt.tick();

@@ -30,6 +30,7 @@ Harness::Harness(HarnessOptions options) {
   o.dataDir = options.dataDir;
   o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
   app_ = std::make_unique<app::GameApp>(o);
+  app_->runtime().setService<engine::Platform>(platform_);
   if (options.seed) options.seed(prefs());
   EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
 }

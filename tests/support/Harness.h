@@ -15,6 +15,7 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "tests/support/FakePlatform.h"
 #include "tests/support/LogWatch.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
@@ -49,6 +50,8 @@ class Harness {
   engine::Runtime& rt() { return app_->runtime(); }
   game::Prefs prefs() { return game::Prefs(app_->store()); }
   LogCapture& log() { return log_; }
+  // The platform behind the app's interface: records links, opens nothing.
+  FakePlatform& platform() { return *platform_; }
 
   void frames(int n) { rt().runFrames(n); }
   void seconds(double s) { rt().runSeconds(s); }
@@ -76,6 +79,7 @@ class Harness {
  private:
   LogCapture log_;
   std::unique_ptr<app::GameApp> app_;
+  std::shared_ptr<FakePlatform> platform_ = std::make_shared<FakePlatform>();
   std::map<std::string, int, std::less<>> held_;  // button name -> finger
 };
 

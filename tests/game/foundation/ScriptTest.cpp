@@ -163,7 +163,9 @@ TEST(Script, APressReachesOnlyWhatAPlayerCouldTouch) {
     play(s, m.rt);
     EXPECT_EQ(m.clicks, c.says ? 0 : 1);
     EXPECT_EQ(s.aborted(), c.says != nullptr);
-    if (c.says) EXPECT_NE(s.abortReason().find(c.says), std::string::npos) << s.abortReason();
+    if (c.says) {
+      EXPECT_NE(s.abortReason().find(c.says), std::string::npos) << s.abortReason();
+    }
   }
 }
 

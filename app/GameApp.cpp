@@ -6,7 +6,6 @@
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -17,6 +16,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiRouter.h"
+#include "game/audio/GameClips.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
@@ -36,7 +36,7 @@ namespace {
 std::shared_ptr<engine::AudioClips> sharedClips() {
   static std::shared_ptr<engine::AudioClips> clips = [] {
     auto c = std::make_shared<engine::AudioClips>();
-    engine::synthesizeGameClips(*c);
+    game::synthesizeGameClips(*c);
     return c;
   }();
   return clips;

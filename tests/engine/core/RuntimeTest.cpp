@@ -327,3 +327,37 @@ TEST(Runtime, DestroyHooksMayMakeObjectsWhileTheRuntimeShutsDown) {
   }
   EXPECT_EQ(destroys, 1);
 }
+
+namespace engine {
+namespace {
+// Hooks that add components to their own object while the runtime walks that
+// object's component list (the list grows and moves under the walk).
+struct Grower : Behaviour {
+  int enables = 0, destroys = 0;
+  void onEnable() override {
+    ++enables;
+    for (int i = 0; i < 16; ++i) gameObject().addComponent<Behaviour>();
+  }
+  void onDestroy() override {
+    ++destroys;
+    for (int i = 0; i < 16; ++i) gameObject().addComponent<Behaviour>();
+  }
+};
+}  // namespace
+
+TEST(Runtime, HooksMayAddComponentsToTheObjectBeingWalked) {
+  Runtime rt;
+  GameObject& o = rt.createObject("Grows");
+  auto& g = o.addComponent<Grower>();
+  o.addComponent<Grower>();
+  rt.tick();
+  o.setActive(false);
+  o.setActive(true);
+  EXPECT_EQ(g.enables, 2);
+  EXPECT_EQ(o.components().size(), 2u + 2 * 2 * 16u) << "both Growers enabled twice";
+  rt.destroy(o);
+  rt.tick();
+  EXPECT_EQ(rt.find("Grows"), nullptr);
+}
+
+}  // namespace engine

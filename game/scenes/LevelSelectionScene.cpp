@@ -32,6 +32,8 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   // Five big buttons per page, three pages side by side; the strip scrolls sideways.
   constexpr float kButton = 200, kGapX = 236, kPage = 1180;
   auto& viewport = node(c, "LevelStrip", Center, {0, -60}, {1180, 460});
+  // Clear but touchable, so a swipe between two level buttons still moves the strip.
+  viewport.addComponent<engine::Image>().color = {0, 0, 0, 0};
   auto& strip = viewport.addComponent<engine::ScrollStrip>();
   auto& content = node(viewport, "container", Left, {0, 0}, {kPage * 3, 460});
   auto* rect = content.getComponent<engine::RectTransform>();

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/GameApp.h"
 #include "app/DriveCommand.h"
+#include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowedRunner.h"
 

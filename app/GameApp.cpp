@@ -6,7 +6,6 @@
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -18,10 +17,12 @@
 #include "engine/store/PrefStore.h"
 #include "game/ads/AdSdkSetup.h"
 #include "game/ads/AdSettings.h"
+#include "engine/ui/UiRouter.h"
+#include "game/audio/GameClips.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
-#include "game/garage/GarageSettings.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/GarageSettings.h"
+#include "game/state/UpgradeTables.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
 
@@ -38,7 +39,7 @@ namespace {
 std::shared_ptr<engine::AudioClips> sharedClips() {
   static std::shared_ptr<engine::AudioClips> clips = [] {
     auto c = std::make_shared<engine::AudioClips>();
-    engine::synthesizeGameClips(*c);
+    game::synthesizeGameClips(*c);
     return c;
   }();
   return clips;
@@ -62,6 +63,9 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
   auto upgrades = std::make_shared<game::UpgradeTables>(game::UpgradeTables::load(options_.assetDir / "upgrades.json"));
   auto adConfig = std::make_shared<Tessiro::AdConfig>(Tessiro::AdConfig::load(options_.assetDir / "ads.json"));
+  // A headless run plays without ads unless it asks for them: a full-screen card over the
+  // menu would stop every scripted walk that does not know about it.
+  if (options_.ads.empty()) options_.ads = options_.headless ? "off" : "file";
   Tessiro::checkAdsMode(options_.ads);
 
   if (options_.memoryStore) {
@@ -95,6 +99,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   else
     rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
+  // Every touch, a player's, a script's or a test's, meets the UI here first.
+  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)});
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
   auto events = std::make_shared<engine::AppEvents>();

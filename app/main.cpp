@@ -9,16 +9,10 @@
 #include <set>
 #include <string_view>
 
+#include "app/DriveCommand.h"
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
-#if __has_include("app/WindowedRunner.h")
 #include "app/WindowedRunner.h"
-#define STUNTLINE_HAS_WINDOW 1
-#endif
-#if __has_include("app/DriveCommand.h")
-#include "app/DriveCommand.h"
-#define STUNTLINE_HAS_DRIVE 1
-#endif
 
 namespace {
 
@@ -96,28 +90,31 @@ int main(int argc, char** argv) {
                  "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
                  "or off (no ads)")
       ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
-#ifdef STUNTLINE_HAS_DRIVE
+  std::string dumpObjects;
+  cli.add_option("--dump-objects", dumpObjects, "with --dump-state: NAME,... objects whose world position and yaw are added");
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
                "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
                "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
-#endif
-#ifdef STUNTLINE_HAS_DRIVE
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
-#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.dataDir = dataDir;
+  for (std::size_t at = 0; !dumpObjects.empty() && at <= dumpObjects.size();) {
+    std::size_t comma = std::min(dumpObjects.find(',', at), dumpObjects.size());
+    if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
+    at = comma + 1;
+  }
   o.assetDir = assetDir;
   if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
     std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
@@ -133,11 +130,11 @@ int main(int argc, char** argv) {
     uses = {"--screenshot", "--headless", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
   } else if (o.headless) {
     mode = "--headless";
-    uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script"};
+    uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script",
+            "--dump-objects"};
   }
   // How the game's outside services answer matters to every run that plays the game.
   uses.insert({"--ads"});
-#ifdef STUNTLINE_HAS_DRIVE
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
     uses = {"--drive-test", "--headless", "--car"};
@@ -146,37 +143,15 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: --car is only used by --drive-test\n";
     return 2;
   }
-#endif
   for (const CLI::Option* opt : cli.get_options()) {
     const std::string name = opt->get_name();
     if (name == "--help" || opt->count() == 0 || uses.count(name)) continue;
     std::cerr << "stuntline: " << name << " is not used by " << mode << "\n";
     return 2;
   }
-#ifdef STUNTLINE_HAS_DRIVE
-  if (driveTest && !o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
-  }
+  if (driveTest && !o.screenshot.empty()) return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
   if (driveTest) return app::runDriveTest(drive);
-#endif
-  if (!o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runScreenshot(o);
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
-  }
+  if (!o.screenshot.empty()) return app::runScreenshot(o);
   if (o.headless) return app::runHeadless(o);
-#ifdef STUNTLINE_HAS_WINDOW
   return app::runWindowed(o);
-#else
-  std::cerr << "stuntline: this build has no window yet; use --headless\n";
-  return 2;
-#endif
 }

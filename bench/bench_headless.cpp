@@ -56,8 +56,9 @@ void BM_TwoThousandObjects(benchmark::State& state) {
 BENCHMARK(BM_TwoThousandObjects)->Arg(0)->Arg(90);
 
 void BM_FrameThatWroteNothing(benchmark::State& state) {
-  engine::Runtime rt;
+  // The store first: the Runtime commits it one last time as it goes.
   auto store = engine::PrefStore::inMemory();
+  engine::Runtime rt;
   rt.setStore(store.get());
   rt.tick();
   for (auto _ : state) rt.tick();

@@ -144,7 +144,6 @@ bool DesktopPlatform::openUrl(const std::string& url) {
   } catch (const std::system_error&) {
     // Without a thread the finished opener stays a zombie until we exit: harmless.
   }
-  openedUrls.push_back(url);
   return true;
 }
 

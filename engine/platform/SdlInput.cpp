@@ -29,7 +29,8 @@ class SdlClipboard : public Clipboard {
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f; }
 }  // namespace
 
-SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(rt) {
+SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(UiRouter::of(rt)) {
+  if (!router_) router_ = &UiRouter::install(rt);
   if (!rt.service<Input>()) rt.setService(std::make_shared<Input>());
   if (!rt.service<AppEvents>()) rt.setService(std::make_shared<AppEvents>());
   rt.setService<Clipboard>(std::make_shared<SdlClipboard>());
@@ -65,9 +66,9 @@ void SdlInput::pollEvents(Runtime& rt) {
   while (SDL_PollEvent(&e)) handle(rt, e, *in);
   updateDevices(*in, rt.time().unscaledDeltaTime);
   glm::ivec2 size = window_.drawableSize();
-  in->touches = router_.route(raw_, glm::vec2(size));
+  router_->setDeviceTouches(raw_, glm::vec2(size));
 
-  bool wantText = router_.focusedField() != nullptr;
+  bool wantText = router_->focusedField() != nullptr;
   if (wantText != textInputOn_) {
     wantText ? SDL_StartTextInput() : SDL_StopTextInput();
     textInputOn_ = wantText;
@@ -99,11 +100,11 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
       bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
       // A focused text field eats its editing keys; the game does not see them.
-      if (down && router_.focusedField() && router_.keyInput(name, shift, ctrl)) break;
+      if (down && router_->focusedField() && router_->keyInput(name, shift, ctrl)) break;
       if (!down || !e.key.repeat) in.setKey(name, down);
       break;
     }
-    case SDL_TEXTINPUT: router_.textInput(e.text.text); break;
+    case SDL_TEXTINPUT: router_->textInput(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       raw_.erase(std::remove_if(raw_.begin(), raw_.end(), [](const Touch& t) { return t.fingerId == 0; }), raw_.end());

@@ -321,7 +321,7 @@ void GlRenderer::drawShadowMap(const glm::mat4& lightViewProj, int size) {
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
     GpuMesh* g = gpuMesh(r->mesh);
-    glm::mat4 model = r->transform().worldMatrix();
+    glm::mat4 model = r->transform().drawMatrix();
     float sc = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (!sphereVisible(planes, glm::vec3(model * glm::vec4(g->center, 1)), g->radius * sc)) continue;
     depth_.set("uModel", model);
@@ -442,7 +442,7 @@ void GlRenderer::drawWorld(Runtime& rt, const Camera& cam, glm::ivec2 size, cons
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->mesh || r->mesh->indices.empty() || r->materials.empty()) continue;
     GpuMesh* g = gpuMesh(r->mesh);
-    glm::mat4 model = r->transform().worldMatrix();
+    glm::mat4 model = r->transform().drawMatrix();
     glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1));
     float sc = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (!sphereVisible(planes, center, g->radius * sc)) continue;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Committable.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -32,7 +34,7 @@ struct PrefValue {
   std::string s;
 };
 
-class PrefStore {
+class PrefStore : public Committable {
  public:
   // Opens or creates <dir>/prefs.db. Never throws; every fault is logged with the file's name and
   // what the player keeps:
@@ -50,7 +52,7 @@ class PrefStore {
 
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
-  ~PrefStore();  // commits pending writes
+  ~PrefStore() override;  // commits pending writes
 
   bool hasKey(std::string_view key) const;
   // A missing key reads as 0 / 0.0f / "". So does a key of another type, with one warning per key.
@@ -66,11 +68,11 @@ class PrefStore {
   void setString(std::string_view key, std::string_view v);
 
   // True while some write has not reached the disk; a store that cannot save keeps them.
-  bool hasPending() const;
+  bool hasPending() const override;
   // Writes every pending key in one transaction: all of them land or none. Returns true when
   // nothing was pending (no I/O at all) or everything landed; on failure logs an error (once per
   // distinct cause) and keeps the writes pending for the next call. Never throws.
-  bool commit();
+  bool commit() override;
   // Why this run's changes are not being saved, naming the file; empty while saving works (and
   // always for inMemory()).
   std::string notSavingReason() const;

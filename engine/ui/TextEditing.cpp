@@ -41,8 +41,10 @@ std::size_t wordRight(std::string_view s, std::size_t i) {
   return i;
 }
 
+// Each handler gets the text of this change, even when an earlier one rewrites the field.
 void changed(InputField& f) {
-  for (auto& fn : std::vector<std::function<void(const std::string&)>>(f.onValueChanged)) fn(f.text);
+  const std::string now = f.text;
+  for (auto& fn : std::vector<std::function<void(const std::string&)>>(f.onValueChanged)) fn(now);
 }
 
 void eraseSelection(InputField& f) {

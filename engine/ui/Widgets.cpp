@@ -47,6 +47,13 @@ void Slider::setAreaValue(glm::vec2 v, bool notify) {
     for (auto& f : std::vector<std::function<void(glm::vec2)>>(onAreaChanged)) f(area_);
 }
 
+// As with buttons: a handler may add or remove handlers, or change the text, while the
+// others run; each gets the text as it was when the change happened.
+void InputField::notify(const std::vector<std::function<void(const std::string&)>>& handlers) const {
+  const std::string now = text;
+  for (auto& f : std::vector<std::function<void(const std::string&)>>(handlers)) f(now);
+}
+
 void InputField::insert(std::string_view s) { textedit::insert(*this, s); }
 
 void InputField::backspace() {
@@ -57,7 +64,7 @@ void InputField::backspace() {
   }
   text.erase(a, b - a);
   caret = selectionAnchor = a;
-  for (auto& f : onValueChanged) f(text);
+  notify(onValueChanged);
 }
 
 void InputField::moveCaret(int delta, bool select) {
@@ -73,7 +80,7 @@ void InputField::selectAll() {
 
 void InputField::endEdit() {
   focused = false;
-  for (auto& f : onEndEdit) f(text);
+  notify(onEndEdit);
 }
 
 void ScrollStrip::scrollBy(float units) {

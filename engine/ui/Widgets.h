@@ -113,6 +113,9 @@ class InputField : public Selectable {
   void moveCaret(int delta, bool select);
   void selectAll();
   void endEdit();
+
+ private:
+  void notify(const std::vector<std::function<void(const std::string&)>>& handlers) const;
 };
 
 // A strip that slides its content horizontally (or vertically) under a drag.

@@ -6,10 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/ads/LumoADS.h"
-#include "game/rewards/RewardManager.h"
-#include "game/scenes/UiKit.h"
+#include "game/ui/UiKit.h"
 #include "game/state/GameSettings.h"
-#include "game/state/Managers.h"
 
 namespace Tessiro {
 
@@ -25,10 +23,7 @@ bool isActive(const engine::Handle<engine::GameObject>& h) {
 }
 }  // namespace
 
-AdManager* AdManager::Instance() {
-  if (AdManager* m = Singleton<AdManager>::Instance()) return m;
-  return game::ensureManagers().ads;
-}
+AdManager* AdManager::Instance() { return Ensure(); }
 
 void AdManager::buildLoadingCanvas() {
   using namespace game::ui;
@@ -207,7 +202,7 @@ engine::Task AdManager::interstitialSequence(int sequenceNo) {
 
 void AdManager::ExecuteSequence_Rewarded(int sequenceNo) {
   // The reward goes to the screen that asked now, never to one that took its place meanwhile.
-  game::RewardManager::Instance()->noteRewardedRequest();
+  if (onRewardedRequest) onRewardedRequest();
   startCoroutine(rewardedSequence(sequenceNo));
 }
 
@@ -262,7 +257,10 @@ void AdManager::RewardUser() { startCoroutine(rewardStep()); }
 
 engine::Task AdManager::rewardStep() {
   co_await engine::waitForSecondsRealtime(0.1);
-  game::RewardManager::Instance()->ManageAllRewards();
+  if (onRewardEarned)
+    onRewardEarned();
+  else
+    engine::logError("a rewarded ad was watched but no reward manager is wired to the ad manager");
 }
 
 // ---- teardown ------------------------------------------------------------------

@@ -37,6 +37,10 @@ class AdManager : public game::Singleton<AdManager> {
   // Injected wall clock, so the date gate is testable.
   std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
 
+  // The reward manager's side of a rewarded ad: told when one is asked for and when one is
+  // earned. Wired where the managers are built, which knows both folders.
+  std::function<void()> onRewardedRequest, onRewardEarned;
+
   bool ShowAdsForTimeCheck();
   void ShowBanner();
   void HideBanner();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 

@@ -1,6 +1,6 @@
 #include "game/garage/UpgardePrefrenceSetter.h"
 
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/garage/Upgrader.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Widgets.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 
 namespace game {
 

@@ -8,13 +8,13 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/SplashScript.h"
-#include "game/garage/GarageSettings.h"
-#include "game/menus/Refs.h"
+#include "game/state/GarageSettings.h"
 #include "game/menus/Tutorial.h"
 #include "game/race/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

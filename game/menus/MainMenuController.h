@@ -14,7 +14,7 @@
 #include "engine/core/Handle.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 
 namespace engine {
 class AudioSource;

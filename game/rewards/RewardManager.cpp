@@ -5,31 +5,14 @@
 #include "engine/core/Time.h"
 #include "game/rewards/LevelRewardTarget.h"
 #include "game/state/Keys.h"
-#include "game/state/Managers.h"
 #include "game/state/Prefs.h"
 
 namespace game {
 
-RewardManager* RewardManager::Instance() {
-  if (auto* p = _instance.get()) return p;
-  if (auto* rt = engine::Runtime::current())
-    if (auto* found = rt->findObjectOfType<RewardManager>(true)) {
-      _instance = engine::handleTo(found);
-      rt->dontDestroyOnLoad(found->gameObject());
-      return found;
-    }
-  return ensureManagers().rewards;
-}
-
-void RewardManager::awake() {
+void RewardManager::startUp() {
   mainThread_ = std::this_thread::get_id();
   queue_ = &runtime().mainThread();
-  if (!_instance.get()) {
-    _instance = engine::handleTo(this);
-    runtime().dontDestroyOnLoad(gameObject());
-  } else if (_instance.get() != this) {
-    runtime().destroy(gameObject());
-  }
+  Singleton<RewardManager>::startUp();
 }
 
 void RewardManager::noteRewardedRequest() { requestedBy_ = levelRewardRegistration(); }

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Handle.h"
+#include "game/state/Singleton.h"
 
 namespace engine {
 class MainThreadQueue;
@@ -17,9 +16,9 @@ class MainThreadQueue;
 
 namespace game {
 
-class RewardManager : public engine::Behaviour {
+class RewardManager : public Singleton<RewardManager> {
  public:
-  static RewardManager* Instance();  // never null (see Managers.h)
+  static RewardManager* Instance() { return Ensure(); }  // never null
   static constexpr int32_t kClaim2 = 5, kRevive = 6;
 
   int32_t RewardType = 0;
@@ -29,10 +28,11 @@ class RewardManager : public engine::Behaviour {
   // The ad manager's note that a rewarded ad was asked for now, by the screen on show now.
   void noteRewardedRequest();
 
-  void awake() override;
+
+ protected:
+  void startUp() override;
 
  private:
-  friend struct ManagersAccess;
   void countOffer(int32_t& guard, int32_t armed, const char* counterKey, const char* resetGuard, const char* resetArmed,
                   int32_t& armedField);
   void levelReward(int32_t& guard, const char* resetName, bool revive);
@@ -41,7 +41,6 @@ class RewardManager : public engine::Behaviour {
   std::uint64_t requestedBy_ = 0;  // the level registration current when the ad was asked for
   std::thread::id mainThread_;
   engine::MainThreadQueue* queue_ = nullptr;
-  static inline engine::Handle<RewardManager> _instance;
 };
 
 }  // namespace game

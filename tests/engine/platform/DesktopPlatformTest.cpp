@@ -123,16 +123,14 @@ TEST_F(DesktopPlatform, OpensOnlyWebLinksAsOneArgumentWithoutAShell) {
       {"https://example.com/\u061c", false},
   };
   engine::DesktopPlatform platform(opener_.string());
-  std::vector<std::string> expected, opened;
+  std::vector<std::string> expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     const std::size_t warnings = lines(LogLevel::Warn).size();
     EXPECT_EQ(platform.openUrl(c.url), c.opens);
     EXPECT_EQ(lines(LogLevel::Warn).size(), warnings + (c.opens ? 0 : 1)) << "a refusal says so once";
     if (c.opens) expected.push_back("1|" + c.url);
-    if (c.opens) opened.push_back(c.url);
   }
-  EXPECT_EQ(platform.openedUrls, opened);
   EXPECT_TRUE(waitFor([&] { return readLines(calls()).size() >= expected.size(); }, 5000ms));
   std::this_thread::sleep_for(50ms);  // room for a refused link that was started anyway to show up
   EXPECT_THAT(readLines(calls()), UnorderedElementsAreArray(expected));
@@ -157,7 +155,6 @@ TEST_F(DesktopPlatform, AMissingOpenerIsReportedNotFatal) {
   engine::DesktopPlatform platform((dir_ / "no-such-opener").string());
   EXPECT_FALSE(platform.openUrl("https://example.com"));
   EXPECT_THAT(lines(LogLevel::Warn), SizeIs(1));
-  EXPECT_THAT(platform.openedUrls, IsEmpty());
 }
 
 TEST_F(DesktopPlatform, FinishedOpenersAreReaped) {

@@ -32,6 +32,7 @@ TEST(AdsCli, ModesDecideWhetherAWatchedOfferCounts) {
     const char* lines;
   };
   for (const Case& c : {Case{"always",
+                             "4.45 press AdContinue\n"  // the start's app-open ad, closed as a player does
                              "4.6 expect-active adLoadingCanvas\n"
                              "7.5 expect-active AdRewarded\n"
                              "25 expect-key AdsIncrement2000 1\n"
@@ -43,7 +44,7 @@ TEST(AdsCli, ModesDecideWhetherAWatchedOfferCounts) {
                         Case{"off", "25 expect-key AdsIncrement2000 0\n"}}) {
     SCOPED_TRACE(c.mode);
     testkit::TempDir d;
-    std::ofstream(d.path() / "watch.script") << "4.5 press FreeCoins\n4.55 press WatchAd1\n" << c.lines;
+    std::ofstream(d.path() / "watch.script") << c.lines << "4.5 press FreeCoins\n4.55 press WatchAd1\n";
     Result r = run(std::string("--headless --ads ") + c.mode + " --data-dir " + d.path().string() + " --script " +
                    (d.path() / "watch.script").string());
     EXPECT_EQ(r.code, 0) << r.out;

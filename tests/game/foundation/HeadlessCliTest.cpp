@@ -208,3 +208,25 @@ TEST(HeadlessCli, ScriptFailuresFailTheRun) {
   ASSERT_EQ(empty.code, 0) << empty.out;
   EXPECT_NEAR(dumpOf(empty.out)["time"].get<double>(), 1.0, 0.02);
 }
+
+TEST(HeadlessCli, AScriptStepThatCannotBeDoneStopsTheRunAndWritesNoDump) {
+  testkit::TempDir d;
+  std::ofstream(d.path() / "lost.script") << "# the menu has no such button\n4.5 press Nowhere\n5 set-key earn 7\n";
+  const auto dump = d.path() / "state.json";
+  Result r = run("--headless --data-dir " + d.path().string() + " --script " + (d.path() / "lost.script").string() +
+                 " --dump-state " + dump.string());
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("lost.script:2"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dump));
+
+  // The dump names the objects asked for, and what the run is in.
+  Result ok = run("--headless --seconds 4.5 --data-dir " + d.path().string() + " --dump-state - --dump-objects Nowhere,Play");
+  ASSERT_EQ(ok.code, 0) << ok.out;
+  auto j = dumpOf(ok.out);
+  EXPECT_EQ(j["keys"]["earn"]["value"], 500) << "the stopped run set no key";
+  EXPECT_TRUE(j["objects"]["Nowhere"].is_null());
+  EXPECT_TRUE(j["objects"]["Play"]["position"].is_array());
+  EXPECT_EQ(j["timeScale"], 1.0);
+  EXPECT_EQ(j["audio"]["device"], "null");
+  EXPECT_FALSE(j["activeCamera"].is_null());
+}

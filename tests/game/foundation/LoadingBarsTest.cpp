@@ -6,7 +6,7 @@
 #include "game/flow/LoadingBar.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/Loading_Garage.h"
-#include "game/scenes/UiKit.h"
+#include "game/ui/UiKit.h"
 #include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 

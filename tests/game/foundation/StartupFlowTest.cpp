@@ -110,6 +110,16 @@ TEST(StartupFlow, ManagersAreFoundOnceAndSurviveSceneChanges) {
   EXPECT_EQ(game::RewardManager::Instance(), rewards);
   EXPECT_EQ(game::ZephManager::Instance(), services);
   EXPECT_EQ(h.rt().findObjectsOfType<Tessiro::AdManager>(true).size(), 1u);
+  // The splash again builds a second set: the copies go, the living ones keep their state.
+  rewards->RewardType = 5;
+  h.rt().loadScene(game::scenes::Splash);
+  h.frames(3);
+  EXPECT_EQ(game::RewardManager::Instance(), rewards);
+  EXPECT_EQ(game::ZephManager::Instance(), services);
+  EXPECT_EQ(rewards->RewardType, 5);
+  EXPECT_EQ(h.rt().findObjectsOfType<game::RewardManager>(true).size(), 1u);
+  EXPECT_EQ(h.rt().findObjectsOfType<game::ZephManager>(true).size(), 1u);
+  EXPECT_EQ(h.rt().findObjectsOfType<Tessiro::AdManager>(true).size(), 1u);
 }
 
 TEST(StartupFlow, RunStartedOnAnotherSceneStillGetsManagers) {

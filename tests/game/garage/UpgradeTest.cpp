@@ -9,7 +9,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "game/garage/UpgradeLevelInc.h"
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
 #include "game/state/Keys.h"
@@ -238,7 +238,8 @@ TEST(Upgrades, OneCoinShortOpensTheLowBalancePanelAndChangesNothing) {
   EXPECT_EQ(p.get(keys::speedCount(0)), 0);
   EXPECT_EQ(p.get(keys::SpeedLevel(0)), 0);
   EXPECT_EQ(shownLevel(Stat::Speed, 0), 0);
-  // Exactly the price is enough and leaves 0.
+  // Exactly the price is enough and leaves 0 (once the panel is closed, as a player would).
+  h.press("LowBalanceOk");
   p.set(keys::earn, 300);
   h.press("speed");
   EXPECT_EQ(p.get(keys::earn), 0);

@@ -1,4 +1,4 @@
-#include "game/garage/UpgradeTables.h"
+#include "game/state/UpgradeTables.h"
 
 #include <cmath>
 #include <fstream>

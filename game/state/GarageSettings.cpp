@@ -1,4 +1,4 @@
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 
 #include "engine/core/Runtime.h"
 #include "game/state/GameSettings.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/ClipSynth.h"
+#include "game/audio/GameClips.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ int stepPercentile(const engine::AudioClip& c, double fraction) {
   return *at;
 }
 
-TEST(ClipSynth, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
+TEST(GameClips, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
   struct Case {
     const char* name;
     double minSeconds, maxSeconds;
@@ -39,7 +39,7 @@ TEST(ClipSynth, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
       {"menuMusic", 8.0, 16.0, true},   {"levelMusic", 8.0, 16.0, true},
   };
   engine::AudioClips clips;
-  engine::synthesizeGameClips(clips);
+  game::synthesizeGameClips(clips);
   EXPECT_EQ(clips.all().size(), std::size(cases));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,10 +64,10 @@ TEST(ClipSynth, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
   }
 }
 
-TEST(ClipSynth, StartUpCostIsReported) {
+TEST(GameClips, StartUpCostIsReported) {
   engine::AudioClips clips;
   const auto start = std::chrono::steady_clock::now();
-  engine::synthesizeGameClips(clips);
+  game::synthesizeGameClips(clips);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::size_t samples = 0;
   for (const auto& [name, clip] : clips.all()) samples += clip->samples.size();

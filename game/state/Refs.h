@@ -1,4 +1,4 @@
-// Small helpers the menu controllers use on the references their scene set:
+// Small helpers the screen controllers use on the references their scene set:
 // show or hide through a weak handle, index a list safely, and report at
 // start-up which reference is missing, so a broken scene is named in the log
 // instead of failing later inside a button handler.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/PrefKey.h"
 
 namespace game {

@@ -6,14 +6,14 @@
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/menus/MainMenuController.h"
-#include "game/menus/Refs.h"
 #include "game/menus/Tutorial.h"
 #include "game/race/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

@@ -19,7 +19,9 @@
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
+#include "engine/sdk/services/LocalGameServices.h"
 #include "game/scenes/SceneBuilders.h"
+#include "game/services/ServicesSettings.h"
 #include "game/state/GameSettings.h"
 
 namespace app {
@@ -57,6 +59,11 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   // Prices are checked here too, so a bad one is named before a purchase could use it.
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
+  auto services = std::make_shared<game::ServicesSettings>(
+      game::ServicesSettings::load(options_.assetDir / "services.json"));
+  const std::string servicesMode = !options_.services.empty() ? options_.services : options_.headless ? "none" : "online";
+  if (servicesMode != "online" && servicesMode != "offline" && servicesMode != "reject" && servicesMode != "none")
+    throw std::invalid_argument("unknown game-services mode \"" + servicesMode + "\" (online, offline, reject, none)");
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -72,6 +79,18 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(settings);
   rt.setService(garage);
   rt.setService(cars);
+  rt.setService(services);
+  if (servicesMode == "none") {
+    rt.setService<engine::GameServices>(std::make_shared<engine::NullGameServices>());
+  } else {
+    engine::LocalGameServicesOptions so;
+    so.signIn = servicesMode == "offline" ? engine::LocalGameServicesOptions::SignIn::Fail
+                                          : engine::LocalGameServicesOptions::SignIn::Succeed;
+    so.rejectReports = servicesMode == "reject";
+    if (!options_.memoryStore) so.dataDir = options_.dataDir;
+    so.playerName = services->player;
+    rt.setService<engine::GameServices>(std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so));
+  }
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());

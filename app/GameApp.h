@@ -27,6 +27,10 @@ struct AppOptions {
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
   bool memoryStore = false;           // tests: nothing touches the disk
+  // Game services: "online" (the local platform signs in), "offline" (sign-in fails),
+  // "reject" (signed in, every report refused) or "none". Empty: online in the window,
+  // none headless.
+  std::string services;
 };
 
 class GameApp {

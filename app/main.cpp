@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+  cli.add_option("--services", o.services,
+                 "game services: online (signs in), offline (sign-in fails), reject (reports refused) or none "
+                 "(default: online in the window, none headless)")
+      ->check(CLI::IsMember({"online", "offline", "reject", "none"}));
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
   app::DriveTestOptions drive;

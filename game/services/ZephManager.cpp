@@ -1,44 +1,119 @@
 #include "game/services/ZephManager.h"
 
+#include <exception>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
+#include "game/services/ServicesSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Managers.h"
-#include "game/state/NotYetWired.h"
 #include "game/state/Prefs.h"
 
 namespace game {
 
 ZephManager* ZephManager::Instance() {
-  if (auto* p = _instance.get()) return p;
-  if (auto* rt = engine::Runtime::current())
-    if (auto* found = rt->findObjectOfType<ZephManager>(true)) {
-      _instance = engine::handleTo(found);
-      rt->dontDestroyOnLoad(found->gameObject());
-      return found;
-    }
+  if (ZephManager* m = Singleton<ZephManager>::Instance()) return m;
   return ensureManagers().services;
 }
 
-void ZephManager::awake() {
-  if (!_instance.get()) {
-    _instance = engine::handleTo(this);
-    runtime().dontDestroyOnLoad(gameObject());
-  } else if (_instance.get() != this) {
-    runtime().destroy(gameObject());
-    return;
-  }
+void ZephManager::useSettings(const ServicesSettings& s) {
+  LeaderboardID = s.leaderboardId;
+  AchievementIDs = s.achievementIds();
+  signInTimeoutSeconds = s.signInTimeoutSeconds;
+}
+
+void ZephManager::startUp() {
+  Singleton<ZephManager>::startUp();
   prefs().createIfMissing(keys::ZephLoggedIn);
 }
 
-void ZephManager::postScore(long long) { notYetWired("ZephManager", "postScore"); }
-void ZephManager::ShowLeaderboard() { notYetWired("ZephManager", "ShowLeaderboard"); }
-void ZephManager::ShowAchievement() { notYetWired("ZephManager", "ShowAchievement"); }
+void ZephManager::start() {
+  // A duplicate removed by startUp is still started in its last frame: it must not sign in twice.
+  if (Singleton<ZephManager>::Instance() != this) return;
+  ZephSignIn();
+}
+
+engine::GameServices* ZephManager::services() const { return runtime().service<engine::GameServices>(); }
+
+bool ZephManager::signedIn() const {
+  engine::GameServices* s = services();
+  return s && s->isAuthenticated();
+}
+
+void ZephManager::ZephSignIn() {
+  engine::GameServices* s = services();
+  if (!s) {
+    engine::logInfo("game services: none on this machine; scores and achievements are not reported");
+    return;
+  }
+  s->activate();
+  answered_ = false;
+  const std::uint64_t attempt = ++signInAttempt_;
+  s->authenticate([h = engine::handleTo(this)](engine::SignInStatus status) {
+    if (ZephManager* m = h.get()) m->ProcessAuthentication(status);
+  });
+  if (!answered_) startCoroutine(watchSignIn(attempt));
+}
+
+void ZephManager::ProcessAuthentication(engine::SignInStatus status) {
+  answered_ = true;
+  engine::logInfo("game services: sign-in ", engine::toString(status));
+}
+
+engine::Task ZephManager::watchSignIn(std::uint64_t attempt) {
+  co_await engine::waitForSecondsRealtime(signInTimeoutSeconds);
+  if (!answered_ && attempt == signInAttempt_)
+    engine::logWarn("game services: sign-in has not answered after ", signInTimeoutSeconds,
+                    " s; scores and achievements are not reported until it does");
+}
+
+void ZephManager::postScore(long long score) {
+  if (!signedIn()) return;
+  services()->reportScore(LeaderboardID, score, [](bool ok) {
+    if (ok)
+      engine::logInfo("Score post Success");
+    else
+      engine::logWarn("Score post Failed");
+  });
+}
 
 void ZephManager::unlock(int n) {
-  achievementRequests.push_back(n);
-  notYetWired("ZephManager", "UnlockAchievment" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+  if (!signedIn()) return;
+  const std::string name = "achievement " + std::string(n < 10 ? "0" : "") + std::to_string(n);
+  const std::string& id = AchievementIDs[std::size_t(n - 1)];
+  if (id.empty()) {
+    engine::logWarn("game services: ", name, " has no id; nothing reported");
+    return;
+  }
+  services()->reportProgress(id, 100.0, [name](bool ok) {
+    if (ok)
+      engine::logInfo("game services: ", name, " report succeeded");
+    else
+      engine::logWarn("game services: ", name, " report failed");
+  });
+}
+
+void ZephManager::ShowLeaderboard() {
+  if (signedIn()) services()->showLeaderboard(LeaderboardID);
+}
+
+void ZephManager::ShowAchievement() {
+  if (signedIn()) services()->showAchievements();
+}
+
+bool ZephManager::IsAppInstalled(const std::string& bundleID) {
+  auto* platform = runtime().service<engine::Platform>();
+  if (!platform) return false;
+  try {
+    return platform->isAppInstalled(bundleID);
+  } catch (const std::exception& e) {
+    engine::logWarn("exception ", e.what());
+  } catch (...) {
+    engine::logWarn("exception (unknown) asking whether ", bundleID, " is installed");
+  }
+  return false;
 }
 
 void ZephManager::UnlockAchievment01() { unlock(1); }

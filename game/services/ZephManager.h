@@ -1,18 +1,33 @@
-// The game-services manager: sign-in, leaderboard and achievements. Alive
-// across scene changes; found through Instance(). Reporting comes with the
-// game-services layer; until then operations log once.
+// The game-services manager: signs the player in at start, posts the total
+// score, reports the twenty-three achievements and opens the platform's
+// screens. One object for the whole run, found through Instance(); it reports
+// through the Runtime's GameServices and decides nothing about when an
+// achievement is earned (the screens and the level do that).
 #pragma once
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <string>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Handle.h"
+#include "engine/core/Task.h"
+#include "engine/sdk/services/GameServices.h"
+#include "game/state/Singleton.h"
 
 namespace game {
 
-class ZephManager : public engine::Behaviour {
+struct ServicesSettings;
+
+class ZephManager : public Singleton<ZephManager> {
  public:
   static ZephManager* Instance();  // never null (see Managers.h)
 
+  std::string LeaderboardID;                 // set in the scene
+  std::array<std::string, 23> AchievementIDs;  // set in the scene; UnlockAchievmentNN reports [NN - 1]
+  double signInTimeoutSeconds = 20.0;        // real seconds before a silent sign-in is logged
+  // The scene's set-up: ids and sign-in patience from the services settings.
+  void useSettings(const ServicesSettings& s);
+
+  void ZephSignIn();
+  void ProcessAuthentication(engine::SignInStatus status);
   void postScore(long long score);
   void UnlockAchievment01();
   void UnlockAchievment02();
@@ -39,15 +54,21 @@ class ZephManager : public engine::Behaviour {
   void UnlockAchievment23();
   void ShowLeaderboard();
   void ShowAchievement();
+  // Whether another title is installed; any fault of the platform's query reads as false.
+  bool IsAppInstalled(const std::string& bundleID);
 
-  // Achievement numbers asked for, in order (tests read it).
-  std::vector<int> achievementRequests;
+  void start() override;
 
-  void awake() override;
+ protected:
+  void startUp() override;
 
  private:
+  engine::GameServices* services() const;
+  bool signedIn() const;
   void unlock(int number);
-  static inline engine::Handle<ZephManager> _instance;
+  engine::Task watchSignIn(std::uint64_t attempt);
+  std::uint64_t signInAttempt_ = 0;
+  bool answered_ = false;
 };
 
 }  // namespace game

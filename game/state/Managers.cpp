@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
 #include "game/rewards/RewardManager.h"
+#include "game/services/ServicesSettings.h"
 #include "game/services/ZephManager.h"
 #include "game/state/GameSettings.h"
 
@@ -19,7 +20,7 @@ engine::GameObject& buildManagers(engine::Runtime& rt) {
   engine::GameObject& brisa = rt.createObject("BrisaHandler", &obj.transform());
   brisa.addComponent<Tessiro::BrisaHandler>();
   obj.addComponent<RewardManager>();
-  obj.addComponent<ZephManager>();
+  obj.addComponent<ZephManager>().useSettings(servicesSettings());
   return obj;
 }
 

@@ -53,6 +53,7 @@ Harness::Harness(HarnessOptions options) {
   o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
   app_ = std::make_unique<app::GameApp>(o);
   if (options.seed) options.seed(prefs());
+  if (options.services) rt().setService<engine::GameServices>(options.services(rt()));
   EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
 }
 

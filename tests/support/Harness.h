@@ -12,6 +12,7 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/services/GameServices.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/Prefs.h"
 
@@ -47,6 +48,8 @@ struct HarnessOptions {
   std::string startScene;                 // empty: the splash
   std::filesystem::path dataDir;          // empty: in-memory store
   std::function<void(game::Prefs)> seed;  // keys written before the start scene loads
+  // The game-services platform to run on (default: the app's, none headless).
+  std::function<std::shared_ptr<engine::GameServices>(engine::Runtime&)> services = {};
 };
 
 class Harness {

@@ -9,6 +9,7 @@
 #include "game/menus/MainMenuController.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
+#include "tests/support/FakeGameServices.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -125,15 +126,15 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
     EXPECT_TRUE(h.active("TutHint4"));
   }
   {
-    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }});
+    auto services = std::make_shared<testkit::FakeGameServices>();
+    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }, testkit::use(services)});
     h.seconds(0.6);
-    auto* services = game::ZephManager::Instance();
     h.press("Play");
     EXPECT_EQ(interstitials(), 0);
     h.press("Upgrade");
     h.press("UpgradeExit");
     EXPECT_EQ(state(h), 16);
-    EXPECT_EQ(services->achievementRequests, std::vector<int>{1});
+    EXPECT_EQ(services->numbers(), std::vector<int>{1});
     EXPECT_FALSE(h.active("upgradeParent"));
     EXPECT_TRUE(h.active("simpleExit"));
     EXPECT_TRUE(h.active("Upgrade"));
@@ -143,6 +144,6 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
     EXPECT_EQ(interstitials(), afterBack + 1) << "Play shows interstitials once the tutorial is over";
     h.press("Upgrade");
     h.press("UpgradeExit");
-    EXPECT_EQ(services->achievementRequests, std::vector<int>{1}) << "achievement 1 only once";
+    EXPECT_EQ(services->numbers(), std::vector<int>{1}) << "achievement 1 only once";
   }
 }

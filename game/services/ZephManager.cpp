@@ -95,6 +95,28 @@ void ZephManager::unlock(int n) {
   });
 }
 
+void ZephManager::reportCompletionScore(int32_t score) {
+  if (score >= 100) UnlockAchievment02();
+  if (score >= 1000 && score <= 1499) UnlockAchievment08();
+  if (score >= 3000 && score <= 3999) UnlockAchievment14();
+  if (score >= 5000 && score <= 9999) UnlockAchievment21();
+  postScore(score);
+}
+
+void ZephManager::reportCompletionLevels(int32_t selectedLevel, int32_t selectedLevel1) {
+  if (selectedLevel == 4) UnlockAchievment09();
+  if (selectedLevel1 == 4) UnlockAchievment10();
+  if (selectedLevel == 14) UnlockAchievment22();
+  if (selectedLevel1 == 14) UnlockAchievment23();
+}
+
+void ZephManager::reportCompletionStars(int32_t totalStars) {
+  if (totalStars >= 10 && totalStars <= 19) UnlockAchievment04();
+  if (totalStars >= 20) UnlockAchievment06();
+  if (totalStars >= 50) UnlockAchievment12();
+  if (totalStars >= 75) UnlockAchievment16();
+}
+
 void ZephManager::ShowLeaderboard() {
   if (signedIn()) services()->showLeaderboard(LeaderboardID);
 }

@@ -54,6 +54,14 @@ class ZephManager : public Singleton<ZephManager> {
   void UnlockAchievment23();
   void ShowLeaderboard();
   void ShowAchievement();
+  // A finished level's reports, called by the level in this order: on the stored total
+  // score before this level's score is added (score achievements, then the leaderboard
+  // post of that total); on both modes' stored levels, whichever mode was played; on the
+  // star total after this level's stars. Each test stands on its own.
+  void reportCompletionScore(int32_t score);
+  void reportCompletionLevels(int32_t selectedLevel, int32_t selectedLevel1);
+  void reportCompletionStars(int32_t totalStars);
+
   // Whether another title is installed; any fault of the platform's query reads as false.
   bool IsAppInstalled(const std::string& bundleID);
 

@@ -33,6 +33,18 @@ std::filesystem::path GameApp::defaultDataDir() {
 }
 
 namespace {
+// A headless run's fixed clock outpaces the wall clock, so an answer of the services'
+// thread would land on whatever frame it happened to reach. Each frame waits for that
+// thread first: the same command gives the same answers on the same frames.
+class SettleServices : public engine::Subsystem {
+ public:
+  explicit SettleServices(std::shared_ptr<engine::LocalGameServices> s) : services_(std::move(s)) {}
+  void pollEvents(engine::Runtime&) override { services_->waitIdle(); }
+
+ private:
+  std::shared_ptr<engine::LocalGameServices> services_;
+};
+
 // The clips are the same for every app of a process: made once, shared.
 std::shared_ptr<engine::AudioClips> sharedClips() {
   static std::shared_ptr<engine::AudioClips> clips = [] {
@@ -89,7 +101,12 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     so.rejectReports = servicesMode == "reject";
     if (!options_.memoryStore) so.dataDir = options_.dataDir;
     so.playerName = services->player;
-    rt.setService<engine::GameServices>(std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so));
+    auto local = std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so);
+    rt.setService<engine::GameServices>(local);
+    if (options_.headless) {
+      servicesSettle_ = std::make_unique<SettleServices>(local);
+      rt.addSubsystem(servicesSettle_.get());
+    }
   }
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)

@@ -10,6 +10,7 @@
 
 namespace engine {
 class PrefStore;
+class Subsystem;
 }
 
 namespace app {
@@ -52,6 +53,7 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<engine::PrefStore> store_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<engine::Subsystem> servicesSettle_;  // headless runs only; outlives the Runtime
 };
 
 }  // namespace app

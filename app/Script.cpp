@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Widgets.h"
+#include "game/services/ZephManager.h"
 
 namespace app {
 namespace {
@@ -22,7 +23,19 @@ struct Form {
 // expect-key KEY VALUE compares the stored value as text, whatever its type.
 constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release", 1},      {"slider", 2},
                            {"key", 2},          {"expect-scene", 1}, {"expect-key", 2},   {"expect-active", 1},
-                           {"expect-inactive", 1}, {"expect-text", 2}};
+                           {"expect-inactive", 1}, {"expect-text", 2},  {"post-score", 1},   {"unlock-achievement", 1}};
+
+// The game-services operations a script may call, for runs that have no level to finish.
+using Unlock = void (game::ZephManager::*)();
+constexpr Unlock kUnlocks[] = {
+    &game::ZephManager::UnlockAchievment01, &game::ZephManager::UnlockAchievment02, &game::ZephManager::UnlockAchievment03,
+    &game::ZephManager::UnlockAchievment04, &game::ZephManager::UnlockAchievment05, &game::ZephManager::UnlockAchievment06,
+    &game::ZephManager::UnlockAchievment07, &game::ZephManager::UnlockAchievment08, &game::ZephManager::UnlockAchievment09,
+    &game::ZephManager::UnlockAchievment10, &game::ZephManager::UnlockAchievment11, &game::ZephManager::UnlockAchievment12,
+    &game::ZephManager::UnlockAchievment13, &game::ZephManager::UnlockAchievment14, &game::ZephManager::UnlockAchievment15,
+    &game::ZephManager::UnlockAchievment16, &game::ZephManager::UnlockAchievment17, &game::ZephManager::UnlockAchievment18,
+    &game::ZephManager::UnlockAchievment19, &game::ZephManager::UnlockAchievment20, &game::ZephManager::UnlockAchievment21,
+    &game::ZephManager::UnlockAchievment22, &game::ZephManager::UnlockAchievment23};
 }  // namespace
 
 Script Script::load(const std::string& file) {
@@ -99,6 +112,19 @@ Script Script::parse(const std::string& text, const std::string& where) {
       if (used == 0 || used != st.args[1].size() || !std::isfinite(v))
         throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a slider value, found \"" +
                                  st.args[1] + "\"");
+    }
+    if (st.action == "post-score" || st.action == "unlock-achievement") {
+      const bool unlock = st.action == "unlock-achievement";
+      std::size_t used = 0;
+      long long v = -1;
+      try {
+        v = std::stoll(st.args[0], &used);
+      } catch (const std::exception&) {
+      }
+      if (used == 0 || used != st.args[0].size() || v < (unlock ? 1 : 0) || v > (unlock ? 23 : 2147483647LL))
+        throw std::runtime_error(where + ":" + std::to_string(n) + ": expected " +
+                                 (unlock ? "an achievement number 1 to 23" : "a score of 0 or more") + ", found \"" +
+                                 st.args[0] + "\"");
     }
     s.steps_.push_back(std::move(st));
   }
@@ -183,6 +209,14 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     auto* t = o ? o->getComponent<engine::Text>() : nullptr;
     if (!t) return fail("no text named \"" + a0 + "\"");
     if (t->text != s.args[1]) return fail("text \"" + a0 + "\" is \"" + t->text + "\", expected \"" + s.args[1] + "\"");
+    return true;
+  }
+  if (s.action == "post-score") {
+    game::ZephManager::Instance()->postScore(std::stoll(a0));
+    return true;
+  }
+  if (s.action == "unlock-achievement") {
+    (game::ZephManager::Instance()->*kUnlocks[std::stoi(a0) - 1])();
     return true;
   }
   return fail("unknown action " + s.action);

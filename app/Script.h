@@ -1,5 +1,6 @@
 // Scripted play for headless runs: a text file of timed actions (press a
-// button by name, hold it, move a slider, hold a key) and checks (scene, key,
+// button by name, hold it, move a slider, hold a key, post a score or unlock an
+// achievement through the game-services manager) and checks (scene, key,
 // active object). Parse errors name the file and line; failed checks are
 // counted so the run can exit non-zero.
 #pragma once

@@ -154,8 +154,7 @@ void ServicesScreens::buildLeaderboard(GameObject& canvas) {
     const std::string n = "ServicesRecent" + std::to_string(i);
     auto& row = picture(p, n, kTop, {0, -310 - 37.0f * float(i)}, {700, 34},
                         i % 2 ? glm::vec4{1, 1, 1, 0.03f} : glm::vec4{1, 1, 1, 0.07f}, "rounded");
-    label(row.gameObject(), n + "Index", std::to_string(i + 1), kLeft, {40, 0}, {50, 30}, 20, kFaint);
-    recentScore_.push_back(handleTo(&label(row.gameObject(), n + "Score", "", kLeft, {80 + 120, 0}, {240, 30}, 22,
+    recentScore_.push_back(handleTo(&label(row.gameObject(), n + "Score", "", kLeft, {30 + 120, 0}, {240, 30}, 22,
                                            kWhite, TextAlign::Left, true)));
     recentDate_.push_back(
         handleTo(&label(row.gameObject(), n + "Date", "", kRight, {-20 - 150, 0}, {300, 30}, 20, kDim, TextAlign::Right)));
@@ -212,8 +211,9 @@ ServicesScreens::Row& ServicesScreens::achievementRow(std::size_t i) {
     r.badge = handleTo(&badge);
     r.icon = handleTo(&icon);
     r.name = handleTo(&label(o, n + "Name", "", kLeft, {98 + 130, 20}, {260, 30}, 22, kWhite, TextAlign::Left, true));
-    r.description = handleTo(&label(o, n + "Description", "", kLeft, {98 + 130, -16}, {260, 40}, 16, kDim,
-                                    TextAlign::Left));
+    auto& description = label(o, n + "Description", "", kLeft, {98 + 130, -18}, {260, 40}, 16, kDim, TextAlign::Left);
+    description.bestFit = false;  // wraps onto a second line instead of shrinking
+    r.description = handleTo(&description);
     r.status = handleTo(&label(o, n + "Status", "", kRight, {-14 - 55, 0}, {110, 56}, 15, kFaint, TextAlign::Right, true));
     rows_.push_back(r);
   }

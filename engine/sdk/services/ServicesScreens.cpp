@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
@@ -300,6 +301,9 @@ void ServicesScreens::toast(const AchievementInfo& a) {
 }
 
 void ServicesScreens::update() {
+  // Escape, or a phone's back key, leaves a platform screen as its close button does.
+  if (screenOpen())
+    if (auto* in = runtime().service<Input>(); in && (in->keyDown("Escape") || in->keyDown("AC Back"))) close();
   const double dt = time().unscaledDeltaTime;
   for (Toast& t : toasts_) {
     if (!t.busy) continue;

@@ -3,7 +3,7 @@
 // posts), the achievement list, and the unlock toast. Lives on one object that
 // survives scene loads, made on first use by the local service; it only shows
 // what it is handed and reads no data itself. The toast never takes a touch;
-// an open screen covers the game until its close button is pressed.
+// an open screen covers the game until its close button (or Escape) is pressed.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -11,6 +11,7 @@
 
 #include "engine/sdk/services/LocalGameServices.h"
 #include "engine/sdk/services/ServicesScreens.h"
+#include "engine/input/Input.h"
 #include "engine/ui/UiRouter.h"
 #include "game/services/ServicesSettings.h"
 #include "game/services/ZephManager.h"
@@ -299,6 +300,13 @@ TEST(Services, TheScreensShowTheBoardAndEveryAchievement) {
   }
   h.press("ServicesAchievementsClose");
   EXPECT_FALSE(h.active("ServicesAchievements"));
+
+  h.press("LeaderBoard");
+  run.settle();
+  ASSERT_TRUE(h.active("ServicesLeaderboard"));
+  h.rt().service<engine::Input>()->setKey("Escape", true);
+  h.frames(1);
+  EXPECT_FALSE(h.active("ServicesLeaderboard")) << "Escape leaves the screen";
 }
 
 TEST(Services, TheToastShowsEachFirstUnlockAndNeverTakesATouch) {

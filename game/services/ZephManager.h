@@ -1,8 +1,7 @@
-// The game-services manager: signs the player in at start, posts the total
-// score, reports the twenty-three achievements and opens the platform's
-// screens. One object for the whole run, found through Instance(); it reports
-// through the Runtime's GameServices and decides nothing about when an
-// achievement is earned (the screens and the level do that).
+// The game-services manager: signs in at start, posts the total score, reports the
+// twenty-three achievements and opens the platform's screens, through the Runtime's
+// GameServices. One object for the whole run, found through Instance(); the screens
+// and the level decide when an achievement is earned.
 #pragma once
 #include <array>
 #include <cstdint>

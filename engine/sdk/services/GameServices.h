@@ -1,9 +1,7 @@
-// The game-services platform as the game sees it: sign-in with a status
-// callback, score and achievement-progress reports with a success callback,
-// and the platform's own leaderboard and achievement screens. The app picks one
-// implementation at start-up (the local service, or the null one) and hands it
-// to the Runtime; the game never learns which. Callbacks always run on the main
-// thread, from the Runtime's main-thread queue or directly on the calling frame.
+// The game-services platform as the game sees it: sign-in, score and achievement
+// reports with answer callbacks, and the platform's own screens. The app picks one
+// implementation at start-up and hands it to the Runtime; answers always run on the
+// main thread. It knows no rule of the game about what earns an achievement.
 #pragma once
 #include <cstdint>
 #include <functional>

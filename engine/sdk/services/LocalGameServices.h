@@ -1,10 +1,7 @@
-// Our own game-services platform for machines that have none: a local player
-// who signs in (or fails to, as configured), a leaderboard that keeps every
-// posted score with its date and achievements with unlock dates in
-// <data dir>/services.db, and the platform screens of ServicesScreens. The app
-// makes one at start-up and gives it to the Runtime. Reports run on the
-// service's own thread, one transaction each; every answer is queued to the
-// main thread. It holds no game rule: which event unlocks what is the game's.
+// Our own game-services platform: a local player who signs in (or fails to, as
+// configured), every posted score and each unlock with its date in services.db,
+// reports on its own thread (one transaction each) with answers queued to the main
+// thread, and the ServicesScreens. Made by the app; holds no rule of the game.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,7 @@
-// The local game-services platform's own screens, drawn in the game window on
-// a canvas above every scene: the leaderboard (the player's best and recent
-// posts), the achievement list, and the unlock toast. Lives on one object that
-// survives scene loads, made on first use by the local service; it only shows
-// what it is handed and reads no data itself. The toast never takes a touch;
-// an open screen covers the game until its close button (or Escape) is pressed.
+// The local platform's screens on a canvas above every scene: the leaderboard, the
+// achievement list and the unlock toast (which never takes a touch). One object that
+// survives scene loads, made on first use by the local service; it shows what it is
+// handed and reads no data. An open screen covers the game until closed or Escape.
 #pragma once
 #include <cstdint>
 #include <optional>

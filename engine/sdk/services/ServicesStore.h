@@ -1,8 +1,7 @@
-// The local game-services platform's own file, <dir>/services.db (SQLite, WAL):
-// every posted score with its date and each achievement's progress with its
-// unlock date. Apart from the game's prefs.db on purpose: nothing here can
-// touch the player's progress. Owned by LocalGameServices and used by its
-// worker thread only after open() returns; not thread-safe by itself.
+// The local platform's file, <dir>/services.db (SQLite, WAL): every posted score
+// with its date and each achievement's progress and unlock date. Apart from the
+// game's prefs.db on purpose, so nothing here can touch the player's progress.
+// Owned by LocalGameServices, used by one thread at a time; not thread-safe itself.
 #pragma once
 #include <cstdint>
 #include <filesystem>

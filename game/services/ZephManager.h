@@ -1,7 +1,7 @@
 // The game-services manager: signs in at start, posts the total score, reports the
 // twenty-three achievements and opens the platform's screens, through the Runtime's
-// GameServices. One object for the whole run, found through Instance(); the screens
-// and the level decide when an achievement is earned.
+// GameServices. One object for the whole run, found through Instance(). The bands of
+// a finished level are here; the menus, garage and free drive call single operations.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/sdk/services/LocalGameServices.h"
 #include "engine/store/PrefStore.h"
 #include "game/ads/AdSdkSetup.h"
 #include "game/ads/AdSettings.h"
@@ -21,10 +22,11 @@
 #include "game/audio/GameClips.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
+#include "game/scenes/SceneBuilders.h"
+#include "game/services/ServicesSettings.h"
+#include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/UpgradeTables.h"
-#include "game/scenes/SceneBuilders.h"
-#include "game/state/GameSettings.h"
 
 namespace app {
 
@@ -35,6 +37,18 @@ std::filesystem::path GameApp::defaultDataDir() {
 }
 
 namespace {
+// A headless run's fixed clock outpaces the wall clock, so an answer of the services'
+// thread would land on whatever frame it happened to reach. Each frame waits for that
+// thread first: the same command gives the same answers on the same frames.
+class SettleServices : public engine::Subsystem {
+ public:
+  explicit SettleServices(std::shared_ptr<engine::LocalGameServices> s) : services_(std::move(s)) {}
+  void pollEvents(engine::Runtime&) override { services_->waitIdle(); }
+
+ private:
+  std::shared_ptr<engine::LocalGameServices> services_;
+};
+
 // The clips are the same for every app of a process: made once, shared.
 std::shared_ptr<engine::AudioClips> sharedClips() {
   static std::shared_ptr<engine::AudioClips> clips = [] {
@@ -67,6 +81,11 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   // menu would stop every scripted walk that does not know about it.
   if (options_.ads.empty()) options_.ads = options_.headless ? "off" : "file";
   Tessiro::checkAdsMode(options_.ads);
+  auto services = std::make_shared<game::ServicesSettings>(
+      game::ServicesSettings::load(options_.assetDir / "services.json"));
+  const std::string servicesMode = !options_.services.empty() ? options_.services : options_.headless ? "none" : "online";
+  if (servicesMode != "online" && servicesMode != "offline" && servicesMode != "reject" && servicesMode != "none")
+    throw std::invalid_argument("unknown game-services mode \"" + servicesMode + "\" (online, offline, reject, none)");
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -88,6 +107,23 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   auto adSdks = Tessiro::makeAdSdks(rt, *adConfig, options_.ads);
   rt.setService(adSdks);
   rt.addSubsystem(adSdks.get());
+  rt.setService(services);
+  if (servicesMode == "none") {
+    rt.setService<engine::GameServices>(std::make_shared<engine::NullGameServices>());
+  } else {
+    engine::LocalGameServicesOptions so;
+    so.signIn = servicesMode == "offline" ? engine::LocalGameServicesOptions::SignIn::Fail
+                                          : engine::LocalGameServicesOptions::SignIn::Succeed;
+    so.rejectReports = servicesMode == "reject";
+    if (!options_.memoryStore) so.dataDir = options_.dataDir;
+    so.playerName = services->player;
+    auto local = std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so);
+    rt.setService<engine::GameServices>(local);
+    if (options_.headless) {
+      servicesSettle_ = std::make_unique<SettleServices>(local);
+      rt.addSubsystem(servicesSettle_.get());
+    }
+  }
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());

@@ -11,6 +11,7 @@
 
 namespace engine {
 class PrefStore;
+class Subsystem;
 }
 
 namespace app {
@@ -30,6 +31,10 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool memoryStore = false;           // tests: nothing touches the disk
   std::string ads;                    // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late, off; empty: file windowed, off headless
+  // Game services: "online" (the local platform signs in), "offline" (sign-in fails),
+  // "reject" (signed in, every report refused) or "none". Empty: online in the window,
+  // none headless.
+  std::string services;
 };
 
 class GameApp {
@@ -51,6 +56,7 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<engine::PrefStore> store_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<engine::Subsystem> servicesSettle_;  // headless runs only; outlives the Runtime
 };
 
 }  // namespace app

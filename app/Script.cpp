@@ -26,6 +26,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
+#include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 
 namespace app {
@@ -39,7 +40,21 @@ constexpr Form kForms[] = {
     {"press", 1},       {"hold", 1},          {"release", 1},     {"slider", 2},         {"key", 2},
     {"set-key", 2},     {"timescale", 1},     {"touch-down", 2},  {"touch-move", 2},     {"touch-up", 0},
     {"drag", 4},        {"tilt", 1},          {"expect-scene", 1}, {"expect-key", 2},    {"expect-active", 1},
-    {"expect-inactive", 1}, {"expect-text", 2}, {"expect-near", 5}, {"expect-yaw", 3}, {"type", 2}};
+    {"expect-inactive", 1}, {"expect-text", 2}, {"expect-near", 5}, {"expect-yaw", 3}, {"type", 2},
+    {"post-score", 1},  {"unlock-achievement", 1}};
+
+// The game-services operations a script may call, for runs that have no level to finish.
+using Unlock = void (game::ZephManager::*)();
+constexpr Unlock kUnlocks[] = {
+    &game::ZephManager::UnlockAchievment01, &game::ZephManager::UnlockAchievment02, &game::ZephManager::UnlockAchievment03,
+    &game::ZephManager::UnlockAchievment04, &game::ZephManager::UnlockAchievment05, &game::ZephManager::UnlockAchievment06,
+    &game::ZephManager::UnlockAchievment07, &game::ZephManager::UnlockAchievment08, &game::ZephManager::UnlockAchievment09,
+    &game::ZephManager::UnlockAchievment10, &game::ZephManager::UnlockAchievment11, &game::ZephManager::UnlockAchievment12,
+    &game::ZephManager::UnlockAchievment13, &game::ZephManager::UnlockAchievment14, &game::ZephManager::UnlockAchievment15,
+    &game::ZephManager::UnlockAchievment16, &game::ZephManager::UnlockAchievment17, &game::ZephManager::UnlockAchievment18,
+    &game::ZephManager::UnlockAchievment19, &game::ZephManager::UnlockAchievment20, &game::ZephManager::UnlockAchievment21,
+    &game::ZephManager::UnlockAchievment22, &game::ZephManager::UnlockAchievment23};
+static_assert(std::size(kUnlocks) == 23);
 
 // The whole text must be a finite number.
 std::optional<double> number(const std::string& s) {
@@ -253,6 +268,14 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
         throw bad("key \"" + st.args[0] + "\" holds an integer, found \"" + st.args[1] + "\"");
       if (e->type == 'f' && !number(st.args[1]))
         throw bad("key \"" + st.args[0] + "\" holds a number, found \"" + st.args[1] + "\"");
+    }
+    if (a == "post-score") {
+      auto v = integer(st.args[0]);
+      if (!v || *v < 0) throw bad("expected a score of 0 or more, found \"" + st.args[0] + "\"");
+    }
+    if (a == "unlock-achievement") {
+      auto v = integer(st.args[0]);
+      if (!v || *v < 1 || *v > 23) throw bad("expected an achievement number 1 to 23, found \"" + st.args[0] + "\"");
     }
     s.steps_.push_back(std::move(st));
   }
@@ -481,6 +504,14 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
       os << "object \"" << a0 << "\" faces " << got << " degrees";
       return fail(os.str());
     }
+    return true;
+  }
+  if (s.action == "post-score") {
+    game::ZephManager::Instance()->postScore(*integer(a0));
+    return true;
+  }
+  if (s.action == "unlock-achievement") {
+    (game::ZephManager::Instance()->*kUnlocks[std::size_t(*integer(a0) - 1)])();
     return true;
   }
   return abort("unknown action " + s.action);

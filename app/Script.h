@@ -1,7 +1,8 @@
 // Scripted play for headless runs: a text file of timed actions (press, hold
 // and release a button, touches and drags, slider, keys, stored keys, time
-// scale, tilt) and checks (scene, key, active object, text, where an object
-// stands and faces). Lines that cannot run are refused when the file is
+// scale, tilt, post a score or unlock an achievement through the
+// game-services manager) and checks (scene, key, active object, text, where
+// an object stands and faces). Lines that cannot run are refused when the file is
 // read, with its name and line; an action that cannot be done when it is due
 // (no such object, covered, off the window) stops the run; failed checks are
 // counted so the run can exit non-zero.

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
   std::string dumpObjects;
   cli.add_option("--dump-objects", dumpObjects, "with --dump-state: NAME,... objects whose world position and yaw are added");
+  cli.add_option("--services", o.services,
+                 "game services: online (signs in), offline (sign-in fails), reject (reports refused) or none "
+                 "(default: online in the window, none headless)")
+      ->check(CLI::IsMember({"online", "offline", "reject", "none"}));
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
             "--dump-objects"};
   }
   // How the game's outside services answer matters to every run that plays the game.
-  uses.insert({"--ads"});
+  uses.insert({"--ads", "--services"});
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
     uses = {"--drive-test", "--headless", "--car"};

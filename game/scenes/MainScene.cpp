@@ -22,6 +22,7 @@
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
 #include "game/race/CameraMove.h"
+#include "game/scenes/CrossPromotionKit.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/OffersPanel.h"
 #include "game/scenes/SceneBuilders.h"
@@ -149,6 +150,7 @@ void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
              call<Ctl>(ctl, [](Ctl& c) { c.Achievement(); }));
   iconButton(bg, "LeaderBoard", "leaderboard", BottomLeft, {168, 64}, {80, 80}, Colors::blue,
              call<Ctl>(ctl, [](Ctl& c) { c.LeaderBoard(); }));
+  scenes::crossPromotion(bg);
   deco(bg, "DragHintLeft", Bottom, {-150, 166}, {20, 20}, {1, 1, 1, 0.7f}, "chevron_left");
   deco(bg, "DragHintRight", Bottom, {150, 166}, {20, 20}, {1, 1, 1, 0.7f}, "chevron_right");
   text(bg, "DragHint", "drag to turn the car", Bottom, {0, 166}, {260, 30}, 20, {1, 1, 1, 0.8f});

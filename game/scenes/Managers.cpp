@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
 #include "game/rewards/RewardManager.h"
+#include "game/services/ServicesSettings.h"
 #include "game/services/ZephManager.h"
 #include "game/state/GameSettings.h"
 #include "game/state/ManagersBuilder.h"
@@ -22,7 +23,7 @@ engine::GameObject& buildManagers(engine::Runtime& rt) {
   obj.addComponent<RewardManager>();
   ads.onRewardedRequest = [] { RewardManager::Instance()->noteRewardedRequest(); };
   ads.onRewardEarned = [] { RewardManager::Instance()->ManageAllRewards(); };
-  obj.addComponent<ZephManager>();
+  obj.addComponent<ZephManager>().useSettings(servicesSettings());
   return obj;
 }
 

@@ -35,6 +35,7 @@ Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)
   app_ = std::make_unique<app::GameApp>(o);
   app_->runtime().setService<engine::Platform>(platform_);
   if (options.seed) options.seed(prefs());
+  if (options.services) rt().setService<engine::GameServices>(options.services(rt()));
   if (beforeStart) beforeStart(*app_);
   EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
 }

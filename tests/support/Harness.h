@@ -15,6 +15,7 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/services/GameServices.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/LogWatch.h"
 #include "engine/ui/UiRouter.h"
@@ -38,6 +39,8 @@ struct HarnessOptions {
   std::string startScene;                 // empty: the splash
   std::filesystem::path dataDir;          // empty: in-memory store
   std::function<void(game::Prefs)> seed;  // keys written before the start scene loads
+  // The game-services platform to run on (default: the app's, none headless).
+  std::function<std::shared_ptr<engine::GameServices>(engine::Runtime&)> services = {};
 };
 
 class Harness {

@@ -13,6 +13,7 @@
 #include "game/race/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
+#include "tests/support/FakeGameServices.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -66,7 +67,10 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("car " + std::to_string(c.car) + " coins " + std::to_string(c.coins) + " stars " + std::to_string(c.stars));
-    Harness h(player(c.coins, c.stars));
+    auto services = std::make_shared<testkit::FakeGameServices>();
+    HarnessOptions o = player(c.coins, c.stars);
+    o.services = testkit::use(services);
+    Harness h(o);
     openGarageOn(h, c.car);
     const bool starCar = c.car == 2 || c.car == 4 || c.car == 7;
     EXPECT_EQ(face(h), "cart");
@@ -96,7 +100,7 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
     EXPECT_EQ(p.get(keys::UnlockVehical(c.car)), 1);
     EXPECT_EQ(p.get(keys::CivicUnlock), c.car == 1 ? 1 : 0);
     EXPECT_EQ(p.get(keys::vehical), 0) << "buying does not select";
-    EXPECT_EQ(game::ZephManager::Instance()->achievementRequests, std::vector<int>{c.achievement});
+    EXPECT_EQ(services->numbers(), std::vector<int>{c.achievement});
     EXPECT_EQ(face(h), "play");
     EXPECT_FALSE(h.active("_lock"));
     EXPECT_FALSE(h.active("CarStar"));

@@ -10,6 +10,7 @@
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/FakeAdNetwork.h"
+#include "tests/support/FakeGameServices.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -129,16 +130,16 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
   }
   {
     testkit::FakeAds ads;
-    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }},
+    auto services = std::make_shared<testkit::FakeGameServices>();
+    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }, testkit::use(services)},
               [&](app::GameApp& a) { ads.install(a); });
     h.seconds(0.6);
-    auto* services = game::ZephManager::Instance();
     h.press("Play");
     EXPECT_EQ(interstitials(h, ads), 0);
     h.press("Upgrade");
     h.press("UpgradeExit");
     EXPECT_EQ(state(h), 16);
-    EXPECT_EQ(services->achievementRequests, std::vector<int>{1});
+    EXPECT_EQ(services->numbers(), std::vector<int>{1});
     EXPECT_FALSE(h.active("upgradeParent"));
     EXPECT_TRUE(h.active("simpleExit"));
     EXPECT_TRUE(h.active("Upgrade"));
@@ -148,6 +149,6 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
     EXPECT_EQ(interstitials(h, ads), afterBack + 1) << "Play shows interstitials once the tutorial is over";
     h.press("Upgrade");
     h.press("UpgradeExit");
-    EXPECT_EQ(services->achievementRequests, std::vector<int>{1}) << "achievement 1 only once";
+    EXPECT_EQ(services->numbers(), std::vector<int>{1}) << "achievement 1 only once";
   }
 }

@@ -19,6 +19,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
+#include "game/race/LevelAutopilot.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
 
@@ -89,6 +90,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   // Going to the background is the last moment a phone guarantees: save now.
   events->onBackground.push_back([&rt] { rt.commitStore(); });
   rt.setService(events);
+  if (options_.autopilot) rt.setService(std::make_shared<game::RaceAutopilot>());
   game::registerGameScenes(rt);
 }
 

@@ -27,6 +27,7 @@ struct AppOptions {
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
   bool memoryStore = false;           // tests: nothing touches the disk
+  bool autopilot = false;             // level scenes drive themselves (LevelAutopilot)
 };
 
 class GameApp {

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/PrefStore.h"
+#include "game/race/GamePlayController.h"
 
 namespace app {
 
@@ -26,6 +27,19 @@ nlohmann::json stateDump(const engine::Runtime& rt) {
     }
   }
   j["keys"] = std::move(keys);
+  if (const game::GamePlayController* gp = game::GamePlayController::instance()) {
+    const engine::PrefStore* st = rt.store();
+    const std::string unlockKey = gp->stuntMode() ? "Unlock1" : "Unlock";
+    j["level"] = {{"mode", gp->stuntMode() ? "stunt" : "gt"},
+                  {"levelIndex", gp->levelIndex()},
+                  {"runTime", gp->timer},
+                  {"coinsPicked", game::GamePlayController::coinCollector},
+                  {"coinReward", game::GamePlayController::coins},
+                  {"resultShown", gp->resultShown()},
+                  {"starsWritten", gp->resultShown() ? nlohmann::json(gp->levelStar) : nlohmann::json()},
+                  {"unlockKey", unlockKey},
+                  {"unlock", st ? st->getInt(unlockKey) : 0}};
+  }
   return j;
 }
 

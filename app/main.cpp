@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+  cli.add_flag("--autopilot", o.autopilot,
+               "the level scenes drive themselves: route, nitro, the tutorial's nitro hint, \"Claim\", "
+               "then they stop at the result");
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
   app::DriveTestOptions drive;

@@ -1,0 +1,16 @@
+// What the built track of the running level tells its drivers and the HUD:
+// the route, the loops and the centre line. Put on the level object by the
+// level scene builder; it owns no objects (the level object owns the track).
+#pragma once
+#include "engine/core/Component.h"
+#include "game/track/Track.h"
+
+namespace game {
+
+class LevelTrack : public engine::Component {
+ public:
+  track::BuiltLevel built;
+  float width = 12.0f;
+};
+
+}  // namespace game

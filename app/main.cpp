@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
+#include "app/LevelCheckCommand.h"
 #if __has_include("app/WindowedRunner.h")
 #include "app/WindowedRunner.h"
 #define STUNTLINE_HAS_WINDOW 1
@@ -53,12 +54,20 @@ int main(int argc, char** argv) {
                "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
 #endif
+  app::LevelCheckOptions levelCheck;
+  auto* checkLevels = cli.add_option("--check-levels", levelCheck.files,
+                                     "validate level files (default: all thirty) and drive each with the autopilot; "
+                                     "one line per level")
+                          ->expected(0, -1);
+  cli.add_option("--check-setup", levelCheck.setup,
+                 "level check: first (car 0 at first-run values), best (car 9 fully upgraded) or both (default)");
 #ifdef STUNTLINE_HAS_DRIVE
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
+      "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
 #endif
   try {
@@ -82,6 +91,7 @@ int main(int argc, char** argv) {
     o.width = int(w);
     o.height = int(h);
   }
+  if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
 #ifdef STUNTLINE_HAS_DRIVE
   if (driveTest && !o.screenshot.empty()) {
 #ifdef STUNTLINE_HAS_WINDOW

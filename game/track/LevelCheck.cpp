@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -87,10 +86,6 @@ class CheckRules : public engine::Behaviour {
   }
   void update() override {
     double now = runtime().time().time;
-    if (getenv("TRACE") && runtime().time().frameCount % 30 == 0) {
-      glm::vec3 p = transform().position();
-      fprintf(stderr, "t=%.1f pos=%.1f %.1f %.1f v=%.0f max=%.0f loop=%d next=%d/%zu thr=%.2f br=%.2f st=%.2f up=%.2f\n", now, p.x, p.y, p.z, ctl->speedKmh(), ctl->maxSpeedKmh, pilot->inLoop(), pilot->autopilot().nextPoint(), pilot->autopilot().route.size(), ctl->controls().throttle, ctl->controls().brake, ctl->controls().steer, transform().up().y);
-    }
     if (reviveAt >= 0.0 && now >= reviveAt) {
       reviveAt = -1.0;
       glm::vec3 p = spawnPos;

@@ -75,7 +75,7 @@ Layout layoutTrack(const LevelDef& L) {
       loop.radius = r;
       loop.speedKmh = p.speedKmh > 0 ? p.speedKmh : std::min(kMaxJumpKmh, std::sqrt(6.0f * kG * r) * 3.6f);
       out.loops.push_back(loop);
-      n = std::max(48, n * 2);
+      n = std::max(96, n * 2);
       for (int k = 1; k <= n; ++k) {
         float t = float(k) / float(n), a = 2.0f * glm::pi<float>() * t;
         LayoutSample s;

@@ -105,10 +105,10 @@ void TrackPilot::driveLoop(engine::CarController& car, engine::CarControls& c) {
   // The helix needs a steady yaw towards the exit; correct for drift off the ideal line.
   float ideal = shift * loopT_;
   float err = glm::dot(rel, side) - ideal;
-  float wantSin = std::sin(std::atan(shift / (2.0f * glm::pi<float>() * l.radius))) - std::clamp(err * 0.15f, -0.4f, 0.4f);
+  float wantSin = std::sin(std::atan(shift / (2.0f * glm::pi<float>() * l.radius))) - std::clamp(err * 0.08f, -0.25f, 0.25f);
   float haveSin = glm::dot(car.transform().forward(), side);
   // Gently: a hard turn of the wheel at loop speed slams the body into the rising surface.
-  c.steer = loopT_ < 0.06f ? 0.0f : std::clamp((wantSin - haveSin) * 3.0f, -1.0f, 1.0f);
+  c.steer = loopT_ < 0.06f ? 0.0f : std::clamp((wantSin - haveSin) * 2.0f, -1.0f, 1.0f);
   glm::vec3 up = car.transform().up();
   if (up.y < -0.3f) seenInverted_ = true;
   bool out = seenInverted_ && up.y > 0.85f && glm::dot(car.transform().forward(), l.forward) > 0.6f && loopT_ > 0.8f;

@@ -7,6 +7,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/flow/SceneNames.h"
 #include "game/menus/Refs.h"
+#include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
@@ -65,7 +66,7 @@ void Booster::switchMethodeDown() {
         is_Accelarator = false;
         iscameraMove = true;
       }
-      cc->maxSpeedKmh = float(p.get(keys::Nitro(v)));
+      cc->maxSpeedKmh = carstats::nitroSpeed(v);
     }
   if (!freeMode()) refs::show(fillBg);
   IsFillAmount = true;
@@ -81,8 +82,8 @@ void Booster::switchMethodeUp() {
   const int v = p.get(keys::vehical);
   if (v >= 0 && v <= 9) {
     if (auto* cc = carOf(playerCar)) {
-      cc->maxSpeedKmh = float(p.get(keys::speed(v)));
-      cc->engineTorque = float(p.get(keys::accel(v)));
+      cc->maxSpeedKmh = carstats::topSpeed(v);
+      cc->engineTorque = carstats::torque(v);
     }
     is_Accelarator = true;
     iscameraMove = false;

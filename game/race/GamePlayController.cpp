@@ -160,7 +160,7 @@ void GamePlayController::placeCar() {
   };
   float steer = p.get(keys::steering(vehicle_));
   if (!p.has(keys::steering(vehicle_)) || !std::isfinite(steer)) {
-    engine::logWarn("GamePlayController: \"", keys::steering(vehicle_).name, "\" is not a number; using the car's first value ",
+    engine::logWarn("GamePlayController: \"", keys::steering(vehicle_).name, "\" is not saved or not a number; using the car's first value ",
                     first.steerAngleDeg);
     steer = first.steerAngleDeg;
   }

@@ -7,13 +7,18 @@
 #include "engine/vehicle/PlayerDriver.h"
 #include "game/menus/Refs.h"
 #include "game/race/Booster.h"
+#include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
 #include "game/track/TrackPilot.h"
 
 namespace game {
 
 namespace {
+constexpr double kTapSeconds = 0.25;
+
 engine::Button* activeButton(engine::Runtime& rt, const char* name) {
   auto* o = rt.find(name);
   auto* b = o ? o->getComponent<engine::Button>() : nullptr;
@@ -59,6 +64,7 @@ void LevelAutopilot::update() {
   if (!rt.findWithTag("VrocCanvas")) return;
   if (!pilot_) takeWheel();
   track::TrackPilot* p = pilot_.get();
+  engine::GameObject* car = gp->car.get();
   if (!p) return;
 
   engine::Button* nos = activeButton(rt, "NOS");
@@ -67,7 +73,15 @@ void LevelAutopilot::update() {
   const bool held = booster && booster->held();
   // The tutorial's nitro hint waits for a press of the button.
   const bool hint = gp->tutStates.size() > 1 && gp->tutStates[1] && gp->tutStates[1]->activeInHierarchy();
-  const bool want = nos && (p->wantsNitro() || hint) && !gp->isWin;
+  // Out of a speed zone the car crawls at its limit: a tap of nitro gives the stored values back, as a player learns.
+  bool limited = false;
+  if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr) {
+    Prefs pr = prefs();
+    const int v = pr.get(keys::vehical);
+    limited = !held && v >= 0 && v <= 9 && cc->maxSpeedKmh < carstats::topSpeed(v);
+  }
+  const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
+  const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;
   if (want && !held) {
     nos->press();
     nosHeldSince_ = rt.time().time;

@@ -280,7 +280,8 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Also a number too large for a double, which the parser reports as out of range.
     throw LevelFileError(fileName + ": not valid JSON: " + e.what());
   }
   if (!doc.is_object()) r.fail("(top)", "expected an object");

@@ -32,7 +32,6 @@ TEST_P(LevelDrive, AutopilotFinishesInsideTheDesignedBand) {
   EXPECT_TRUE(withinBand(r, c.best)) << describe(r) << " (designed for at least "
                                      << (c.best ? r.band.bestCarStars : r.band.firstCarStars) << " stars)";
   RecordProperty("result", describe(r));
-  std::printf("%s\n", describe(r).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::ValuesIn(allCases()), [](const auto& info) {

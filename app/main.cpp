@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
       "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
+      "  stuntline --check-levels assets/levels/stunt/level02.json --screenshot jump.png --after 12\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
 #endif
   try {
@@ -90,6 +91,14 @@ int main(int argc, char** argv) {
     }
     o.width = int(w);
     o.height = int(h);
+  }
+  if (checkLevels->count() > 0 && !o.screenshot.empty()) {
+#ifdef STUNTLINE_HAS_WINDOW
+    return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
+#else
+    std::cerr << "stuntline: this build has no renderer for screenshots\n";
+    return 2;
+#endif
   }
   if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
 #ifdef STUNTLINE_HAS_DRIVE

@@ -128,12 +128,21 @@ CheckResult checkLevel(const std::filesystem::path& file, const CheckCar& car, d
     r.error = e.what();
     return r;
   }
+  engine::Runtime rt;
+  CheckResult run = checkLevelIn(rt, def, car, maxSeconds, {});
+  run.file = r.file;
+  return run;
+}
+
+CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& def, const CheckCar& car, double maxSeconds,
+                         const CheckHooks& checkHooks) {
+  CheckResult r;
+  r.file = def.file;
   r.loaded = true;
   r.name = def.name;
   r.band = def.band;
   static const std::vector<engine::CarSpec> specs = engine::loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
 
-  engine::Runtime rt;
   engine::PhysicsWorld::install(rt);
   GameObject& parent = rt.createObject("Levels");
   BuildHooks hooks;
@@ -159,12 +168,14 @@ CheckResult checkLevel(const std::filesystem::path& file, const CheckCar& car, d
   rules.ctl = ctl;
   rules.spawnPos = level.spawnPosition;
   rules.spawnRot = level.spawnRotation;
+  applyLook(rt, level.look);
+  if (checkHooks.ready) checkHooks.ready(carObj);
 
   // The intro holds the car on the spawn while the timer already runs.
   pilot.setEnabled(false);
-  rt.runSeconds(kIntroSeconds);
+  while (rt.time().time + 1e-9 < kIntroSeconds && !(checkHooks.stop && checkHooks.stop())) rt.tick();
   pilot.setEnabled(true);
-  while (!rules.finished && rt.time().time < maxSeconds) {
+  while (!rules.finished && rt.time().time < maxSeconds && !(checkHooks.stop && checkHooks.stop())) {
     rt.tick();
     r.topSpeedKmh = std::max(r.topSpeedKmh, double(std::fabs(ctl->speedKmh())));
   }

@@ -5,6 +5,7 @@
 // at the last checkpoint). It reports the run; it is not the level scene.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "game/track/Track.h"
@@ -46,6 +47,14 @@ struct CheckResult {
 // 3 from 10 s up to 50 s, 2 up to 90 s, 1 after, 0 under 10 s.
 int starsForTime(double seconds);
 CheckResult checkLevel(const std::filesystem::path& file, const CheckCar& car, double maxSeconds = 240.0);
+// The same run in a runtime the caller made (with a renderer, say): `ready` sees the car
+// before it moves, and the run stops early once `stop` says so.
+struct CheckHooks {
+  std::function<void(engine::GameObject& car)> ready;
+  std::function<bool()> stop;
+};
+CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& level, const CheckCar& car, double maxSeconds,
+                         const CheckHooks& hooks);
 // Finished with no fall, at least 10 s, and at least the stars the file was designed for with this car.
 bool withinBand(const CheckResult& r, bool bestCarRun);
 std::string describe(const CheckResult& r);  // the one line the check command prints

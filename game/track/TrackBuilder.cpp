@@ -181,14 +181,14 @@ void buildRoad(Ctx& c) {
     }
     // Kerbs, alternating colours piece by piece, and the dashed centre line.
     auto kerbs = std::make_shared<Mesh>();
-    band(*kerbs, s, -1.0f, -1.0f + 1.6f / s[0].width, 0.02f, true);
-    band(*kerbs, s, 1.0f - 1.6f / s[0].width, 1.0f, 0.02f, true);
+    band(*kerbs, s, -1.0f, -1.0f + 1.6f / s[0].width, 0.04f, true);
+    band(*kerbs, s, 1.0f - 1.6f / s[0].width, 1.0f, 0.04f, true);
     c.look(piece, "Kerbs", kerbs, {span.index % 2 ? kerbAlt : kerb});
     if (span.kind != PieceKind::Ramp) {
       auto dashes = std::make_shared<Mesh>();
       for (std::size_t i = 0; i + 1 < s.size(); i += 3) {
         std::vector<LayoutSample> two{s[i], s[i + 1]};
-        band(*dashes, two, -0.12f, 0.12f, 0.025f, false);
+        band(*dashes, two, -0.12f, 0.12f, 0.05f, false);
       }
       c.look(piece, "LaneLine", dashes, {line});
     }
@@ -264,14 +264,17 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
   glm::vec3 mid = (lo + hi) * 0.5f;
   glm::vec3 size = hi - lo + glm::vec3(600.0f, 0.0f, 600.0f);
   const LevelLook& lk = c.L.look;
+  // The grass texture carries its own green; sand, snow and tarmac are tinted plain noise.
+  const bool grassy = lk.scenery == "trees" || lk.scenery == "coast" || lk.scenery == "clouds";
+  const char* groundTexture = grassy ? "grass" : "concrete";
   if (c.L.mode == Mode::GT) {
     GameObject& g = c.object("Ground", {mid.x, -0.5f, mid.z});
     g.addComponent<engine::BoxCollider>().size = {size.x, 1.0f, size.z};
-    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, "grass", {0.08f, 0.08f})}, {0, 0.48f, 0});
+    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, groundTexture, {0.08f, 0.08f})}, {0, 0.5f, 0});
   } else {
     // The far ground of a sky track only looks: what a falling car meets first is the gameover volume.
     GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
-    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {mat(lk.ground, "grass", {0.02f, 0.02f})});
+    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {mat(lk.ground, groundTexture, {0.02f, 0.02f})});
     GameObject& over = c.object("FallZone", {mid.x, lo.y - 18.0f, mid.z});
     over.setTag(ids::kGameoverTag);
     auto& col = over.addComponent<engine::BoxCollider>();

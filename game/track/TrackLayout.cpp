@@ -39,7 +39,8 @@ float loopShift(float width) { return width + 4.0f; }
 
 Layout layoutTrack(const LevelDef& L) {
   Layout out;
-  glm::vec3 pos{0.0f, L.altitude, 0.0f};
+  // A ground circuit sits a little proud of the grass so the two never fight for the same pixels.
+  glm::vec3 pos{0.0f, L.altitude + (L.mode == Mode::GT ? 0.25f : 0.0f), 0.0f};
   float heading = 0.0f, along = 0.0f;
   auto push = [&](const glm::vec3& p, float d, float h, float slope, float roll, float width, int piece, bool solid) {
     LayoutSample s;

@@ -31,12 +31,17 @@ void Booster::awake() { instance_ = engine::handleTo(this); }
 
 bool Booster::freeMode() const { return playercontroller::activeScene == scenes::FreeMode; }
 
-void Booster::start() {
+void Booster::start() { setUp(); }
+
+// The level hides the button before its first frame, so a press can come before start: set up then.
+void Booster::setUp() {
+  if (setUp_) return;
+  setUp_ = true;
   if (auto* car = runtime().findWithTag("Player")) playerCar = car->handle();
   if (playercontroller::activeScene.empty()) playercontroller::activeScene = runtime().activeSceneName();
   is_Accelarator = true;
   iscameraMove = false;
-  if (auto* n = runtime().find("NosPartical")) {
+  if (auto* n = runtime().findIncludingInactive("NosPartical")) {
     nosPartical = n->handle();
     n->setActive(false);
   }
@@ -48,6 +53,7 @@ void Booster::start() {
 }
 
 void Booster::switchMethodeDown() {
+  setUp();
   held_ = true;
   if (auto* r = racer.get()) r->press();
   if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->play();
@@ -73,6 +79,7 @@ void Booster::switchMethodeDown() {
 }
 
 void Booster::switchMethodeUp() {
+  setUp();
   held_ = false;
   if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->stop();
   if (auto* r = racer.get()) r->release();

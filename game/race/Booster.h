@@ -37,6 +37,8 @@ class Booster : public engine::Behaviour {
 
  private:
   bool freeMode() const;
+  void setUp();
+  bool setUp_ = false;
   static inline engine::Handle<Booster> instance_;
   bool held_ = false;
 };

@@ -232,6 +232,7 @@ void GamePlayController::Complete() {
 void GamePlayController::ShowClaimPanel() {
   Prefs p = prefs();
   if (auto* t = timetext.get()) t->text = formatRunTime(timer);
+  refs::hide(drivingControls);
   refs::show(completePanel);
   CoinsStar = starBand(timer);
   if (p.get(keys::TutStates) == 8) {
@@ -370,6 +371,7 @@ void GamePlayController::Fail_Delay() {
   refs::hide(loading);
   if (isWin) return;
   pauseAudio(true);
+  refs::hide(drivingControls);
   refs::show(failPanel);
   upperBarEnabler();
   refs::hide(RevivePanel);
@@ -449,6 +451,7 @@ void GamePlayController::pauseStep() {
   refs::hide(loading);
   btnClickSound();
   pauseAudio(true);
+  refs::hide(drivingControls);
   refs::show(pausPanel);
   upperBarEnabler();
   setTimeScale(0.0f);
@@ -487,6 +490,7 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
     refs::hide(upperBar);
     setTimeScale(1.0f);
     refs::hide(pausPanel);
+    refs::show(drivingControls);
     ads->HideBanner02();
     if (ads->ShowAdsForTimeCheck()) {
       ads->ShowBanner();
@@ -597,6 +601,7 @@ void GamePlayController::ReviveReward() {
   // The revived car must be drivable: close the fail panel and let time run again.
   refs::hide(failPanel);
   refs::hide(upperBar);
+  refs::show(drivingControls);
   setTimeScale(1.0f);
   if (auto* pc = playercontroller::instance()) pc->Revive();
 }

@@ -41,6 +41,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   engine::Handle<engine::GameObject> vrocCamera, FinishCamera, soundPlay, bg, upperBar, loading;
   engine::Handle<engine::Behaviour> completePanelAnimation;  // switched off in the result step
   engine::Handle<engine::Text> bestTimeText;                 // best time of the level beside the run time
+  engine::Handle<engine::GameObject> drivingControls;        // "VrocCanvas": out of the way while a panel is up
 
   // Run state.
   int32_t score = 0;

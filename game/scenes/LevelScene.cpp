@@ -135,18 +135,19 @@ engine::Button& holdButton(engine::GameObject& parent, const std::string& name, 
 void buildDrivingCanvas(engine::Runtime& rt, Ctl& ctl) {
   auto& c = canvas(rt, "VrocCanvas", 1);
   c.setTag("VrocCanvas");
+  ctl.drivingControls = h(c);
   auto click = [](engine::Button& b) {
     if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
   };
 
   // Steering and pedals where the thumbs rest.
-  holdButton(c, "left", "back", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
+  holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
              &LevelPlayerDriver::leftPressed);
-  holdButton(c, "right", "next", BottomLeft, {290, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
+  holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
              &LevelPlayerDriver::rightPressed);
-  holdButton(c, "brake", "down", BottomRight, {-300, 100}, {130, 130}, {0.75f, 0.2f, 0.2f, 0.8f},
+  holdButton(c, "brake", "pedal", BottomRight, {-300, 100}, {130, 130}, {0.75f, 0.2f, 0.2f, 0.8f},
              &LevelPlayerDriver::brakePressed);
-  holdButton(c, "accelarator", "up", BottomRight, {-120, 130}, {170, 170}, {0.16f, 0.65f, 0.3f, 0.85f},
+  holdButton(c, "accelarator", "pedal", BottomRight, {-120, 130}, {170, 170}, {0.16f, 0.65f, 0.3f, 0.85f},
              &LevelPlayerDriver::pedalPressed);
 
   // The three steering-scheme switches share one spot: the scheme shows the next choice.
@@ -160,7 +161,7 @@ void buildDrivingCanvas(engine::Runtime& rt, Ctl& ctl) {
   iconButton(c, "Paus", "pause", TopRight, {-60, -50}, {72, 72}, Colors::blue, click, false);
 
   // Nitro: a round button whose rim is the gauge.
-  auto& nosRoot = iconButton(c, "NOS", "lightning", BottomRight, {-140, 330}, {130, 130}, Colors::accent, {}, true);
+  auto& nosRoot = iconButton(c, "NOS", "nitro", BottomRight, {-140, 330}, {130, 130}, Colors::accent, {}, true);
   auto& nosObj = nosRoot.gameObject();
   auto& booster = nosObj.addComponent<Booster>();
   audio(nosObj, "nitro", true);
@@ -258,28 +259,28 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   // Claim and result share one panel: the claim buttons give way to the next-step buttons.
   auto& done = panelRoot(c, "completePanel", {760, 560}, "LEVEL COMPLETE", "trophy");
   ctl.completePanel = h(rootOf(done, "completePanel"));
-  auto& lvl = text(done, "levelNumber", "Level : 1", Top, {0, -70}, {500, 40}, 28, Colors::dim);
+  auto& lvl = text(done, "levelNumber", "Level : 1", Center, {0, 168}, {500, 36}, 26, Colors::dim);
   ctl.levelNumber = h(lvl);
   for (int k = 0; k < 3; ++k) {
     const float x = -120.0f + 120.0f * float(k);
-    const float y = k == 1 ? 150.0f : 130.0f;
+    const float y = k == 1 ? 100.0f : 84.0f;
     deco(done, "StarSlot" + std::to_string(k), Center, {x, y}, {100, 100}, {1, 1, 1, 0.35f}, "star_outline");
     auto& s = deco(done, "starsprite" + std::to_string(k), Center, {x, y}, {100, 100}, Colors::gold, "star");
     s.gameObject().setActive(false);
     ctl.starsprite.push_back(h(s.gameObject()));
   }
-  text(done, "TimeLabel", "TIME", Center, {-170, 50}, {200, 30}, 20, Colors::dim);
-  auto& timeT = text(done, "timetext", "0 : 00", Center, {-170, 14}, {220, 44}, 36, Colors::white);
+  text(done, "TimeLabel", "TIME", Center, {-170, 12}, {200, 30}, 20, Colors::dim);
+  auto& timeT = text(done, "timetext", "0 : 00", Center, {-170, -24}, {220, 44}, 36, Colors::white);
   timeT.bold = true;
   ctl.timetext = h(timeT);
-  auto& best = text(done, "BestTime", "", Center, {-170, -22}, {260, 30}, 20, Colors::gold);
+  auto& best = text(done, "BestTime", "", Center, {-170, -60}, {260, 30}, 20, Colors::gold);
   ctl.bestTimeText = h(best);
-  text(done, "CoinsLabel", "COINS", Center, {0, 50}, {200, 30}, 20, Colors::dim);
-  auto& coinsT = text(done, "coinsText", "0", Center, {0, 14}, {200, 44}, 36, Colors::gold);
+  text(done, "CoinsLabel", "COINS", Center, {0, 12}, {200, 30}, 20, Colors::dim);
+  auto& coinsT = text(done, "coinsText", "0", Center, {0, -24}, {200, 44}, 36, Colors::gold);
   coinsT.bold = true;
   ctl.coinsText = h(coinsT);
-  text(done, "ScoreLabel", "SCORE", Center, {170, 50}, {200, 30}, 20, Colors::dim);
-  auto& scoreT = text(done, "scoreText", "0", Center, {170, 14}, {200, 44}, 36, Colors::white);
+  text(done, "ScoreLabel", "SCORE", Center, {170, 12}, {200, 30}, 20, Colors::dim);
+  auto& scoreT = text(done, "scoreText", "0", Center, {170, -24}, {200, 44}, 36, Colors::white);
   scoreT.bold = true;
   ctl.scoreText = h(scoreT);
 
@@ -287,7 +288,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   auto& claim = button(claimRow, "Claim", "CLAIM", Center, {-170, 0}, {300, 96}, Colors::blue, click, "pill");
   auto& claimAmt = text(claim.gameObject(), "cliamText0", "0", Bottom, {0, -26}, {280, 30}, 22, Colors::gold);
   auto& claim2 = button(claimRow, "Claim*2", "CLAIM x2", Center, {170, 0}, {300, 96}, Colors::green, click, "pill");
-  deco(claim2.gameObject(), "Claim2Video", Left, {34, 0}, {34, 34}, Colors::white, "play");
+  deco(claim2.gameObject(), "Claim2Video", Left, {34, 0}, {34, 34}, Colors::white, "video");
   auto& claimAmt2 = text(claim2.gameObject(), "cliamText1", "0", Bottom, {0, -26}, {280, 30}, 22, Colors::gold);
   ctl.cliamText = {h(claimAmt), h(claimAmt2)};
   ctl.hideClaimButton = h(claimRow);
@@ -301,7 +302,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(done, "completePanel").setActive(false);
 
   // Prompts over the result.
-  auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "heart");
+  auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
   button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
   button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
   ctl.likePanel = h(rootOf(like, "likePanel"));

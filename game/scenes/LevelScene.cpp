@@ -28,6 +28,7 @@
 #include "game/race/LevelPlayerDriver.h"
 #include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
+#include "game/race/PanelPulse.h"
 #include "game/race/SpeedBracker.h"
 #include "game/race/StuntEnabler.h"
 #include "game/race/playercontroller.h"
@@ -259,6 +260,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   // Claim and result share one panel: the claim buttons give way to the next-step buttons.
   auto& done = panelRoot(c, "completePanel", {760, 560}, "LEVEL COMPLETE", "trophy");
   ctl.completePanel = h(rootOf(done, "completePanel"));
+  ctl.completePanelAnimation = engine::handleTo<engine::Behaviour>(&done.addComponent<PanelPulse>());
   auto& lvl = text(done, "levelNumber", "Level : 1", Center, {0, 168}, {500, 36}, 26, Colors::dim);
   ctl.levelNumber = h(lvl);
   for (int k = 0; k < 3; ++k) {
@@ -376,10 +378,12 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
     ctl.scoreCountSound = clips->get("tick");
   }
   auto& click = rt.createObject("soundPlay");
-  audio(click, "click");
+  audio(click, "click").setVolume(prefs().get(keys::Sound));
   ctl.soundPlay = h(click);
   auto& music = rt.createObject("bg");
-  audio(music, "levelMusic", true).playOnAwake = true;
+  auto& tune = audio(music, "levelMusic", true);
+  tune.playOnAwake = true;
+  tune.setVolume(prefs().get(keys::Music));
   ctl.bg = h(music);
 
   auto& sun = rt.createObject("Sun");

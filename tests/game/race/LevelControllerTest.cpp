@@ -8,6 +8,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/race/GamePlayController.h"
+#include "game/menus/levelselection.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -266,4 +267,34 @@ TEST(LevelStart, BadStoredIndicesAndStatsPlayLevelZeroWithCarZeroAndChangeNoKey)
   EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
   EXPECT_TRUE(t.log().contains("\"vehical\" = 12"));
   EXPECT_TRUE(t.log().contains("\"SelectedLevel\" = 20"));
+}
+
+TEST(LevelFinish, NextAdvancesTheModeKeyAndTheTutorialThenOpensTheLevelSelection) {
+  struct Case {
+    const char* scene;
+    const char* selection;
+    int tut, tutAfter;
+  };
+  for (const Case& c : {Case{"LevelsScene", "LevelSelction", 9, 10}, Case{"ImpossibleStunts", "LevelSelctionImpossibe", 16, 16}}) {
+    const bool stunt = std::string(c.scene) == "ImpossibleStunts";
+    auto o = level([&](Prefs p) {
+      p.set(keys::TutStates, c.tut);
+      p.set(keys::SelectedLevel1, stunt ? 3 : 0);
+      p.set(keys::Next, 0);
+    });
+    o.startScene = c.scene;
+    testkit::Harness t(o);
+    t.seconds(3.5);
+    finish(t, 30.0f, 0);
+    t.press("Claim");
+    t.seconds(1.05);
+    if (c.tut == 9) {
+      EXPECT_TRUE(t.active("LevelTut3"));
+    }
+    t.press("Next");
+    EXPECT_EQ(t.prefs().get(keys::TutStates), c.tutAfter);
+    EXPECT_EQ(t.prefs().get(stunt ? keys::SelectedLevel1 : keys::SelectedLevel), stunt ? 4 : 1);
+    EXPECT_EQ(levelselection::selectedLevel, stunt ? 4 : 1);
+    EXPECT_TRUE(t.runUntilScene(c.selection, 5.0)) << c.scene;
+  }
 }

@@ -19,6 +19,8 @@ void registerGameScenes(engine::Runtime& rt) {
       builder = [name](engine::Runtime& r) { buildLevelSelectionScene(r, name); };
     else if (name == scenes::LevelsScene || name == scenes::ImpossibleStunts)
       builder = [name](engine::Runtime& r) { buildLevelScene(r, name); };
+    else if (name == scenes::FreeMode)
+      builder = buildFreeModeScene;
     else if (name == scenes::VehicalSelection)
       builder = buildVehicalSelectionScene;
     else

@@ -32,6 +32,7 @@
 #include "game/race/SpeedBracker.h"
 #include "game/race/StuntEnabler.h"
 #include "game/race/playercontroller.h"
+#include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
@@ -123,23 +124,20 @@ engine::Button& holdButton(engine::GameObject& parent, const std::string& name, 
                            glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 color,
                            bool LevelPlayerDriver::*flag) {
   auto& b = iconButton(parent, name, icon, anchor, pos, size, color, {}, true);
-  auto set = [flag](bool on) {
-    if (auto* gp = GamePlayController::instance())
-      if (auto* car = gp->car.get())
-        if (auto* d = car->getComponent<LevelPlayerDriver>()) d->*flag = on;
+  // The car by its tag, so free mode (with no level controller) drives with the same buttons.
+  auto set = [flag](engine::Button& btn, bool on) {
+    if (auto* car = btn.runtime().findWithTag("Player"))
+      if (auto* d = car->getComponent<LevelPlayerDriver>()) d->*flag = on;
   };
-  b.onPress.push_back([set](engine::Button&) { set(true); });
-  b.onRelease.push_back([set](engine::Button&) { set(false); });
+  b.onPress.push_back([set](engine::Button& btn) { set(btn, true); });
+  b.onRelease.push_back([set](engine::Button& btn) { set(btn, false); });
   return b;
 }
 
-void buildDrivingCanvas(engine::Runtime& rt, Ctl& ctl) {
+void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::function<void(engine::Button&)>& click) {
   auto& c = canvas(rt, "VrocCanvas", 1);
   c.setTag("VrocCanvas");
-  ctl.drivingControls = h(c);
-  auto click = [](engine::Button& b) {
-    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
-  };
+  ctl.canvas = h(c);
 
   // Steering and pedals where the thumbs rest.
   holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
@@ -193,10 +191,12 @@ void buildDrivingCanvas(engine::Runtime& rt, Ctl& ctl) {
   auto& coinsT = text(top.gameObject(), "levelCoins", "0", Center, {135, 0}, {80, 50}, 32, Colors::gold);
   coinsT.bold = true;
   ctl.levelCoins = h(coinsT);
+  ctl.hudTop = h(top.gameObject());
   auto& spd = image(c, "HudSpeed", Bottom, {0, 70}, {200, 100}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   spd.raycastTarget = false;
   auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 12}, {180, 60}, 50, Colors::white);
   speedT.bold = true;
+  ctl.speedText = h(speedT);
   text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -30}, {180, 30}, 20, Colors::dim);
   auto& mapBg = image(c, "HudMap", TopLeft, {130, -170}, {200, 150}, {0.02f, 0.03f, 0.07f, 0.5f}, "rounded");
   mapBg.raycastTarget = false;
@@ -205,6 +205,7 @@ void buildDrivingCanvas(engine::Runtime& rt, Ctl& ctl) {
   hud.timerText = h(timerT);
   hud.speedText = h(speedT);
   hud.map = h(mapBg.gameObject());
+  ctl.map = h(mapBg.gameObject());
   hud.carMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
 }
 
@@ -360,6 +361,14 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
 }
 }  // namespace
 
+DrivingCanvas buildDrivingCanvas(engine::Runtime& rt, std::function<void(engine::Button&)> click) {
+  DrivingCanvas out;
+  buildDrivingCanvas(rt, out, click);
+  return out;
+}
+
+engine::Template playerCarTemplate(const engine::CarSpec& spec) { return levelCar(spec); }
+
 void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   const bool stunt = sceneName == scenes::ImpossibleStunts;
   const track::Mode mode = stunt ? track::Mode::Stunt : track::Mode::GT;
@@ -440,7 +449,14 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   sr.size = {4, 4};
   rot._sprite = h(glow);
 
-  buildDrivingCanvas(rt, ctl);
+  const DrivingCanvas dc = buildDrivingCanvas(rt, [](engine::Button& b) {
+    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
+  });
+  ctl.drivingControls = dc.canvas;
+  ctl.tildaybtn = dc.tildaybtn;
+  ctl.steeringbtn = dc.steeringbtn;
+  ctl.LRbtn = dc.LRbtn;
+  ctl.levelCoins = dc.levelCoins;
   auto& count = text(canvas(rt, "IntroCanvas", 4), "IntroCountdown", "3", Center, {0, 60}, {300, 200}, 150, Colors::accent);
   count.bold = true;
   rot.countdownText = h(count);

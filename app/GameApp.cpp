@@ -20,6 +20,7 @@
 #include "game/garage/GarageCars.h"
 #include "game/garage/GarageSettings.h"
 #include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/GameSettings.h"
 
@@ -91,6 +92,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   events->onBackground.push_back([&rt] { rt.commitStore(); });
   rt.setService(events);
   if (options_.autopilot) rt.setService(std::make_shared<game::RaceAutopilot>());
+  rt.setService(std::make_shared<game::LevelFiles>(game::LevelFiles{options_.assetDir}));
   game::registerGameScenes(rt);
 }
 

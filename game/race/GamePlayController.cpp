@@ -329,7 +329,8 @@ void GamePlayController::CompletePanelDelay() {
   star = levelStar = stars;
   p.set(keys::TotalStars, p.get(keys::TotalStars) + stars);
 
-  const int n = level_ + 1;
+  // By the stored key, as the unlock above: a key outside 0..14 writes no star key.
+  const int n = p.get(selKey) + 1;
   if (n >= 1 && n <= kLevels) p.set((stunt_ ? keys::LevelIMP : keys::LevelStar)(n), levelStar);
 
   const int32_t total = p.get(keys::TotalStars);

@@ -2,6 +2,8 @@
 // the route, the loops and the centre line. Put on the level object by the
 // level scene builder; it owns no objects (the level object owns the track).
 #pragma once
+#include <filesystem>
+
 #include "engine/core/Component.h"
 #include "game/track/Track.h"
 
@@ -11,6 +13,12 @@ class LevelTrack : public engine::Component {
  public:
   track::BuiltLevel built;
   float width = 12.0f;
+};
+
+// Where the level scenes read their level files: the app's asset folder (a runtime
+// service the app sets; without it, the source tree's assets/).
+struct LevelFiles {
+  std::filesystem::path assetDir = STUNTLINE_ASSET_DIR;
 };
 
 }  // namespace game

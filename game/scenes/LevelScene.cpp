@@ -69,7 +69,8 @@ track::LevelDef fallbackLevel(track::Mode mode, int index) {
 
 void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode mode, int index) {
   track::LevelDef def;
-  const auto file = track::levelFilePath(mode, index);
+  const LevelFiles* files = rt.service<LevelFiles>();
+  const auto file = track::levelFilePath(mode, index, files ? files->assetDir : LevelFiles{}.assetDir);
   try {
     def = track::loadLevelFile(file);
   } catch (const std::exception& e) {

@@ -267,6 +267,16 @@ TEST(LevelStart, BadStoredIndicesAndStatsPlayLevelZeroWithCarZeroAndChangeNoKey)
   EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
   EXPECT_TRUE(t.log().contains("\"vehical\" = 12"));
   EXPECT_TRUE(t.log().contains("\"SelectedLevel\" = 20"));
+  // The level plays to its result; a key outside the tables writes no stars and no scroll position.
+  t.seconds(3.5);
+  finish(t, 30.0f, 0);
+  t.press("Claim");
+  t.seconds(1.05);
+  EXPECT_TRUE(gp.resultShown());
+  for (int n = 1; n <= 15; ++n) EXPECT_FALSE(t.prefs().has(keys::LevelStar(n))) << n;
+  EXPECT_FALSE(t.prefs().has(keys::ContainerPos));
+  EXPECT_EQ(t.prefs().get(keys::vehical), 12);
+  EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
 }
 
 TEST(LevelFinish, NextAdvancesTheModeKeyAndTheTutorialThenOpensTheLevelSelection) {

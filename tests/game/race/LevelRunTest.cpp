@@ -10,6 +10,7 @@
 #include "app/HeadlessRunner.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 
@@ -98,4 +99,24 @@ TEST(LevelRun, FirstLaunchPlaysLevelOneToTheResult) {
   EXPECT_EQ(dump["level"]["starsWritten"], key("LevelStar1"));
   EXPECT_EQ(dump["level"]["unlock"], 1);
   EXPECT_EQ(key("earn").get<int>(), 500 + dump["level"]["coinReward"].get<int>());
+}
+
+TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
+  testkit::TempDir assets;
+  fs::create_directories(assets.path() / "levels/gt");
+  std::ofstream(assets.path() / "levels/gt/level01.json") << R"({"name": "Broken", "pieces": [{"piece": "spiral"}]})";
+  testkit::Harness t("ModeSelection");
+  seedCar(t.prefs());
+  t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
+  t.rt().setService(std::make_shared<RaceAutopilot>());
+  t.log().expectError("level01.json");
+  t.rt().loadScene("LevelsScene");
+  t.frames(2);
+  ASSERT_NE(GamePlayController::instance(), nullptr);
+  bool named = false;
+  for (auto& line : t.log().lines()) named = named || line.find("level01.json: ") != std::string::npos;
+  EXPECT_TRUE(named) << "the message names the file and the field";
+  for (int s = 0; s < 60 && !GamePlayController::instance()->resultShown(); ++s) t.seconds(1.0);
+  EXPECT_TRUE(GamePlayController::instance()->resultShown());
+  EXPECT_EQ(t.prefs().get(keys::Unlock), 1);
 }

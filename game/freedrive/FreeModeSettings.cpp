@@ -140,6 +140,7 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   if (arena.contains("radius")) s.arena.radius = r.number(arena["radius"], "map.arena.radius", 20, 300);
   if (arena.contains("wallHeight")) s.arena.wallHeight = r.number(arena["wallHeight"], "map.arena.wallHeight", 0.5f, 20);
   s.arena.ramps = r.ramps(arena, "ramps", "map.arena.ramps");
+  if (map.contains("trees")) s.trees = r.integer(map["trees"], "map.trees", 0, 2000);
   return s;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -16,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/dressing/Rotator.h"
 #include "game/freedrive/FreeModeSettings.h"
@@ -91,16 +94,21 @@ void ramp(engine::Runtime& rt, engine::Transform& parent, const std::string& nam
 }
 
 // Builds the road and its wide ground; returns the ground's x, z corners.
-std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot, const track::LevelDef& def) {
+std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot, const track::LevelDef& def,
+                                              std::vector<glm::vec2>& roadLine) {
   track::BuildHooks hooks;
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
     if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
   };
   auto& road = rt.createObject("HillRoad", &mapRoot.transform());
   track::BuiltLevel built = track::buildLevel(rt, def, road);
-  // An open map has no finish: the builder's finish line and its camera mark go.
+  // An open map has no finish: the builder's finish line and its camera mark go. Its roadside
+  // props only look (a level keeps the car on the road); here the map plants solid ones instead.
   if (auto* f = built.finish.get()) rt.destroy(*f);
   if (auto* f = built.finishCameraPos.get()) rt.destroy(*f);
+  if (auto* root = built.root.get())
+    if (auto* props = root->transform().findChild("Scenery")) rt.destroy(props->gameObject());
+  for (const auto& p : built.centreLine) roadLine.push_back({p.position.x, p.position.z});
   track::applyLook(rt, def.look);
   glm::vec2 lo(1e9f), hi(-1e9f);
   for (const auto& p : built.centreLine) {
@@ -134,6 +142,22 @@ void buildTown(engine::Runtime& rt, engine::GameObject& mapRoot, const TownDef& 
       auto& kerb = rt.createObject("Pavement" + id, &town.transform());
       kerb.transform().localPosition = {corner.x + t.block * 0.5f, 0.08f, corner.y + t.block * 0.5f};
       look(kerb, engine::makeBox({t.block + 2.0f, 0.16f, t.block + 2.0f}), {mat({0.7f, 0.7f, 0.68f}, "concrete")});
+      // A street lamp on the block's corner and, on some blocks, a car parked at the kerb.
+      auto& lamp = block(rt, town.transform(), "Lamp" + id, corner + glm::vec2(t.block + 1.5f, -1.5f), {0.3f, 7.0f, 0.3f}, 0,
+                         mat({0.3f, 0.32f, 0.36f}));
+      auto& head = rt.createObject("LampHead" + id, &lamp.transform());
+      head.transform().localPosition = {0, 3.6f, 0};
+      look(head, engine::makeBox({1.2f, 0.35f, 0.7f}), {mat({1.0f, 0.95f, 0.8f}, "", {1, 1}, 1.0f)});
+      const auto& cars = garageCars().cars;
+      if ((c + r) % 2 == 0 && !cars.empty()) {
+        const auto& spec = cars[std::size_t(c * 3 + r) % cars.size()];
+        auto& parked = rt.createObject("ParkedCar" + id, &town.transform());
+        parked.transform().localPosition = {corner.x + t.block + 3.0f, 0.0f, corner.y + t.block * 0.5f};
+        parked.addComponent<engine::BoxCollider>().size = {spec.bodySize.x, 1.4f, spec.bodySize.z};
+        parked.getComponent<engine::BoxCollider>()->center = {0, 0.7f, 0};
+        auto& body = engine::buildParkedCar(rt, spec, &parked.transform());
+        body.transform().localPosition = {0, engine::parkedCarLift(spec), 0};
+      }
     }
 }
 
@@ -164,6 +188,51 @@ void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef
   const auto side = mat({0.25f, 0.27f, 0.32f}, "concrete");
   for (std::size_t i = 0; i < a.ramps.size(); ++i)
     ramp(rt, arena.transform(), "ArenaRamp" + std::to_string(i), a.ramps[i], a.centre, top, side);
+}
+
+// Where trees must not grow: the road, the areas and the spawn.
+struct Keepout {
+  std::vector<glm::vec2> roadLine;
+  std::vector<std::pair<glm::vec2, glm::vec2>> rects;
+  std::vector<std::pair<glm::vec2, float>> circles;
+  bool clear(glm::vec2 p) const {
+    for (std::size_t i = 0; i < roadLine.size(); i += 2)
+      if (glm::length(p - roadLine[i]) < 16.0f) return false;
+    for (const auto& [lo, hi] : rects)
+      if (p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y) return false;
+    for (const auto& [c, r] : circles)
+      if (glm::length(p - c) < r) return false;
+    return true;
+  }
+};
+
+void buildTrees(engine::Runtime& rt, engine::GameObject& mapRoot, const Keepout& keep, glm::vec2 lo, glm::vec2 hi,
+                int wanted) {
+  auto& grove = rt.createObject("Trees", &mapRoot.transform());
+  unsigned seed = 977u;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  engine::Mesh trunks, crowns;
+  const auto cyl = engine::makeCylinder(1.0f, 1.0f, 8);
+  for (int i = 0, placed = 0; i < wanted * 6 && placed < wanted; ++i) {
+    // Groves: most trees stand near the one before, so the open ground keeps room to drive.
+    glm::vec2 p = lo + glm::vec2(rnd(), rnd()) * (hi - lo);
+    if (!keep.clear(p)) continue;
+    const float k = 0.8f + rnd() * 0.8f;
+    const glm::mat4 at = glm::translate(glm::mat4(1.0f), {p.x, 0.0f, p.y});
+    trunks.append(*cyl, glm::scale(glm::translate(at, {0, 1.4f * k, 0}), {0.35f * k, 2.8f * k, 0.35f * k}));
+    crowns.append(*cyl, glm::scale(glm::translate(at, {0, 4.2f * k, 0}), {2.0f * k, 3.8f * k, 2.0f * k}));
+    auto& solid = rt.createObject("Tree" + std::to_string(placed), &grove.transform());
+    solid.transform().localPosition = {p.x, 1.5f * k, p.y};
+    solid.addComponent<engine::BoxCollider>().size = {0.8f * k, 3.0f * k, 0.8f * k};
+    ++placed;
+  }
+  auto& trunkLook = rt.createObject("TreeTrunks", &grove.transform());
+  look(trunkLook, std::make_shared<engine::Mesh>(std::move(trunks)), {mat({0.4f, 0.28f, 0.18f})});
+  auto& crownLook = rt.createObject("TreeCrowns", &grove.transform());
+  look(crownLook, std::make_shared<engine::Mesh>(std::move(crowns)), {mat({0.22f, 0.52f, 0.24f})});
 }
 
 // The edge of the world: low walls around the ground so nobody drives off it.
@@ -303,10 +372,22 @@ void buildFreeModeScene(engine::Runtime& rt) {
 
   // The map. The hill road's ground spreads far around it and carries the other areas.
   auto& map = rt.createObject("FreeMap");
-  const auto [groundLo, groundHi] = buildHillRoad(rt, map, s.hillRoad);
-  if (s.town.columns > 0 && s.town.rows > 0) buildTown(rt, map, s.town);
+  Keepout keep;
+  const auto [groundLo, groundHi] = buildHillRoad(rt, map, s.hillRoad, keep.roadLine);
+  if (s.town.columns > 0 && s.town.rows > 0) {
+    buildTown(rt, map, s.town);
+    const float pitch = s.town.block + s.town.street;
+    keep.rects.push_back({s.town.origin - glm::vec2(s.town.street),
+                          s.town.origin + glm::vec2(float(s.town.columns), float(s.town.rows)) * pitch});
+  }
   buildJumpPark(rt, map, s.jumpPark);
-  if (s.arena.radius > 0.0f) buildArena(rt, map, s.arena);
+  for (const RampDef& r : s.jumpPark) keep.circles.push_back({r.at, r.length + 14.0f});
+  if (s.arena.radius > 0.0f) {
+    buildArena(rt, map, s.arena);
+    keep.circles.push_back({s.arena.centre, s.arena.radius + 12.0f});
+  }
+  for (const GiftPlace& g : s.giftPlaces) keep.circles.push_back({{g.position.x, g.position.z}, 10.0f});
+  buildTrees(rt, map, keep, groundLo + glm::vec2(20.0f), groundHi - glm::vec2(20.0f), s.trees);
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));
 
   for (std::size_t i = 0; i < s.giftPlaces.size(); ++i) {

@@ -1,8 +1,7 @@
-// The level controller of "LevelsScene" and "ImpossibleStunts": places the
-// chosen level and car, times the run, owns every panel of the level (pause,
-// fail, claim/result, like, rate-us, the second-car offer) and pays the
-// finish. The scene builder creates every object it names; the car's own
-// triggers (playercontroller) tell it about the finish and crashes.
+// The level controller of "LevelsScene" and "ImpossibleStunts": places the chosen
+// level and car, times the run, owns every panel of the level and pays the finish.
+// The level scene builder creates every object it names; the car's triggers
+// (playercontroller) tell it about the finish and crashes, it never watches the car.
 #pragma once
 #include <cstdint>
 #include <string>

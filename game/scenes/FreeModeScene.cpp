@@ -26,6 +26,7 @@
 #include "game/freedrive/freeModeController.h"
 #include "game/garage/GarageCars.h"
 #include "game/race/LevelKeys.h"
+#include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
@@ -347,8 +348,10 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
 }
 
 FreeModeSettings readSettings(engine::Runtime& rt) {
+  // The app's asset folder (--assets) unless a run names the file itself.
   const FreeModeFile* f = rt.service<FreeModeFile>();
-  const auto path = f ? f->path : freeModeFilePath();
+  const LevelFiles* assets = rt.service<LevelFiles>();
+  const auto path = f ? f->path : assets ? assets->assetDir / "freemode.json" : freeModeFilePath();
   try {
     return loadFreeModeFile(path);
   } catch (const FreeModeFileError& e) {

@@ -12,6 +12,7 @@
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
+#include "game/track/LevelCheck.h"
 #include "tests/support/Harness.h"
 
 using namespace game;
@@ -28,23 +29,27 @@ std::vector<int> shippedLevels(const char* mode) {
   return out;
 }
 
-void seedCar(Prefs p) {
-  p.set(keys::speed(0), 130);
-  p.set(keys::accel(0), 23000);
-  p.set(keys::steering(0), 40.0f);
-  p.set(keys::Nitro(0), 200);
+// A car as the store holds it: by default car 0 as a first run has it, the values the levels are designed for.
+void seedCar(Prefs p, const track::CheckCar& car = track::firstRunCar()) {
+  const int v = car.templateIndex;
+  p.set(keys::vehical, v);
+  p.set(keys::speed(v), int32_t(car.speedKmh));
+  p.set(keys::accel(v), int32_t(car.torque));
+  p.set(keys::steering(v), car.steerDeg);
+  p.set(keys::Nitro(v), int32_t(car.nitroKmh));
   p.set(keys::Sound, 1.0f);
   p.set(keys::TutStates, 16);
 }
 }  // namespace
 
-TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModes) {
+TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBestCar) {
+  for (const track::CheckCar& car : {track::firstRunCar(), track::bestCar()})
   for (const char* mode : {"gt", "stunt"}) {
     const bool stunt = std::string(mode) == "stunt";
     for (int level : shippedLevels(mode)) {
-      SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level));
+      SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
       testkit::Harness t("ModeSelection");
-      seedCar(t.prefs());
+      seedCar(t.prefs(), car);
       t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
       t.rt().setService(std::make_shared<RaceAutopilot>());
       t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");

@@ -109,6 +109,11 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
     if (gp[i].contains("name") && gp[i]["name"].is_string()) g.name = gp[i]["name"].get<std::string>();
     g.position = r.xyz(r.need(gp[i], "at", f + ".at"), f + ".at");
     if (gp[i].contains("yaw")) g.yawDeg = r.number(gp[i]["yaw"], f + ".yaw", -360, 360);
+    if (gp[i].contains("route")) {
+      const json& rt = gp[i]["route"];
+      if (!rt.is_array()) r.fail(f + ".route", "expected a list of [x, z]");
+      for (std::size_t k = 0; k < rt.size(); ++k) g.route.push_back(r.xz(rt[k], f + ".route[" + std::to_string(k) + "]"));
+    }
     s.giftPlaces.push_back(g);
   }
 

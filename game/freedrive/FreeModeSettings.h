@@ -24,6 +24,7 @@ struct GiftPlace {
   std::string name;
   glm::vec3 position{0.0f};
   float yawDeg = 0.0f;
+  std::vector<glm::vec2> route;  // x, z from the spawn to the place, kept clear of trees
 };
 
 // A ramp: rises along its heading from 0 to `height` over `length`.

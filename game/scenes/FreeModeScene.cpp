@@ -21,10 +21,12 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/dressing/Rotator.h"
+#include "game/freedrive/FreeModeAutopilot.h"
 #include "game/freedrive/FreeModeSettings.h"
 #include "game/freedrive/GiftCollector.h"
 #include "game/freedrive/freeModeController.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
@@ -280,7 +282,7 @@ FreeModeSettings fallbackSettings() {
   s.coins = {100, 250, 500};
   s.stars = {1, 2, 3};
   s.score = {100, 200, 300};
-  s.giftPlaces = {{"Straight", {0, 0.4f, 80}, 0}, {"Straight far", {0, 0.4f, 160}, 90}, {"Straight end", {0, 0.4f, 240}, 180}};
+  s.giftPlaces = {{"Straight", {0, 0.4f, 80}, 0, {}}, {"Straight far", {0, 0.4f, 160}, 90, {}}, {"Straight end", {0, 0.4f, 240}, 180, {}}};
   s.skies = {0, 1, 3, 4, 2};
   s.hillRoad.file = "(built-in)";
   s.hillRoad.name = "Free Road";
@@ -368,6 +370,10 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& ctlObj = rt.createObject("freeModeController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<LevelKeys>();
+  if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
+    auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
+    for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);
+  }
   auto& music = rt.createObject("bg");
   auto& tune = audio(music, "levelMusic", true);
   tune.playOnAwake = true;
@@ -389,7 +395,15 @@ void buildFreeModeScene(engine::Runtime& rt) {
     buildArena(rt, map, s.arena);
     keep.circles.push_back({s.arena.centre, s.arena.radius + 12.0f});
   }
-  for (const GiftPlace& g : s.giftPlaces) keep.circles.push_back({{g.position.x, g.position.z}, 10.0f});
+  for (const GiftPlace& g : s.giftPlaces) {
+    keep.circles.push_back({{g.position.x, g.position.z}, 10.0f});
+    // The way from the spawn to each place stays open, so the places can be reached.
+    std::vector<glm::vec2> way = g.route;
+    way.push_back({g.position.x, g.position.z});
+    for (std::size_t i = 1; i < way.size(); ++i)
+      for (float d = 0.0f, len = glm::length(way[i] - way[i - 1]); d <= len; d += 4.0f)
+        keep.circles.push_back({way[i - 1] + (way[i] - way[i - 1]) * (len > 0.0f ? d / len : 0.0f), 8.0f});
+  }
   buildTrees(rt, map, keep, groundLo + glm::vec2(20.0f), groundHi - glm::vec2(20.0f), s.trees);
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));
 

@@ -13,9 +13,11 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
 #include "engine/vehicle/VehicleSettings.h"
+#include "game/freedrive/FreeModeAutopilot.h"
 #include "game/freedrive/FreeModeSettings.h"
 #include "game/freedrive/freeModeController.h"
 #include "game/race/Booster.h"
+#include "game/race/LevelAutopilot.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -28,8 +30,14 @@ struct FreeRun {
   testkit::Harness t;
   std::deque<int> draws;
 
-  explicit FreeRun(std::deque<int> d = {}, std::function<void(Prefs)> seed = {})
+  explicit FreeRun(std::deque<int> d = {}, std::function<void(Prefs)> seed = {}, bool autopilot = false)
       : t(testkit::HarnessOptions{"FreeMode", {}, std::move(seed)}), draws(std::move(d)) {
+    if (autopilot) {
+      // As --autopilot does: the scene, built again, adds its own driver.
+      t.rt().setService(std::make_shared<RaceAutopilot>());
+      t.rt().loadScene("FreeMode");
+      t.frames(1);
+    }
     auto* c = t.rt().findObjectOfType<freeModeController>(true);
     EXPECT_NE(c, nullptr);
     EXPECT_EQ(freeModeController::instance(), nullptr) << "the draws must be set before the scene starts";
@@ -310,7 +318,25 @@ TEST(FreeMode, AutopilotDrivesIntoThePlacedBoxAndTheRewardReachesTheStore) {
   run.t.frames(1);
   EXPECT_FALSE(run.ctl().gift);
   EXPECT_GT(waited, 1.0) << "the car drove there";
-  std::printf("free drive: the autopilot reached the box after %.2f s\n", waited);
+}
+
+TEST(FreeMode, AutopilotReachesEveryGiftPlaceByItsRouteAndAnswersThePanels) {
+  for (int place = 0; place < 3; ++place) {
+    SCOPED_TRACE(place);
+    // Countdown 30 s, the box at `place`, 100 coins.
+    FreeRun run({0, place, 0, 0, 0}, {}, true);
+    run.ctl().timer = 0.5f;
+    const int32_t coins = run.t.prefs().get(keys::earn);
+    auto* pilot = run.t.rt().findObjectOfType<FreeModeAutopilot>();
+    ASSERT_NE(pilot, nullptr);
+    for (int i = 0; i < 240 && !pilot->stopped(); ++i) run.t.seconds(0.25);
+    ASSERT_TRUE(pilot->stopped()) << "the car is at " << run.ctl().car->transform().position().x << ", "
+                                  << run.ctl().car->transform().position().z;
+    EXPECT_EQ(run.t.prefs().get(keys::earn), coins + 100);
+    EXPECT_FALSE(run.t.active("rewardPanel"));
+    EXPECT_FLOAT_EQ(run.timeScale(), 1.0f);
+    EXPECT_TRUE(run.ctl().countTimer) << "the next countdown runs";
+  }
 }
 
 TEST(FreeMode, MapFileRefusesFewerThanThreeOfWhatTheGameDrawsFrom) {

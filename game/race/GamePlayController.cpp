@@ -1,5 +1,6 @@
 #include "game/race/GamePlayController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -59,8 +60,10 @@ std::mt19937& skyRandom() {
 }  // namespace
 
 std::string formatRunTime(float seconds) {
-  const int minutes = int(std::floor(seconds / 60.0f));
-  const int rest = int(std::lround(std::fmod(seconds, 60.0f)));
+  // Rounded as a whole before the split, so 59.6 s reads "1 : 00", never "0 : 60".
+  const long total = std::lround(std::max(seconds, 0.0f));
+  const int minutes = int(total / 60);
+  const int rest = int(total % 60);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%d : %02d", minutes, rest);
   return buf;

@@ -56,7 +56,7 @@ TEST(LevelTables, StarBandsAndRunTimeText) {
   };
   for (const Case& c : {Case{9.5f, 0, "0 : 10"}, Case{10.0f, 3, "0 : 10"}, Case{49.99f, 3, "0 : 50"},
                         Case{50.0f, 2, "0 : 50"}, Case{89.9f, 2, "1 : 30"}, Case{90.0f, 1, "1 : 30"},
-                        Case{125.4f, 1, "2 : 05"}}) {
+                        Case{125.4f, 1, "2 : 05"}, Case{59.6f, 2, "1 : 00"}}) {
     EXPECT_EQ(starBand(c.t), c.band) << c.t;
     EXPECT_EQ(formatRunTime(c.t), c.text) << c.t;
   }

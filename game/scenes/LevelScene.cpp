@@ -30,6 +30,7 @@
 #include "game/race/NosRotator.h"
 #include "game/race/PanelPulse.h"
 #include "game/race/SpeedBracker.h"
+#include "game/race/SteeringWheel.h"
 #include "game/race/StuntEnabler.h"
 #include "game/race/playercontroller.h"
 #include "game/scenes/DrivingCanvas.h"
@@ -141,10 +142,23 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   ctl.canvas = h(c);
 
   // Steering and pedals where the thumbs rest.
-  holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
-             &LevelPlayerDriver::leftPressed);
-  holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
-             &LevelPlayerDriver::rightPressed);
+  auto& left = holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
+                          &LevelPlayerDriver::leftPressed);
+  auto& right = holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150},
+                           {0.1f, 0.12f, 0.2f, 0.7f}, &LevelPlayerDriver::rightPressed);
+  // The wheel of the "Steering" scheme takes the place of the two buttons.
+  auto& wheelTrack = image(c, "SteeringWheel", BottomLeft, {200, 110}, {330, 90}, {0.1f, 0.12f, 0.2f, 0.7f}, "pill");
+  deco(wheelTrack.gameObject(), "SteeringWheelIcon", Center, {0, 0}, {60, 60}, {1, 1, 1, 0.5f}, "wheel");
+  auto& wheel = wheelTrack.gameObject().addComponent<engine::Slider>();
+  wheel.minValue = -1.0f;
+  wheel.maxValue = 1.0f;
+  wheel.targetGraphic = h(wheelTrack);
+  wheel.fillColor = {0, 0, 0, 0};
+  wheelTrack.gameObject().setActive(false);
+  auto& wheelCtl = c.addComponent<SteeringWheel>();
+  wheelCtl.wheel = h(wheel);
+  wheelCtl.leftButton = h(left.gameObject());
+  wheelCtl.rightButton = h(right.gameObject());
   holdButton(c, "brake", "pedal", BottomRight, {-300, 100}, {130, 130}, {0.75f, 0.2f, 0.2f, 0.8f},
              &LevelPlayerDriver::brakePressed);
   holdButton(c, "accelarator", "pedal", BottomRight, {-120, 130}, {170, 170}, {0.16f, 0.65f, 0.3f, 0.85f},

@@ -8,6 +8,7 @@
 #include "game/race/Booster.h"
 #include "game/race/DrivingHud.h"
 #include "game/race/GamePlayController.h"
+#include "game/race/LevelPlayerDriver.h"
 #include "game/rewards/RewardManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -98,4 +99,27 @@ TEST(LevelInput, HudShowsRunTimeAndSpeed) {
   EXPECT_GT(shown, 20);
   EXPECT_NEAR(shown, gp.car->getComponent<engine::CarController>()->speedKmh(), 3.0);
   EXPECT_NE(t.findAny("MapDot0"), nullptr);
+}
+
+TEST(LevelInput, SteeringSchemeShowsTheWheelWhichSteersAndSpringsBack) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  EXPECT_FALSE(t.active("SteeringWheel"));
+  t.press("Steering");
+  t.frames(1);
+  EXPECT_EQ(t.prefs().get(keys::CarControl), 3);
+  ASSERT_TRUE(t.active("SteeringWheel"));
+  EXPECT_FALSE(t.active("left"));
+  EXPECT_FALSE(t.active("right"));
+  auto* wheel = t.find("SteeringWheel")->getComponent<engine::Slider>();
+  auto* driver = GamePlayController::instance()->car->getComponent<LevelPlayerDriver>();
+  wheel->setValue(1.0f);
+  t.frames(1);
+  EXPECT_GT(driver->wheelValue, 0.8f);
+  t.seconds(0.5);
+  EXPECT_EQ(driver->wheelValue, 0.0f) << "with no finger on the screen the wheel comes back to the middle";
+  t.press("Tilday");
+  t.frames(1);
+  EXPECT_FALSE(t.active("SteeringWheel"));
+  EXPECT_TRUE(t.active("left"));
 }

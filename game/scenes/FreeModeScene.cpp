@@ -3,6 +3,7 @@
 // ten car templates, the chase camera, the shared driving controls with the
 // nitro button, the countdown and the notice, reward and pause panels. All
 // values come from assets/freemode.json.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -96,9 +97,56 @@ void ramp(engine::Runtime& rt, engine::Transform& parent, const std::string& nam
   look(o, engine::makeWedge({r.width, r.height, r.length}), {top, side});
 }
 
+// Adds a quad that faces `outward`, whatever order its corners come in.
+void quadOut(engine::Mesh& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, d);
+    n = -n;
+  }
+  n = glm::normalize(n);
+  const float u = glm::length(b - a), v = glm::length(d - a);
+  m.addQuad(m.addVertex(a, n, {0, 0}), m.addVertex(b, n, {u, 0}), m.addVertex(c, n, {u, v}), m.addVertex(d, n, {0, v}));
+}
+
+// The hill under a raised road: an earth bank from the ground up to just below the road, with
+// sloping sides and a shoulder either side, solid so a car that leaves the road lands on grass.
+void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std::vector<track::TrackSample>& line) {
+  constexpr float kShoulder = 4.0f, kSlope = 1.6f, kBelowRoad = 0.3f;
+  constexpr std::size_t kStep = 3;
+  auto& bank = rt.createObject("HillBank", &parent.transform());
+  engine::Mesh earth;
+  struct Section {
+    glm::vec3 bl, tl, tr, br;
+  };
+  auto section = [&](const track::TrackSample& s) {
+    const glm::vec3 side = glm::normalize(glm::vec3(s.right.x, 0.0f, s.right.z));
+    const float top = s.position.y - kBelowRoad, half = s.width * 0.5f + kShoulder;
+    const glm::vec3 at{s.position.x, top, s.position.z}, ground{s.position.x, 0.0f, s.position.z};
+    return Section{ground - side * (half + top * kSlope), at - side * half, at + side * half,
+                   ground + side * (half + top * kSlope)};
+  };
+  int pieces = 0;
+  for (std::size_t i = 0; i + kStep < line.size(); i += kStep) {
+    const auto& s0 = line[i];
+    const auto& s1 = line[std::min(i + kStep + 1, line.size() - 1)];  // a little overlap closes the bends
+    if (s0.position.y - kBelowRoad < 0.1f && s1.position.y - kBelowRoad < 0.1f) continue;
+    const Section a = section(s0), b = section(s1);
+    const glm::vec3 up{0, 1, 0}, side = glm::normalize(glm::vec3(s0.right.x, 0.0f, s0.right.z));
+    quadOut(earth, a.tl, a.tr, b.tr, b.tl, up);
+    quadOut(earth, a.bl, a.tl, b.tl, b.bl, up - side);
+    quadOut(earth, a.tr, a.br, b.br, b.tr, up + side);
+    auto& solid = rt.createObject("HillBank" + std::to_string(pieces++), &bank.transform());
+    auto& col = solid.addComponent<engine::ConvexCollider>();
+    col.points = {a.bl, a.tl, a.tr, a.br, b.bl, b.tl, b.tr, b.br};
+  }
+  if (earth.positions.empty()) return;
+  look(bank, std::make_shared<engine::Mesh>(std::move(earth)), {mat({0.45f, 0.6f, 0.34f}, "grass", {0.1f, 0.1f})});
+}
+
 // Builds the road and its wide ground; returns the ground's x, z corners.
 std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot, const track::LevelDef& def,
-                                              std::vector<glm::vec2>& roadLine) {
+                                              std::vector<std::pair<glm::vec2, float>>& roadLine) {
   track::BuildHooks hooks;
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
     if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
@@ -111,7 +159,12 @@ std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameO
   if (auto* f = built.finishCameraPos.get()) rt.destroy(*f);
   if (auto* root = built.root.get())
     if (auto* props = root->transform().findChild("Scenery")) rt.destroy(props->gameObject());
-  for (const auto& p : built.centreLine) roadLine.push_back({p.position.x, p.position.z});
+  // Nothing grows on the road or on the slopes of its hill.
+  for (std::size_t i = 0; i < built.centreLine.size(); i += 2) {
+    const auto& p = built.centreLine[i];
+    roadLine.push_back({{p.position.x, p.position.z}, p.width * 0.5f + 10.0f + std::max(0.0f, p.position.y) * 1.6f});
+  }
+  buildEmbankment(rt, road, built.centreLine);
   track::applyLook(rt, def.look);
   glm::vec2 lo(1e9f), hi(-1e9f);
   for (const auto& p : built.centreLine) {
@@ -195,12 +248,12 @@ void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef
 
 // Where trees must not grow: the road, the areas and the spawn.
 struct Keepout {
-  std::vector<glm::vec2> roadLine;
+  std::vector<std::pair<glm::vec2, float>> roadLine;  // centre-line points and how far to keep from them
   std::vector<std::pair<glm::vec2, glm::vec2>> rects;
   std::vector<std::pair<glm::vec2, float>> circles;
   bool clear(glm::vec2 p) const {
-    for (std::size_t i = 0; i < roadLine.size(); i += 2)
-      if (glm::length(p - roadLine[i]) < 16.0f) return false;
+    for (const auto& [c, r] : roadLine)
+      if (glm::length(p - c) < r) return false;
     for (const auto& [lo, hi] : rects)
       if (p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y) return false;
     for (const auto& [c, r] : circles)

@@ -47,7 +47,7 @@ struct ArenaDef {
   std::vector<RampDef> ramps;  // placed relative to the centre
 };
 
-// The file's objects that the builder lays out by name, e.g. "the town".
+// Everything the file holds, checked; the scene builder turns it into objects.
 struct FreeModeSettings {
   std::vector<float> countdowns;
   std::vector<int32_t> coins, stars, score;

@@ -67,6 +67,18 @@ std::string shippedFreeModeJson() {
 }
 }  // namespace
 
+TEST(FreeMode, MapHoldsItsFourAreasAndNoFinishOrCrashVolume) {
+  FreeRun run;
+  for (const char* area : {"HillRoad", "HillBank", "Town", "JumpPark", "StuntArena", "Trees", "MapEdge"})
+    EXPECT_TRUE(run.t.active(area)) << area;
+  EXPECT_GE(run.ctl().giftPos.size(), 3u);
+  EXPECT_EQ(run.ctl().vehicals.size(), 10u);
+  for (const char* tag : {"Finish", "FinishCameraPos", "gameover", "Coins", "checkpoint"})
+    EXPECT_TRUE(run.t.rt().findGameObjectsWithTag(tag).empty()) << tag;
+  ASSERT_NE(run.t.find("SpawnPoint"), nullptr);
+  EXPECT_EQ(run.t.rt().findGameObjectsWithTag("Player").size(), 1u) << "only the selected car is on the map";
+}
+
 TEST(FreeMode, CountdownTextIsWholeMinutesAndTwoDigitSeconds) {
   struct Case {
     float seconds;

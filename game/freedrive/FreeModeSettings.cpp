@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,14 @@ struct Reader {
 
   [[noreturn]] void fail(const std::string& field, const std::string& what) const {
     throw FreeModeFileError(file + ": " + field + ": " + what);
+  }
+  // A misspelt key is refused rather than silently left at its default.
+  void knownKeys(const json& obj, const std::string& field, std::initializer_list<const char*> keys) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool ok = false;
+      for (const char* k : keys) ok = ok || it.key() == k;
+      if (!ok) fail(field.empty() ? it.key() : field + "." + it.key(), "unknown key");
+    }
   }
   const json& need(const json& obj, const std::string& key, const std::string& field) const {
     if (!obj.is_object() || !obj.contains(key)) fail(field, "missing");
@@ -59,6 +68,7 @@ struct Reader {
   }
   RampDef ramp(const json& v, const std::string& field) const {
     if (!v.is_object()) fail(field, "expected an object");
+    knownKeys(v, field, {"at", "yaw", "length", "width", "height"});
     RampDef r;
     r.at = xz(need(v, "at", field + ".at"), field + ".at");
     if (v.contains("yaw")) r.yawDeg = number(v["yaw"], field + ".yaw", -360, 360);
@@ -89,6 +99,7 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
     throw FreeModeFileError(fileName + ": not valid JSON: " + e.what());
   }
   if (!doc.is_object()) r.fail("(top)", "expected an object");
+  r.knownKeys(doc, "", {"note", "countdowns", "rewards", "giftPlaces", "skies", "map"});
   FreeModeSettings s;
   s.source = fileName;
 
@@ -97,6 +108,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
     s.countdowns.push_back(r.number(cd[i], "countdowns[" + std::to_string(i) + "]", 1, 3600));
 
   const json& rw = r.need(doc, "rewards", "rewards");
+  if (!rw.is_object()) r.fail("rewards", "expected an object");
+  r.knownKeys(rw, "rewards", {"coins", "stars", "score"});
   s.coins = r.amounts(rw, "coins", "rewards.coins");
   s.stars = r.amounts(rw, "stars", "rewards.stars");
   s.score = r.amounts(rw, "score", "rewards.score");
@@ -105,6 +118,7 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   for (std::size_t i = 0; i < gp.size(); ++i) {
     const std::string f = "giftPlaces[" + std::to_string(i) + "]";
     if (!gp[i].is_object()) r.fail(f, "expected an object");
+    r.knownKeys(gp[i], f, {"name", "at", "yaw", "route"});
     GiftPlace g;
     if (gp[i].contains("name") && gp[i]["name"].is_string()) g.name = gp[i]["name"].get<std::string>();
     g.position = r.xyz(r.need(gp[i], "at", f + ".at"), f + ".at");
@@ -124,6 +138,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   }
 
   const json& map = r.need(doc, "map", "map");
+  if (!map.is_object()) r.fail("map", "expected an object");
+  r.knownKeys(map, "map", {"hillRoad", "town", "jumpPark", "arena", "trees"});
   try {
     s.hillRoad = track::parseLevel(r.need(map, "hillRoad", "map.hillRoad").dump(), fileName + ": map.hillRoad");
   } catch (const track::LevelFileError& e) {
@@ -132,6 +148,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   if (s.hillRoad.mode != track::Mode::GT) r.fail("map.hillRoad.mode", "expected \"gt\": the map stands on the ground");
 
   const json& town = r.need(map, "town", "map.town");
+  if (!town.is_object()) r.fail("map.town", "expected an object");
+  r.knownKeys(town, "map.town", {"origin", "columns", "rows", "block", "street"});
   s.town.origin = r.xz(r.need(town, "origin", "map.town.origin"), "map.town.origin");
   if (town.contains("columns")) s.town.columns = r.integer(town["columns"], "map.town.columns", 1, 12);
   if (town.contains("rows")) s.town.rows = r.integer(town["rows"], "map.town.rows", 1, 12);
@@ -141,6 +159,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   s.jumpPark = r.ramps(map, "jumpPark", "map.jumpPark");
 
   const json& arena = r.need(map, "arena", "map.arena");
+  if (!arena.is_object()) r.fail("map.arena", "expected an object");
+  r.knownKeys(arena, "map.arena", {"centre", "radius", "wallHeight", "ramps"});
   s.arena.centre = r.xz(r.need(arena, "centre", "map.arena.centre"), "map.arena.centre");
   if (arena.contains("radius")) s.arena.radius = r.number(arena["radius"], "map.arena.radius", 20, 300);
   if (arena.contains("wallHeight")) s.arena.wallHeight = r.number(arena["wallHeight"], "map.arena.wallHeight", 0.5f, 20);

@@ -382,7 +382,9 @@ TEST(FreeMode, MapFileRefusesFewerThanThreeOfWhatTheGameDrawsFrom) {
   } bad[] = {{"/rewards/coins/1", "lots", "rewards.coins[1]: expected a whole number"},
              {"/giftPlaces/0/at", nlohmann::json::array({1, 2}), "giftPlaces[0].at: expected [x, y, z]"},
              {"/countdowns/2", -5, "countdowns[2]: expected a number"},
-             {"/map/hillRoad/pieces/0/piece", "spiral", "map.hillRoad"}};
+             {"/map/hillRoad/pieces/0/piece", "spiral", "map.hillRoad"},
+             {"/giftPlaces/1/yaww", 90, "giftPlaces[1].yaww: unknown key"},
+             {"/rewards", nlohmann::json::array({1, 2, 3}), "rewards: expected an object"}};
   for (const Bad& b : bad) {
     auto doc = shipped;
     doc[nlohmann::json::json_pointer(b.pointer)] = b.value;

@@ -19,9 +19,10 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
   using namespace game::track;
   std::vector<std::pair<CheckCar, bool>> cars;
   if (o.setup == "first" || o.setup == "both") cars.push_back({firstRunCar(), false});
+  if (o.setup == "mid") cars.push_back({midCar(), false});
   if (o.setup == "best" || o.setup == "both") cars.push_back({bestCar(), true});
   if (cars.empty()) {
-    std::cerr << "stuntline --check-levels: --check-setup expects first, best or both, got \"" << o.setup << "\"\n";
+    std::cerr << "stuntline --check-levels: --check-setup expects first, mid, best or both, got \"" << o.setup << "\"\n";
     return 2;
   }
   std::vector<std::string> files;

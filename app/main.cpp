@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
                                      "one line per level")
                           ->expected(0, -1);
   cli.add_option("--check-setup", levelCheck.setup,
-                 "level check: first (car 0 at first-run values), best (car 9 fully upgraded) or both (default)");
+                 "level check: first (car 0 at first-run values), mid (car 0 part upgraded), best (car 9 fully "
+                 "upgraded) or both (first and best, the default)");
 #ifdef STUNTLINE_HAS_DRIVE
   cli.footer(
       "Examples:\n"

@@ -36,6 +36,16 @@ class CheckMover : public engine::Behaviour {
   }
 };
 
+float nearestDistance(const std::vector<TrackSample>& line, const glm::vec3& at) {
+  float best = 1e30f, d = 0.0f;
+  for (const TrackSample& s : line)
+    if (float l = glm::length(s.position - at); l < best) {
+      best = l;
+      d = s.distance;
+    }
+  return d;
+}
+
 // The race rules the check needs, on the car: what each trigger does to it.
 class CheckRules : public engine::Behaviour {
  public:
@@ -45,6 +55,8 @@ class CheckRules : public engine::Behaviour {
   engine::Handle<GameObject> lastSave;
   glm::vec3 spawnPos{0.0f};
   glm::quat spawnRot{1, 0, 0, 0};
+  const std::vector<TrackSample>* line = nullptr;
+  float firstFall = -1.0f;
   int coins = 0, falls = 0;
   bool finished = false;
   double finishTime = 0.0, reviveAt = -1.0, gameoverOpen = 0.0;
@@ -79,13 +91,15 @@ class CheckRules : public engine::Behaviour {
       ctl->engineTorque = 3000.0f;
       o.setActive(false);
     } else if (o.tag() == ids::kGameoverTag && !finished && now >= gameoverOpen && reviveAt < 0.0) {
-      ++falls;
+      if (++falls == 1) firstFall = nearestDistance(*line, lastOnRoad);
       gameoverOpen = now + 1.5;
       reviveAt = now + 2.0;  // the fail step's wait, then the revive a player would take
     }
   }
+  glm::vec3 lastOnRoad{0.0f};
   void update() override {
     double now = runtime().time().time;
+    if (ctl->wheelsOnGround() > 0) lastOnRoad = transform().position();
     if (reviveAt >= 0.0 && now >= reviveAt) {
       reviveAt = -1.0;
       glm::vec3 p = spawnPos;
@@ -109,6 +123,7 @@ class CheckRules : public engine::Behaviour {
 }  // namespace
 
 CheckCar firstRunCar() { return {}; }
+CheckCar midCar() { return {"car0-mid", 0, 130.0f, 200.0f, 23000.0f, 40.0f}; }
 CheckCar bestCar() { return {"car9-full", 9, 160.0f, 250.0f, 28000.0f, 50.0f}; }
 
 int starsForTime(double t) {
@@ -168,6 +183,7 @@ CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& def, const CheckCa
   rules.ctl = ctl;
   rules.spawnPos = level.spawnPosition;
   rules.spawnRot = level.spawnRotation;
+  rules.line = &level.centreLine;
   applyLook(rt, level.look);
   if (checkHooks.ready) checkHooks.ready(carObj);
 
@@ -179,13 +195,8 @@ CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& def, const CheckCa
     rt.tick();
     r.topSpeedKmh = std::max(r.topSpeedKmh, double(std::fabs(ctl->speedKmh())));
   }
-  glm::vec3 at = carObj.transform().position();
-  float bestD = 1e30f;
-  for (const TrackSample& s : level.centreLine)
-    if (float d = glm::length(s.position - at); d < bestD) {
-      bestD = d;
-      r.reached = s.distance;
-    }
+  r.reached = nearestDistance(level.centreLine, carObj.transform().position());
+  r.firstFall = rules.firstFall;
   r.finished = rules.finished;
   r.time = rules.finished ? rules.finishTime + kFinishDelay : rt.time().time;
   r.stars = r.finished ? starsForTime(r.time) : 0;
@@ -205,8 +216,10 @@ std::string describe(const CheckResult& r) {
     std::snprintf(buf, sizeof buf, "%s: REFUSED %s", r.file.c_str(), r.error.c_str());
     return buf;
   }
-  std::snprintf(buf, sizeof buf, "%s \"%s\": time %.2f s, stars %d, coins %d/%d, top speed %.0f km/h, falls %d, %s", r.file.c_str(),
-                r.name.c_str(), r.time, r.stars, r.coins, r.coinsPlaced, r.topSpeedKmh, r.falls,
+  std::string falls = std::to_string(r.falls);
+  if (r.falls > 0) falls += " (first at " + std::to_string(int(r.firstFall)) + " m)";
+  std::snprintf(buf, sizeof buf, "%s \"%s\": time %.2f s, stars %d, coins %d/%d, top speed %.0f km/h, falls %s, %s", r.file.c_str(),
+                r.name.c_str(), r.time, r.stars, r.coins, r.coinsPlaced, r.topSpeedKmh, falls.c_str(),
                 r.finished ? "finished" : ("NOT finished (stopped at " + std::to_string(int(r.reached)) + " m)").c_str());
   return buf;
 }

@@ -21,8 +21,9 @@ struct CheckCar {
   float torque = 20000.0f;
   float steerDeg = 32.0f;
 };
-// Car 0 at its first-run values, and the best car (9) with every upgrade bought.
+// Car 0 at its first-run values, car 0 part upgraded, and the best car (9) with every upgrade bought.
 CheckCar firstRunCar();
+CheckCar midCar();
 CheckCar bestCar();
 
 // The intro countdown holds the car this long while the run timer already counts.
@@ -41,6 +42,7 @@ struct CheckResult {
   double topSpeedKmh = 0.0;
   int falls = 0;
   float reached = 0.0f;  // metres along the track where the car was last seen
+  float firstFall = -1.0f;  // metres along the track of the first fall
   DesignBand band;
 };
 

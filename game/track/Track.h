@@ -154,7 +154,9 @@ struct LoopSection {
 };
 
 struct BuildHooks {
-  // Called for every trigger volume or pickup built (coins, nitro, checkpoints, zones, bumps, finish).
+  // Called for every item's trigger or pickup built (coins, nitro, checkpoints, zones, bumps, enabler,
+  // crash zones, and the fall volume under a sky track as a crash item with side "below"). The finish
+  // line is BuiltLevel::finish.
   std::function<void(engine::GameObject&, const ItemDef&)> attachItem;
   // Called for every mover obstacle: the scene makes it spin or slide.
   std::function<void(engine::GameObject&, const MoverDef&)> attachMover;

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/RenderSettings.h"
+#include "game/track/LoopAssist.h"
 #include "game/track/Track.h"
 #include "game/track/TrackLayout.h"
 
@@ -170,6 +171,12 @@ void buildRoad(Ctx& c) {
     r.materials = {span.kind == PieceKind::Ramp ? ramp : asphalt, underside};
 
     if (loop) {
+      for (const LoopSection& l : c.lay.loops)
+        if (std::fabs(l.entryDistance - span.start) < 0.01f) {
+          auto& assist = piece.addComponent<LoopAssist>();
+          assist.loop = l;
+          assist.width = c.L.width;
+        }
       // Rails on the loop's sides are its only edge: it reads as a loop from far off.
       auto rails = std::make_shared<Mesh>();
       for (float side : {-1.0f, 1.0f}) {
@@ -432,11 +439,6 @@ void buildStartFinish(Ctx& c) {
   for (float side : {-1.0f, 1.0f})
     c.look(fin, "FinishPillar", engine::makeBox({0.8f, 7.0f, 0.8f}), {arch}, {side * (f.width * 0.5f + 1.0f), 3.5f, 0});
   c.look(fin, "FinishBanner", engine::makeBox({f.width + 2.8f, 1.4f, 0.5f}), {checker}, {0, 7.2f, 0});
-  ItemDef finishItem;
-  finishItem.kind = ItemKind::Checkpoint;
-  finishItem.at = c.L.finishAt;
-  finishItem.scenery = "finish";
-  c.attach(fin, finishItem);
 
   // The finish camera stands off to the right, ahead of the line, looking back at it.
   TrackSample ahead = c.at(std::min(c.L.finishAt + 14.0f, c.lay.length));

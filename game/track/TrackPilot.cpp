@@ -20,9 +20,27 @@ void TrackPilot::setTrack(std::vector<engine::RoutePoint> route, std::vector<Loo
   full_ = std::move(route);
   loops_ = std::move(loops);
   width_ = width;
-  pilot_.route = full_;
-  pilot_.restart();
+  follow(0);
   loop_ = -1;
+}
+
+// The route from `first` on, cut at the next loop's entry and run on straight through it: the
+// point after an entry is the exit, off to the side, and a car that looked ahead to it would
+// turn off the road before the loop.
+void TrackPilot::follow(std::size_t first) {
+  pilot_.route.clear();
+  for (std::size_t i = first; i < full_.size(); ++i) {
+    pilot_.route.push_back(full_[i]);
+    for (const LoopSection& l : loops_) {
+      glm::vec3 d = full_[i].position - l.entry;
+      if (glm::length(glm::vec2(d.x, d.z)) < 1.5f && std::fabs(d.y) < 2.0f) {
+        for (float ahead : {15.0f, 30.0f, 45.0f}) pilot_.route.push_back({full_[i].position + l.forward * ahead, 0.0f});
+        pilot_.restart();
+        return;
+      }
+    }
+  }
+  pilot_.restart();
 }
 
 void TrackPilot::resumeFrom(const glm::vec3& position, const glm::vec3& forward) {
@@ -38,8 +56,7 @@ void TrackPilot::resumeFrom(const glm::vec3& position, const glm::vec3& forward)
       best = i;
     }
   }
-  pilot_.route.assign(full_.begin() + std::ptrdiff_t(best), full_.end());
-  pilot_.restart();
+  follow(best);
   loop_ = -1;
 }
 
@@ -70,10 +87,12 @@ void TrackPilot::drive(engine::CarController& car, engine::CarControls& c) {
   for (const LoopSection& l : loops_) {
     glm::vec3 rel = l.entry - pos;
     float ahead = glm::dot(rel, l.forward);
-    if (ahead > -2.0f && ahead < 80.0f && std::fabs(glm::dot(rel, glm::normalize(l.sideShift))) < width_) {
+    // Only once lined up with it: still in the bend before, the route's own speeds apply.
+    bool lined = glm::dot(car.transform().forward(), l.forward) > 0.97f;
+    if (lined && ahead > -2.0f && ahead < 60.0f && std::fabs(glm::dot(rel, glm::normalize(l.sideShift))) < 2.5f) {
       c.throttle = 1.0f;
       c.brake = 0.0f;
-      // The route's next point is the exit, off to the side: aim down the entry line instead.
+      // Square on to the entry: a car that meets the loop at an angle climbs off its side.
       glm::vec3 target = l.entry + l.forward * (std::max(ahead, 0.0f) * 0.5f + 8.0f) - pos;
       glm::vec3 fwd = car.transform().forward(), right = car.transform().right();
       float alpha = std::atan2(glm::dot(target, right), glm::dot(target, fwd));
@@ -92,23 +111,15 @@ void TrackPilot::driveLoop(engine::CarController& car, engine::CarControls& c) {
   c = engine::CarControls{};
   c.throttle = 1.0f;
   glm::vec3 pos = car.transform().position();
-  glm::vec3 side = glm::normalize(l.sideShift);
-  float shift = glm::length(l.sideShift);
   glm::vec3 rel = pos - l.entry;
-  // How far round the loop the car is (0..1), kept monotonic through the bottom.
+  // How far round the loop the car is (0..1), kept monotonic through the bottom. The loop
+  // itself (LoopAssist) carries the car sideways to the exit: hands off the wheel.
   float a = std::atan2(glm::dot(rel, l.forward), l.radius - rel.y);
   if (a < 0.0f) a += 2.0f * glm::pi<float>();
   float t = a / (2.0f * glm::pi<float>());
   if (loopT_ > 0.75f && t < 0.25f) t = 1.0f;
   if (t < 0.25f && loopT_ > 0.5f) t = loopT_;
   loopT_ = std::max(loopT_, std::min(t, loopT_ + 0.2f));
-  // The helix needs a steady yaw towards the exit; correct for drift off the ideal line.
-  float ideal = shift * loopT_;
-  float err = glm::dot(rel, side) - ideal;
-  float wantSin = std::sin(std::atan(shift / (2.0f * glm::pi<float>() * l.radius))) - std::clamp(err * 0.08f, -0.25f, 0.25f);
-  float haveSin = glm::dot(car.transform().forward(), side);
-  // Gently: a hard turn of the wheel at loop speed slams the body into the rising surface.
-  c.steer = loopT_ < 0.06f ? 0.0f : std::clamp((wantSin - haveSin) * 2.0f, -1.0f, 1.0f);
   glm::vec3 up = car.transform().up();
   if (up.y < -0.3f) seenInverted_ = true;
   bool out = seenInverted_ && up.y > 0.85f && glm::dot(car.transform().forward(), l.forward) > 0.6f && loopT_ > 0.8f;

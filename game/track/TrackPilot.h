@@ -21,7 +21,10 @@ class TrackPilot : public engine::CarDriver {
   // After a revive: continue from the route point nearest ahead of `position`.
   void resumeFrom(const glm::vec3& position, const glm::vec3& forward);
 
-  bool finished() const { return pilot_.finished(); }
+  // Past the last point of the route (not just of the stretch before a loop).
+  bool finished() const {
+    return pilot_.finished() && !full_.empty() && !pilot_.route.empty() && pilot_.route.back().position == full_.back().position;
+  }
   bool inLoop() const { return loop_ >= 0; }
   bool wantsNitro() const { return wantsNitro_; }
   const engine::Autopilot& autopilot() const { return pilot_; }
@@ -30,6 +33,7 @@ class TrackPilot : public engine::CarDriver {
 
  private:
   void driveLoop(engine::CarController& car, engine::CarControls& c);
+  void follow(std::size_t first);
   engine::Autopilot pilot_;
   std::vector<engine::RoutePoint> full_;
   std::vector<LoopSection> loops_;

@@ -6,7 +6,6 @@
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -16,9 +15,14 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "game/ads/AdSdkSetup.h"
+#include "game/ads/AdSettings.h"
+#include "engine/ui/UiRouter.h"
+#include "game/audio/GameClips.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
+#include "game/state/UpgradeTables.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
 #include "game/scenes/SceneBuilders.h"
@@ -37,7 +41,7 @@ namespace {
 std::shared_ptr<engine::AudioClips> sharedClips() {
   static std::shared_ptr<engine::AudioClips> clips = [] {
     auto c = std::make_shared<engine::AudioClips>();
-    engine::synthesizeGameClips(*c);
+    game::synthesizeGameClips(*c);
     return c;
   }();
   return clips;
@@ -59,6 +63,12 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   // Prices are checked here too, so a bad one is named before a purchase could use it.
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
+  auto upgrades = std::make_shared<game::UpgradeTables>(game::UpgradeTables::load(options_.assetDir / "upgrades.json"));
+  auto adConfig = std::make_shared<Tessiro::AdConfig>(Tessiro::AdConfig::load(options_.assetDir / "ads.json"));
+  // A headless run plays without ads unless it asks for them: a full-screen card over the
+  // menu would stop every scripted walk that does not know about it.
+  if (options_.ads.empty()) options_.ads = options_.headless ? "off" : "file";
+  Tessiro::checkAdsMode(options_.ads);
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
@@ -74,6 +84,12 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(settings);
   rt.setService(garage);
   rt.setService(cars);
+  rt.setService(upgrades);
+  rt.setService(adConfig);
+  // Our local ad networks: pumped at the start of every frame, drawn on their own canvas.
+  auto adSdks = Tessiro::makeAdSdks(rt, *adConfig, options_.ads);
+  rt.setService(adSdks);
+  rt.addSubsystem(adSdks.get());
   // Headless runs and tests play into the null device; the window gets the sound card.
   if (options_.headless)
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
@@ -85,11 +101,16 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   else
     rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
+  // Every touch, a player's, a script's or a test's, meets the UI here first.
+  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)});
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
   auto events = std::make_shared<engine::AppEvents>();
   // Going to the background is the last moment a phone guarantees: save now.
-  events->onBackground.push_back([&rt] { rt.commitStore(); });
+  events->onBackground.push_back([this] {
+    store_->retryNow();
+    runtime_->commitStore();
+  });
   rt.setService(events);
   if (options_.autopilot) rt.setService(std::make_shared<game::RaceAutopilot>());
   rt.setService(std::make_shared<game::LevelFiles>(game::LevelFiles{options_.assetDir}));
@@ -109,6 +130,8 @@ bool GameApp::start() {
 }
 
 bool GameApp::shutdown() {
+  // A save that could not be written is tried once more now, not at its next retry time.
+  if (store_) store_->retryNow();
   if (runtime_) runtime_->commitStore();
   return !store_ || !store_->hasPending();
 }

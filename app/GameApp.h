@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 
@@ -22,12 +23,14 @@ struct AppOptions {
   double step = 1.0 / 60.0;           // headless fixed frame step
   double seconds = -1.0;              // headless: how long to run (game-independent, unscaled)
   std::string dumpState;              // file, or "-" for standard output
+  std::vector<std::string> dumpObjects;  // objects whose position and yaw the dump adds
   std::string script;                 // headless button script file
   std::string screenshot;             // PNG path
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
   bool memoryStore = false;           // tests: nothing touches the disk
   bool autopilot = false;             // level scenes drive themselves (LevelAutopilot)
+  std::string ads;                    // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late, off; empty: file windowed, off headless
 };
 
 class GameApp {

@@ -13,40 +13,46 @@ namespace app {
 
 int runHeadless(const AppOptions& options) {
   std::optional<Script> script;
-  if (!Script::loadOption(options.script, script)) return 2;
+  if (!Script::loadOption(options.script, script, {float(options.width), float(options.height)})) return kExitBadInput;
   std::unique_ptr<GameApp> app;
   try {
     app = std::make_unique<GameApp>(options);
   } catch (const std::exception& e) {  // bad settings file or start scene
     std::cerr << "stuntline: " << e.what() << "\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!app->start()) {
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
-    return 2;
+    return kExitBadInput;
   }
   engine::Runtime& rt = app->runtime();
   // Without --seconds a headless run plays until its script is done, or 10 s.
   double seconds = options.seconds;
   // A script of comments only has no last step: it is done at 0.
-  if (seconds < 0) seconds = script ? (script->steps().empty() ? 0.0 : script->steps().back().at) + 1.0 : 10.0;
+  if (seconds < 0) seconds = script ? script->endTime() + 1.0 : 10.0;
   while (rt.time().unscaledTime + 1e-9 < seconds && !rt.quitRequested()) {
     if (script) script->runDue(rt);
+    if (script && script->aborted()) break;
     rt.tick();
   }
-  if (script) script->runDue(rt);
-  // A run whose last changes did not reach the disk has not succeeded.
-  const bool saved = app->shutdown();
-  bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState);
-  if (script && script->failures() > 0) {
-    std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
-    return 1;
-  }
-  if (!saved) {
-    std::cerr << "stuntline: the saved game could not be written to " << app->store().filePath() << "\n";
+  if (script && !script->aborted()) script->runDue(rt);
+  if (script && script->aborted()) {
+    // A step that could not be done is bad input: no dump pretends the run went as written.
+    std::cerr << "stuntline: " << script->abortReason() << "\n";
     return 2;
   }
-  return dumped ? 0 : 2;
+  // A run whose last changes did not reach the disk has not succeeded.
+  const bool saved = app->shutdown();
+  const bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState, options.dumpObjects);
+  if (!dumped)
+    std::cerr << "stuntline: the state dump could not be written to \"" << options.dumpState << "\"\n";
+  if (!saved) std::cerr << "stuntline: this run's changes were not saved: " << app->store().notSavingReason() << "\n";
+  if (script && script->failures() > 0) {
+    std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";
+    return kExitScriptFailed;
+  }
+  if (!dumped) return kExitBadInput;
+  return saved ? kExitOk : kExitNotSaved;
 }
 
 }  // namespace app

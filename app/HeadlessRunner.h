@@ -4,7 +4,15 @@
 #include "app/GameApp.h"
 
 namespace app {
-// Returns the process exit code: 0 on success, 1 when a script check failed,
-// 2 for bad arguments or data.
+
+// Exit codes of a headless run, worst first when several apply.
+enum HeadlessExit : int {
+  kExitOk = 0,
+  kExitScriptFailed = 1,  // a script check did not hold
+  kExitBadInput = 2,      // bad arguments or data, or the --dump-state file could not be written
+  kExitNotSaved = 4,      // the run played, but some of its changes did not reach the save
+};
+
 int runHeadless(const AppOptions& options);
+
 }  // namespace app

@@ -1,17 +1,32 @@
 #include "app/Script.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <cerrno>
+#include <cctype>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/TextEditing.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
+#include "game/state/Keys.h"
 
 namespace app {
 namespace {
@@ -20,23 +35,120 @@ struct Form {
   std::size_t args;
 };
 // expect-key KEY VALUE compares the stored value as text, whatever its type.
-constexpr Form kForms[] = {{"press", 1},        {"hold", 1},         {"release", 1},      {"slider", 2},
-                           {"key", 2},          {"expect-scene", 1}, {"expect-key", 2},   {"expect-active", 1},
-                           {"expect-inactive", 1}, {"expect-text", 2}};
-}  // namespace
+constexpr Form kForms[] = {
+    {"press", 1},       {"hold", 1},          {"release", 1},     {"slider", 2},         {"key", 2},
+    {"set-key", 2},     {"timescale", 1},     {"touch-down", 2},  {"touch-move", 2},     {"touch-up", 0},
+    {"drag", 4},        {"tilt", 1},          {"expect-scene", 1}, {"expect-key", 2},    {"expect-active", 1},
+    {"expect-inactive", 1}, {"expect-text", 2}, {"expect-near", 5}, {"expect-yaw", 3}, {"type", 2}};
 
-Script Script::load(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file + ": cannot open the script file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file);
+// The whole text must be a finite number.
+std::optional<double> number(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    double v = std::stod(s, &used);
+    if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
-bool Script::loadOption(const std::string& file, std::optional<Script>& out) {
+std::optional<int32_t> integer(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    long long v = std::stoll(s, &used);
+    if (used != s.size() || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+      return std::nullopt;
+    return int32_t(v);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+const game::keys::CatalogueEntry* catalogueEntry(const std::string& key) {
+  for (const auto& e : game::keys::catalogue())
+    if (std::find(e.expand.begin(), e.expand.end(), key) != e.expand.end()) return &e;
+  return nullptr;
+}
+
+// Script pixels are y down from the top-left; touches are y up.
+glm::vec2 toTouch(glm::vec2 scriptPixel, glm::vec2 window) { return {scriptPixel.x, window.y - scriptPixel.y}; }
+
+float yawDegrees(const glm::quat& q) {
+  glm::vec3 f = q * glm::vec3(0, 0, 1);
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+}  // namespace
+
+namespace {
+// Far beyond any script a person writes; what is bigger is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+// A day of run time, as for --seconds.
+constexpr double kMaxStepSeconds = 24 * 60 * 60;
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The whole file, if it is a regular text file of bounded size; throws with the reason.
+std::string readScriptFile(const std::string& file) {
+  const auto refuse = [&](const std::string& why) { return std::runtime_error(file + ": " + why); };
+  // Non-blocking, so opening a pipe with no writer returns at once instead of hanging the run.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw refuse(std::string("cannot open the script file: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw refuse(std::string("cannot read the script file: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw refuse(std::string("is ") + kindOf(st.st_mode) + ", not a script file");
+  // /proc and /sys files claim to be regular and empty, then stream without end.
+  struct statfs fsInfo {};
+  if (fstatfs(fd, &fsInfo) == 0 && (fsInfo.f_type == PROC_SUPER_MAGIC || fsInfo.f_type == SYSFS_MAGIC))
+    throw refuse("is a kernel file, not a script file");
+  if (std::uintmax_t(st.st_size) > kMaxScriptBytes)
+    throw refuse("is " + std::to_string(st.st_size) + " bytes; a script may have at most " +
+                 std::to_string(kMaxScriptBytes));
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::string("cannot read the script file: ") + std::strerror(errno));
+    if (n == 0) break;
+    text.append(buf, std::size_t(n));
+    // The file may grow while it is read.
+    if (text.size() > kMaxScriptBytes)
+      throw refuse("is more than " + std::to_string(kMaxScriptBytes) + " bytes; that is not a script");
+  }
+  if (text.find('\0') != std::string::npos) throw refuse("holds NUL bytes; a script is text");
+  std::size_t line = 1, start = 0;
+  for (std::size_t nl; start <= text.size(); start = nl + 1, ++line) {
+    nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    if (nl - start > kMaxLineBytes)
+      throw std::runtime_error(file + ":" + std::to_string(line) + ": the line is longer than " +
+                               std::to_string(kMaxLineBytes) + " bytes");
+  }
+  return text;
+}
+}  // namespace
+
+
+Script Script::load(const std::string& file, glm::vec2 window) {
+  return parse(readScriptFile(file), file, window);
+}
+
+bool Script::loadOption(const std::string& file, std::optional<Script>& out, glm::vec2 window) {
   if (file.empty()) return true;
   try {
-    out = load(file);
+    out = load(file, window);
     return true;
   } catch (const std::exception& e) {
     std::cerr << "stuntline: " << e.what() << "\n";
@@ -44,7 +156,7 @@ bool Script::loadOption(const std::string& file, std::optional<Script>& out) {
   }
 }
 
-Script Script::parse(const std::string& text, const std::string& where) {
+Script Script::parse(const std::string& text, const std::string& where, glm::vec2 window) {
   Script s;
   s.where_ = where;
   std::istringstream in(text);
@@ -52,21 +164,30 @@ Script Script::parse(const std::string& text, const std::string& where) {
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    // A comment is a "#" that opens the line or stands alone before a space: "#RRGGBB" is a value.
+    for (std::size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1)) {
+      bool opens = line.find_first_not_of(" \t") == h;
+      bool alone = (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) &&
+                   (h + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[h + 1])));
+      if (opens || alone) {
+        line.erase(h);
+        break;
+      }
+    }
     std::istringstream ls(line);
     std::string t;
     if (!(ls >> t)) continue;
+    const std::string place = where + ":" + std::to_string(n) + ": ";
+    auto bad = [&](const std::string& why) { return std::runtime_error(place + why); };
     ScriptStep st;
     st.line = n;
-    try {
-      std::size_t used = 0;
-      st.at = std::stod(t, &used);
-      // NaN would pass "< 0" and break the sort; infinity would keep the run going for ever.
-      if (used != t.size() || !std::isfinite(st.at) || st.at < 0) throw std::invalid_argument(t);
-    } catch (const std::exception&) {
-      throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + t + "\"");
-    }
-    if (!(ls >> st.action)) throw std::runtime_error(where + ":" + std::to_string(n) + ": missing action after the time");
+    // NaN would pass "< 0" and break the sort; infinity would keep the run going for ever.
+    auto at = number(t);
+    if (!at || *at < 0) throw bad("expected a time in seconds, found \"" + t + "\"");
+    st.at = *at;
+    if (st.at > kMaxStepSeconds)
+      throw bad(t + " s is more than a day (" + std::to_string(int(kMaxStepSeconds)) + " s)");
+    if (!(ls >> st.action)) throw bad("missing action after the time");
     std::string rest;
     std::getline(ls, rest);
     std::istringstream rs(rest);
@@ -74,7 +195,7 @@ Script Script::parse(const std::string& text, const std::string& where) {
     const Form* form = nullptr;
     for (auto& f : kForms)
       if (st.action == f.action) form = &f;
-    if (!form) throw std::runtime_error(where + ":" + std::to_string(n) + ": unknown action \"" + st.action + "\"");
+    if (!form) throw bad("unknown action \"" + st.action + "\"");
     for (std::size_t i = 0; i < form->args; ++i) {
       std::string a;
       if (i + 1 == form->args) {
@@ -84,21 +205,54 @@ Script Script::parse(const std::string& text, const std::string& where) {
         rs >> a;
       }
       if (a.empty())
-        throw std::runtime_error(where + ":" + std::to_string(n) + ": \"" + st.action + "\" needs " +
-                                 std::to_string(form->args) + " argument(s)");
+        throw bad("\"" + st.action + "\" needs " + std::to_string(form->args) + " argument(s)");
       st.args.push_back(a);
     }
-    if (st.action == "slider") {
-      // Checked here: a bad number found mid-run would throw out of the frame loop.
-      std::size_t used = 0;
-      float v = 0;
-      try {
-        v = std::stof(st.args[1], &used);
-      } catch (const std::exception&) {
-      }
-      if (used == 0 || used != st.args[1].size() || !std::isfinite(v))
-        throw std::runtime_error(where + ":" + std::to_string(n) + ": expected a slider value, found \"" +
-                                 st.args[1] + "\"");
+    if (form->args == 0) {
+      std::string extra;
+      if (rs >> extra) throw bad("\"" + st.action + "\" takes no argument, found \"" + extra + "\"");
+    }
+    // Checked here: a bad value found mid-run would stop the run half done.
+    auto needNumber = [&](std::size_t i, const char* what) {
+      auto v = number(st.args[i]);
+      if (!v) throw bad("expected " + std::string(what) + ", found \"" + st.args[i] + "\"");
+      return *v;
+    };
+    const std::string& a = st.action;
+    if (a == "slider") needNumber(1, "a slider value");
+    if (a == "key" && st.args[1] != "down" && st.args[1] != "up")
+      throw bad("\"key\" expects down or up, found \"" + st.args[1] + "\"");
+    if (a == "timescale" && needNumber(0, "a time scale") < 0) throw bad("a time scale cannot be negative");
+    if (a == "tilt") {
+      double x = needNumber(0, "a tilt between -1 and 1");
+      if (x < -1 || x > 1) throw bad("expected a tilt between -1 and 1, found \"" + st.args[0] + "\"");
+    }
+    if (a == "touch-down" || a == "touch-move") {
+      double x = needNumber(0, "an x in pixels"), y = needNumber(1, "a y in pixels");
+      if (x < 0 || y < 0 || x >= window.x || y >= window.y)
+        throw bad("(" + st.args[0] + ", " + st.args[1] + ") is outside the " + std::to_string(int(window.x)) + "x" +
+                  std::to_string(int(window.y)) + " window");
+    }
+    if (a == "drag") {
+      needNumber(1, "a distance in pixels");
+      needNumber(2, "a distance in pixels");
+      if (needNumber(3, "a time in seconds") < 0) throw bad("a drag cannot take negative time");
+    }
+    if (a == "expect-near") {
+      for (std::size_t i = 1; i < 4; ++i) needNumber(i, "a coordinate");
+      if (needNumber(4, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
+    }
+    if (a == "expect-yaw") {
+      needNumber(1, "an angle in degrees");
+      if (needNumber(2, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
+    }
+    if (a == "set-key") {
+      const auto* e = catalogueEntry(st.args[0]);
+      if (!e) throw bad("\"" + st.args[0] + "\" is no key of the game");
+      if (e->type == 'i' && !integer(st.args[1]))
+        throw bad("key \"" + st.args[0] + "\" holds an integer, found \"" + st.args[1] + "\"");
+      if (e->type == 'f' && !number(st.args[1]))
+        throw bad("key \"" + st.args[0] + "\" holds a number, found \"" + st.args[1] + "\"");
     }
     s.steps_.push_back(std::move(st));
   }
@@ -106,16 +260,50 @@ Script Script::parse(const std::string& text, const std::string& where) {
   return s;
 }
 
+double Script::endTime() const {
+  double end = 0;
+  for (const ScriptStep& s : steps_) {
+    end = std::max(end, s.at);
+    if (s.action == "drag") end = std::max(end, s.at + *number(s.args[3]));
+  }
+  return end;
+}
+
 bool Script::runDue(engine::Runtime& rt) {
+  if (aborted()) return false;
   bool ok = true;
-  while (next_ < steps_.size() && steps_[next_].at <= rt.time().unscaledTime + 1e-6) {
+  advanceDrags(rt);
+  while (!aborted() && next_ < steps_.size() && steps_[next_].at <= rt.time().unscaledTime + 1e-6) {
     if (!run(rt, steps_[next_])) {
       ok = false;
       ++failures_;
     }
     ++next_;
   }
-  return ok;
+  // Whatever the steps sent reaches the UI now, before the frame that follows.
+  if (auto* r = engine::UiRouter::of(rt)) r->flush();
+  return ok && !aborted();
+}
+
+// A drag moves its finger on every frame, in real time, and lifts it on the frame after it arrives.
+void Script::advanceDrags(engine::Runtime& rt) {
+  auto* router = engine::UiRouter::of(rt);
+  for (auto it = drags_.begin(); it != drags_.end();) {
+    Drag& d = *it;
+    if (!router || !router->fingerDown(d.finger)) {
+      it = drags_.erase(it);
+      continue;
+    }
+    if (d.arrived) {
+      router->touchUp(d.finger);
+      it = drags_.erase(it);
+      continue;
+    }
+    double k = d.seconds > 0 ? std::min(1.0, (rt.time().unscaledTime - d.start) / d.seconds) : 1.0;
+    router->touchMove(d.finger, d.from + d.by * float(k));
+    d.arrived = k >= 1.0;
+    ++it;
+  }
 }
 
 bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
@@ -124,29 +312,113 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     engine::logError("script ", place, why);
     return false;
   };
+  // Not a failed check: the step cannot be done, and what follows would run on a false footing.
+  auto abort = [&](const std::string& why) {
+    abortReason_ = place + why;
+    engine::logError("script ", place, why, "; the run stops here");
+    return false;
+  };
   const std::string& a0 = s.args.empty() ? std::string() : s.args[0];
+  auto* router = engine::UiRouter::of(rt);
+  glm::vec2 window = router ? router->screen() : glm::vec2(1280, 720);
+
   if (s.action == "press" || s.action == "hold" || s.action == "release") {
-    engine::GameObject* o = rt.find(a0);
-    auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-    if (!b) return fail("no active button named \"" + a0 + "\" in \"" + rt.activeSceneName() + "\"");
-    if (s.action == "press") {
-      if (!b->click()) return fail("button \"" + a0 + "\" is not interactable");
-    } else if (s.action == "hold") {
-      b->press();
-    } else {
-      b->release(true);
+    if (!router) return abort("this run has no UI router");
+    if (s.action == "release") {
+      auto it = held_.find(a0);
+      if (it == held_.end()) return abort("button \"" + a0 + "\" is not held (hold it first)");
+      router->touchUp(it->second);
+      held_.erase(it);
+      return true;
     }
+    engine::GameObject* o = rt.find(a0);
+    if (!o) o = rt.findIncludingInactive(a0);
+    if (!o || !o->getComponent<engine::Button>())
+      return abort("no button named \"" + a0 + "\" in \"" + rt.activeSceneName() + "\"");
+    if (std::string why = router->unreachable(*o); !why.empty()) return abort("button \"" + a0 + "\" " + why);
+    int finger = router->touchDown(*router->centreOf(*o));
+    if (s.action == "press")
+      router->touchUp(finger);
+    else
+      held_[a0] = finger;
+    return true;
+  }
+  if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up") {
+    if (!router) return abort("this run has no UI router");
+    if (s.action == "touch-up") {
+      if (!router->touchUp(touchFinger_)) return abort("touch-up without a touch-down");
+      touchFinger_ = -1;
+      return true;
+    }
+    glm::vec2 p = toTouch({float(*number(s.args[0])), float(*number(s.args[1]))}, window);
+    if (s.action == "touch-down") {
+      if (router->fingerDown(touchFinger_)) router->touchUp(touchFinger_);
+      touchFinger_ = router->touchDown(p);
+    } else if (!router->touchMove(touchFinger_, p)) {
+      return abort("touch-move without a touch-down");
+    }
+    return true;
+  }
+  if (s.action == "drag") {
+    if (!router) return abort("this run has no UI router");
+    engine::GameObject* o = rt.find(a0);
+    if (!o) return abort("no active object named \"" + a0 + "\" to drag");
+    auto centre = router->centreOf(*o);
+    if (!centre) return abort("\"" + a0 + "\" is not drawn on an active canvas");
+    glm::vec2 by{float(*number(s.args[1])), -float(*number(s.args[2]))};
+    glm::vec2 end = *centre + by;
+    if (end.x < 0 || end.y < 0 || end.x >= window.x || end.y >= window.y)
+      return abort("the drag from \"" + a0 + "\" would end outside the window");
+    Drag d;
+    d.finger = router->touchDown(*centre);
+    d.from = *centre;
+    d.by = by;
+    d.start = rt.time().unscaledTime;
+    d.seconds = *number(s.args[3]);
+    d.place = place;
+    drags_.push_back(d);
     return true;
   }
   if (s.action == "slider") {
     engine::GameObject* o = rt.find(a0);
     auto* sl = o ? o->getComponent<engine::Slider>() : nullptr;
-    if (!sl) return fail("no active slider named \"" + a0 + "\"");
-    sl->setValue(std::stof(s.args[1]));
+    if (!sl) return abort("no active slider named \"" + a0 + "\"");
+    sl->setValue(float(*number(s.args[1])));
+    return true;
+  }
+  if (s.action == "type") {
+    // As a player does it: the field's whole text typed over, then Enter.
+    engine::GameObject* o = rt.find(a0);
+    auto* f = o ? o->getComponent<engine::InputField>() : nullptr;
+    if (!f || !f->usable()) return fail("no active text field named \"" + a0 + "\"");
+    f->selectAll();
+    engine::textedit::insert(*f, s.args[1]);
+    f->endEdit();
     return true;
   }
   if (s.action == "key") {
     if (auto* in = rt.service<engine::Input>()) in->setKey(a0, s.args[1] == "down");
+    return true;
+  }
+  if (s.action == "set-key") {
+    engine::PrefStore* st = rt.store();
+    if (!st) return abort("this run has no store");
+    switch (catalogueEntry(a0)->type) {
+      case 'i': st->setInt(a0, *integer(s.args[1])); break;
+      case 'f': st->setFloat(a0, float(*number(s.args[1]))); break;
+      default: st->setString(a0, s.args[1]); break;
+    }
+    return true;
+  }
+  if (s.action == "timescale") {
+    rt.time().timeScale = float(*number(a0));
+    return true;
+  }
+  if (s.action == "tilt") {
+    if (auto* in = rt.service<engine::Input>()) {
+      float x = float(*number(a0));
+      in->acceleration = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x)), 0.0f};
+    }
     return true;
   }
   if (s.action == "expect-scene") {
@@ -185,7 +457,33 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     if (t->text != s.args[1]) return fail("text \"" + a0 + "\" is \"" + t->text + "\", expected \"" + s.args[1] + "\"");
     return true;
   }
-  return fail("unknown action " + s.action);
+  if (s.action == "expect-near") {
+    engine::GameObject* o = rt.findIncludingInactive(a0);
+    if (!o) return fail("no object named \"" + a0 + "\"");
+    glm::vec3 want{float(*number(s.args[1])), float(*number(s.args[2])), float(*number(s.args[3]))};
+    glm::vec3 got = o->transform().position();
+    float off = glm::length(got - want);
+    if (off > float(*number(s.args[4]))) {
+      std::ostringstream os;
+      os << "object \"" << a0 << "\" is at (" << got.x << ", " << got.y << ", " << got.z << "), " << off
+         << " from the expected point";
+      return fail(os.str());
+    }
+    return true;
+  }
+  if (s.action == "expect-yaw") {
+    engine::GameObject* o = rt.findIncludingInactive(a0);
+    if (!o) return fail("no object named \"" + a0 + "\"");
+    float got = yawDegrees(o->transform().rotation());
+    float off = std::fabs(std::remainder(got - float(*number(s.args[1])), 360.0f));
+    if (off > float(*number(s.args[2]))) {
+      std::ostringstream os;
+      os << "object \"" << a0 << "\" faces " << got << " degrees";
+      return fail(os.str());
+    }
+    return true;
+  }
+  return abort("unknown action " + s.action);
 }
 
 }  // namespace app

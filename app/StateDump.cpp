@@ -1,21 +1,92 @@
 #include "app/StateDump.h"
 
-#include <fstream>
 #include <iostream>
 
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileWrite.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
 #include "game/race/GamePlayController.h"
+#include "game/flow/LoadingScript.h"
 
 namespace app {
 
-nlohmann::json stateDump(const engine::Runtime& rt) {
+namespace {
+
+float yawDegrees(const glm::quat& q) {
+  glm::vec3 f = q * glm::vec3(0, 0, 1);
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+
+// The camera whose picture is on top: the enabled one of highest depth (the last of equals).
+const engine::Camera* activeCamera(const engine::Runtime& rt) {
+  const engine::Camera* best = nullptr;
+  for (auto* c : rt.findObjectsOfType<engine::Camera>())
+    if (c->enabled && (!best || c->depth >= best->depth)) best = c;
+  return best;
+}
+
+nlohmann::json audioState(const engine::Runtime& rt) {
+  nlohmann::json a;
+  const auto* device = rt.service<engine::AudioDevice>();
+  a["device"] = device ? device->name() : "none";
+  a["paused"] = device && device->paused();
+  nlohmann::json playing = nlohmann::json::array();
+  nlohmann::json music = nullptr;
+  for (auto* s : rt.findObjectsOfType<engine::AudioSource>()) {
+    if (!s->isPlaying()) continue;
+    nlohmann::json p = {{"object", s->gameObject().name()},
+                        {"clip", s->clip ? s->clip->name : ""},
+                        {"volume", s->volume()},
+                        {"mute", s->mute()},
+                        {"loop", s->loop}};
+    // The music is a looping source of one of the music clips (a car's engine loops too).
+    if (s->loop && s->clip && s->clip->name.find("Music") != std::string::npos && music.is_null()) music = p;
+    playing.push_back(std::move(p));
+  }
+  a["music"] = std::move(music);
+  a["playing"] = std::move(playing);
+  return a;
+}
+
+}  // namespace
+
+nlohmann::json stateDump(const engine::Runtime& rt, const std::vector<std::string>& objects) {
   nlohmann::json j;
   j["activeScene"] = rt.activeSceneName();
+  j["timeScale"] = rt.time().timeScale;
   j["time"] = rt.time().time;
   j["unscaledTime"] = rt.time().unscaledTime;
   j["frames"] = rt.time().frameCount;
+  const auto* quality = rt.service<engine::QualitySettings>();
+  j["qualityLevel"] = quality ? nlohmann::json(quality->level()) : nlohmann::json(nullptr);
+  j["audio"] = audioState(rt);
+  j["Loading_Index"] = game::LoadingScript::Loading_Index;
+  const engine::Camera* cam = activeCamera(rt);
+  j["activeCamera"] = cam ? nlohmann::json(cam->gameObject().name()) : nlohmann::json(nullptr);
+  if (!objects.empty()) {
+    nlohmann::json objs = nlohmann::json::object();
+    for (const std::string& name : objects) {
+      const engine::GameObject* o = rt.findIncludingInactive(name);
+      if (!o) {
+        objs[name] = nullptr;
+        continue;
+      }
+      glm::vec3 p = o->transform().position();
+      objs[name] = {{"position", {p.x, p.y, p.z}},
+                    {"yaw", yawDegrees(o->transform().rotation())},
+                    {"active", o->activeInHierarchy()}};
+    }
+    j["objects"] = std::move(objs);
+  }
   nlohmann::json keys = nlohmann::json::object();
   if (const engine::PrefStore* st = rt.store()) {
     for (auto& [name, v] : st->all()) {
@@ -43,19 +114,20 @@ nlohmann::json stateDump(const engine::Runtime& rt) {
   return j;
 }
 
-bool writeStateDump(const engine::Runtime& rt, const std::string& target) {
-  std::string text = stateDump(rt).dump(2);
+bool writeStateDump(const engine::Runtime& rt, const std::string& target, const std::vector<std::string>& objects) {
+  std::string text = stateDump(rt, objects).dump(2);
+  text += '\n';
   if (target == "-") {
-    std::cout << text << std::endl;
-    return true;
-  }
-  std::ofstream out(target);
-  if (!out) {
-    engine::logError("state dump: cannot write \"", target, "\"");
+    std::cout << text << std::flush;
+    if (std::cout) return true;
+    engine::logError("state dump: cannot write to standard output");
     return false;
   }
-  out << text << '\n';
-  return bool(out);
+  if (const std::string error = engine::writeWholeFile(target, text); !error.empty()) {
+    engine::logError("state dump: cannot write \"", target, "\": ", error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace app

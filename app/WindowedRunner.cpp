@@ -78,7 +78,7 @@ bool openPictureWindow(engine::SdlWindow& window, int width, int height) {
 int runScreenshot(const AppOptions& options) {
   // A script can walk to the view to be pictured (e.g. press "Play" for the garage).
   std::optional<Script> script;
-  if (!Script::loadOption(options.script, script)) return 2;
+  if (!Script::loadOption(options.script, script, {float(options.width), float(options.height)})) return 2;
   engine::SdlWindow window;
   if (!openPictureWindow(window, options.width, options.height)) return 3;
   // A fixed 1/60 s step whatever --step says: the same command gives the same picture.
@@ -103,6 +103,10 @@ int runScreenshot(const AppOptions& options) {
   double end = rt.time().unscaledTime + options.after;
   while (rt.time().unscaledTime + 1e-9 < end && !rt.quitRequested()) {
     if (script) script->runDue(rt);
+    if (script && script->aborted()) {
+      std::cerr << "stuntline: " << script->abortReason() << "\n";
+      return 2;
+    }
     rt.tick();
   }
   std::vector<std::uint8_t> pixels;

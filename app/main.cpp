@@ -1,23 +1,58 @@
 // Entry point: parses the command line and hands over to the windowed, the
 // headless, the screenshot or the drive-test runner.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <set>
+#include <string_view>
 
+#include "app/DriveCommand.h"
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
-#if __has_include("app/WindowedRunner.h")
 #include "app/WindowedRunner.h"
-#define STUNTLINE_HAS_WINDOW 1
-#endif
-#if __has_include("app/DriveCommand.h")
-#include "app/DriveCommand.h"
-#define STUNTLINE_HAS_DRIVE 1
-#endif
+
+namespace {
+
+// A day of game time: longer runs are typing mistakes, and a huge one would never end.
+constexpr double kMaxRunSeconds = 24 * 60 * 60;
+
+// "-headless" would otherwise be read as the short flags -h -e -a ... and print the help.
+bool isSingleDashLongOption(std::string_view arg) {
+  if (arg.size() < 3 || arg[0] != '-' || arg[1] == '-') return false;
+  double number = 0;
+  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), number);
+  return ec != std::errc() || end != arg.data() + arg.size();  // "-0.5" is a (bad) value, not an option
+}
+
+// WIDTHxHEIGHT, each 16..8192; digits only, so "-5" cannot wrap and 4294967312 cannot overflow to 16.
+bool parseSize(const std::string& size, int& width, int& height) {
+  const size_t x = size.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  const auto number = [](std::string_view text, int& out) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= 16 && out <= 8192;
+  };
+  const std::string_view all(size);
+  return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (isSingleDashLongOption(argv[i])) {
+      std::cerr << "stuntline: \"" << argv[i] << "\" is not an option; long options take two dashes (-"
+                << argv[i] << ")\n";
+      return 2;
+    }
+  }
   CLI::App cli{"Stuntline: a car-stunt driving game"};
   // CLI11's range checks let "nan" through (every comparison with it is false): a NaN step
   // never advances the clock and a NaN length ends the run at once, reported as success.
@@ -29,31 +64,44 @@ int main(int argc, char** argv) {
         return {};
       },
       "FINITE");
+  const CLI::Validator nonEmpty(
+      [](std::string& s) -> std::string {
+        return s.empty() ? std::string("an empty value is not allowed") : std::string();
+      },
+      "NONEMPTY");
   app::AppOptions o;
   std::string dataDir, assetDir, size;
   cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
-  cli.add_option("--scene", o.startScene, "start scene (default: the splash)");
-  cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)");
-  cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)");
+  cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
+  cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)")
+      ->check(nonEmpty);
+  cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)")->check(nonEmpty);
   cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")->check(finite)->check(CLI::Range(0.0005, 0.5));
   cli.add_option("--seconds", o.seconds, "headless: how long to run (default: the script's length, or 10)")
-      ->check(finite)->check(CLI::NonNegativeNumber);
-  cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)");
-  cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line");
-  cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
-  cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
-  cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+      ->check(finite)->check(CLI::Range(0.0, kMaxRunSeconds));
+  cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)")
+      ->check(nonEmpty);
+  cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line")->check(nonEmpty);
+  cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time")
+      ->check(nonEmpty);
+  cli.add_option("--after", o.after, "screenshot: game seconds to run first")
+      ->check(finite)->check(CLI::Range(0.0, kMaxRunSeconds));
+  cli.add_option("--size", size, "screenshot or window: WIDTHxHEIGHT (default 1280x720)")->check(nonEmpty);
+  cli.add_option("--ads", o.ads,
+                 "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
+                 "or off (no ads)")
+      ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
+  std::string dumpObjects;
+  cli.add_option("--dump-objects", dumpObjects, "with --dump-state: NAME,... objects whose world position and yaw are added");
   cli.add_flag("--autopilot", o.autopilot,
-               "the level scenes drive themselves: route, nitro, the tutorial's nitro hint, \"Claim\", "
-               "then they stop at the result");
-#ifdef STUNTLINE_HAS_DRIVE
+               "the level and free-drive scenes drive themselves: route, nitro, the tutorial's nitro hint, "
+               "\"Claim\", then they stop at the result");
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
                "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
                "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
-#endif
   app::LevelCheckOptions levelCheck;
   auto* checkLevels = cli.add_option("--check-levels", levelCheck.files,
                                      "validate level files (default: all thirty) and drive each with the autopilot; "
@@ -62,7 +110,6 @@ int main(int argc, char** argv) {
   cli.add_option("--check-setup", levelCheck.setup,
                  "level check: first (car 0 at first-run values), mid (car 0 part upgraded), best (car 9 fully "
                  "upgraded) or both (first and best, the default)");
-#ifdef STUNTLINE_HAS_DRIVE
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
@@ -71,61 +118,65 @@ int main(int argc, char** argv) {
       "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
       "  stuntline --check-levels assets/levels/stunt/level02.json --screenshot jump.png --after 12\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
-#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.dataDir = dataDir;
+  for (std::size_t at = 0; !dumpObjects.empty() && at <= dumpObjects.size();) {
+    std::size_t comma = std::min(dumpObjects.find(',', at), dumpObjects.size());
+    if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
+    at = comma + 1;
+  }
   o.assetDir = assetDir;
-  if (!size.empty()) {
-    unsigned w = 0, h = 0;
-    char x = 0;
-    int used = 0;
-    // %n catches trailing garbage ("1280x720junk"); digits only, as %u would take "-5" and wrap it.
-    const bool digits = size.find_first_not_of("0123456789xX") == std::string::npos;
-    if (!digits || std::sscanf(size.c_str(), "%u%c%u%n", &w, &x, &h, &used) != 3 || used != int(size.size()) ||
-        (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 || h > 8192) {
-      std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
-      return 2;
-    }
-    o.width = int(w);
-    o.height = int(h);
-  }
-  if (checkLevels->count() > 0 && !o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
+  if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
+    std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
     return 2;
-#endif
   }
-  if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
-#ifdef STUNTLINE_HAS_DRIVE
-  if (driveTest && !o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
-  }
-  if (driveTest) return app::runDriveTest(drive);
-#endif
+  // An option the chosen mode would not use is refused: silently dropping it hides a typo in a
+  // test command behind a run that does something else.
+  std::string mode = "a windowed run";
+  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size"};
   if (!o.screenshot.empty()) {
-#ifdef STUNTLINE_HAS_WINDOW
-    return app::runScreenshot(o);
-#else
-    std::cerr << "stuntline: this build has no renderer for screenshots\n";
-    return 2;
-#endif
+    mode = "--screenshot";
+    // A picture is a headless run that draws: saying so is not a mistake.
+    uses = {"--screenshot", "--headless", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
+  } else if (o.headless) {
+    mode = "--headless";
+    uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script",
+            "--dump-objects"};
   }
+  // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
+  uses.insert({"--ads", "--autopilot"});
+  if (checkLevels->count() > 0) {
+    mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
+    uses = {"--check-levels", "--check-setup", "--headless"};
+    if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
+  } else if (cli.count("--check-setup")) {
+    std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
+    return 2;
+  }
+  if (driveTest) {
+    mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
+    uses = {"--drive-test", "--headless", "--car"};
+    if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
+  } else if (cli.count("--car")) {
+    std::cerr << "stuntline: --car is only used by --drive-test\n";
+    return 2;
+  }
+  for (const CLI::Option* opt : cli.get_options()) {
+    const std::string name = opt->get_name();
+    if (name == "--help" || opt->count() == 0 || uses.count(name)) continue;
+    std::cerr << "stuntline: " << name << " is not used by " << mode << "\n";
+    return 2;
+  }
+  if (checkLevels->count() > 0 && !o.screenshot.empty())
+    return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
+  if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
+  if (driveTest && !o.screenshot.empty()) return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
+  if (driveTest) return app::runDriveTest(drive);
+  if (!o.screenshot.empty()) return app::runScreenshot(o);
   if (o.headless) return app::runHeadless(o);
-#ifdef STUNTLINE_HAS_WINDOW
   return app::runWindowed(o);
-#else
-  std::cerr << "stuntline: this build has no window yet; use --headless\n";
-  return 2;
-#endif
 }

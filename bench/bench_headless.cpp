@@ -18,7 +18,10 @@ app::AppOptions options() {
 
 void BM_SplashFrame(benchmark::State& state) {
   engine::setLogLevel(engine::LogLevel::Warn);
-  app::GameApp game(options());
+  app::AppOptions o = options();
+  // 0: the local ad networks as shipped; 1: ads off (the null networks).
+  if (state.range(0) == 1) o.ads = "off";
+  app::GameApp game(o);
   game.start();
   for (auto _ : state) {
     game.runtime().tick();
@@ -31,7 +34,7 @@ void BM_SplashFrame(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SplashFrame);
+BENCHMARK(BM_SplashFrame)->Arg(0)->Arg(1);
 
 struct Spinner : engine::Behaviour {
   void update() override { transform().localPosition.y += time().deltaTime; }
@@ -53,8 +56,9 @@ void BM_TwoThousandObjects(benchmark::State& state) {
 BENCHMARK(BM_TwoThousandObjects)->Arg(0)->Arg(90);
 
 void BM_FrameThatWroteNothing(benchmark::State& state) {
-  engine::Runtime rt;
+  // The store first: the Runtime commits it one last time as it goes.
   auto store = engine::PrefStore::inMemory();
+  engine::Runtime rt;
   rt.setStore(store.get());
   rt.tick();
   for (auto _ : state) rt.tick();

@@ -5,7 +5,6 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
-#include "engine/store/PrefStore.h"
 
 namespace engine {
 namespace {
@@ -176,8 +175,10 @@ void Runtime::awakeBehaviour(Behaviour* b) {
 
 void Runtime::objectActivationChanged(GameObject& obj) {
   bool now = obj.activeInHierarchy();
-  for (auto& c : obj.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+  // By index: an awake or onEnable hook may add a component to this object.
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
       if (b->dead_) continue;
       if (!b->awoken_) {
         // Activation wakes at once, as the creator has set the fields by then.
@@ -304,8 +305,8 @@ void Runtime::resumeSequences(bool endOfFrame) {
 void Runtime::destroyNow(GameObject& obj) {
   for (Transform* c : std::vector<Transform*>(obj.transform().children())) destroyNow(c->gameObject());
   obj.destroyed_ = true;
-  for (auto& c : obj.components_) {
-    auto* b = dynamic_cast<Behaviour*>(c.get());
+  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
     if (!b || b->dead_) continue;
     retire(*b);
     cancelAllInvokes(*b);
@@ -525,10 +526,16 @@ void Runtime::runSeconds(double seconds) {
   while (time_.unscaledTime < end && !quit_) tick();
 }
 
+void Runtime::addSubsystem(Subsystem* s) {
+  auto at = std::upper_bound(subsystems_.begin(), subsystems_.end(), s,
+                             [](const Subsystem* a, const Subsystem* b) { return a->order() < b->order(); });
+  subsystems_.insert(at, s);
+}
+
 void Runtime::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
 
 void Runtime::commitStore() {
-  if (store_ && store_->hasPending()) store_->commit();
+  if (commitTarget_ && commitTarget_->hasPending()) commitTarget_->commit();
 }
 
 }  // namespace engine

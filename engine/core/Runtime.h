@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Committable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
@@ -128,11 +129,18 @@ class Runtime {
     auto it = services_.find(typeid(T));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
-  void addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  void addSubsystem(Subsystem* s);  // placed by Subsystem::order()
   void removeSubsystem(Subsystem* s);
 
+  // The saved state: read by the game through store(), committed by the frame
+  // through its Committable side only. A template, so the core never needs the
+  // store's definition: the caller that hands one in has it.
   PrefStore* store() const { return store_; }
-  void setStore(PrefStore* s) { store_ = s; }
+  template <class Store>
+  void setStore(Store* s) {
+    store_ = s;
+    commitTarget_ = s;
+  }
   void commitStore();  // pause, quit and scene change call it too
 
   // Frame-order probe for the test that pins the order.
@@ -199,6 +207,7 @@ class Runtime {
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<Subsystem*> subsystems_;
   PrefStore* store_ = nullptr;
+  Committable* commitTarget_ = nullptr;
   bool quit_ = false;
   bool shuttingDown_ = false;
   bool inUpdate_ = false;

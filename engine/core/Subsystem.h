@@ -15,6 +15,10 @@ class Subsystem {
   virtual void afterFixedSteps(Runtime&, float) {} // interpolation factor for drawing
   virtual void render(Runtime&) {}
   virtual void sceneUnloading(Runtime&) {}         // objects of the old scene are about to go
+  // Lower runs first within each hook; equal ones keep their registration order.
+  // Device layers poll before the UI router takes its share of their touches.
+  virtual int order() const { return 0; }
+  static constexpr int kDeviceOrder = -100;
 };
 
 }  // namespace engine

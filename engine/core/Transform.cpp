@@ -44,11 +44,31 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setPosition(const glm::vec3& world) {
+  hasDrawPose_ = false;
   localPosition = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
 }
 
 void Transform::setRotation(const glm::quat& world) {
+  hasDrawPose_ = false;
   localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+void Transform::setDrawPose(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
+  glm::mat4 drawn = glm::translate(glm::mat4(1.0f), worldPosition) * glm::mat4_cast(worldRotation);
+  glm::mat4 real = glm::translate(glm::mat4(1.0f), position()) * glm::mat4_cast(rotation());
+  drawOffset_ = drawn * glm::inverse(real);
+  hasDrawPose_ = true;
+}
+
+glm::mat4 Transform::drawMatrix() const {
+  if (hasDrawPose_) return drawOffset_ * worldMatrix();
+  return parent_ ? parent_->drawMatrix() * localMatrix() : localMatrix();
+}
+
+glm::quat Transform::drawRotation() const {
+  const Transform* t = this;
+  while (t && !t->hasDrawPose_) t = t->parent_;
+  return t ? glm::quat_cast(glm::mat3(t->drawOffset_)) * rotation() : rotation();
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }

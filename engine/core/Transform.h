@@ -44,12 +44,25 @@ class Transform {
 
   Transform* findChild(std::string_view name) const;  // direct children, by object name
 
+  // Drawing only. Between physics steps a moving body is drawn a little ahead
+  // of where it is; the physics world sets that pose each frame, and children
+  // are drawn with their parent. Gameplay, triggers and the next step read the
+  // real pose above and never this. setPosition/setRotation drop it.
+  void setDrawPose(const glm::vec3& worldPosition, const glm::quat& worldRotation);
+  void clearDrawPose() { hasDrawPose_ = false; }
+  bool hasDrawPose() const { return hasDrawPose_; }
+  glm::mat4 drawMatrix() const;
+  glm::vec3 drawPosition() const { return glm::vec3(drawMatrix()[3]); }
+  glm::quat drawRotation() const;
+
  private:
   friend class GameObject;
   void detachChild(Transform* child);
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  glm::mat4 drawOffset_{1.0f};  // world-space move from the real pose to the drawn one
+  bool hasDrawPose_ = false;
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 // trigger volumes and raycast vehicles. Installed once as a Runtime service
 // and subsystem (install()); the Runtime steps it at the fixed rate on scaled
 // time. Components register themselves; the world owns every Bullet object.
-// It knows no game rule: what a trigger means is up to the behaviours.
+// It knows no game rule: what a trigger means is up to the behaviours. The
+// step and raycasts are here; bodies, triggers and vehicles each have a file
+// of their own over the shared records of PhysicsWorldImpl.h.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -25,6 +25,18 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
   return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
 
+// Length in bytes of a bidirectional control character at s[at] (UTF-8), or 0. These reorder how
+// the rest of the line is shown, so a link could read as another host than the one it opens.
+std::size_t bidiControlAt(const std::string& s, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+  const unsigned a = byte(at), b = byte(at + 1), c = byte(at + 2);
+  if (a == 0xd8 && b == 0x9c) return 2;                                    // U+061C
+  if (a != 0xe2) return 0;
+  if (b == 0x80 && (c == 0x8e || c == 0x8f || (c >= 0xaa && c <= 0xae))) return 3;  // U+200E/F, U+202A-E
+  if (b == 0x81 && c >= 0xa6 && c <= 0xa9) return 3;                       // U+2066-9
+  return 0;
+}
+
 // A link the browser may open: http(s), a host, and nothing that could split it
 // into two arguments or hide part of it in a log.
 bool isWebUrl(const std::string& url) {
@@ -36,15 +48,39 @@ bool isWebUrl(const std::string& url) {
   else
     return false;
   if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
+  for (std::size_t k = 0; k < url.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(url[k]);
+    if (c <= 0x20 || c == 0x7f || bidiControlAt(url, k)) return false;
+  }
   return true;
 }
 
+// A link as a log line may show it: at most 120 bytes of it, with control and bidirectional
+// characters written as escapes so the line reads as what it holds.
 std::string printable(const std::string& s) {
-  std::string out = s.substr(0, 200);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  constexpr std::size_t kShown = 120;
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t k = 0;
+  for (; k < s.size() && k < kShown; ++k) {
+    const unsigned char c = static_cast<unsigned char>(s[k]);
+    if (const std::size_t n = bidiControlAt(s, k)) {
+      const unsigned cp = n == 2 ? 0x061c
+                                 : ((static_cast<unsigned char>(s[k]) & 0x0f) << 12) |
+                                       ((static_cast<unsigned char>(s[k + 1]) & 0x3f) << 6) |
+                                       (static_cast<unsigned char>(s[k + 2]) & 0x3f);
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += hex[(cp >> shift) & 15];
+      k += n - 1;
+    } else if (c < 0x20 || c == 0x7f || c == '\\') {
+      out += c == '\\' ? std::string("\\\\") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  // Not cut inside a UTF-8 character.
+  while (k < s.size() && (static_cast<unsigned char>(s[k]) & 0xc0) == 0x80) out += s[k++];
+  if (k < s.size()) out += "... (" + std::to_string(s.size()) + " bytes)";
   return out;
 }
 
@@ -69,7 +105,8 @@ void DesktopPlatform::applyScreenSaver() const {
 
 bool DesktopPlatform::openUrl(const std::string& url) {
   if (!isWebUrl(url)) {
-    logWarn("platform: not opening '", printable(url), "': only http and https links are opened");
+    logWarn("platform: not opening '", printable(url),
+            "': only http and https links without spaces, control or bidirectional characters are opened");
     return false;
   }
   // The browser gets no terminal input, default signal handling and its own process
@@ -95,7 +132,7 @@ bool DesktopPlatform::openUrl(const std::string& url) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&files);
   if (rc != 0) {
-    logWarn("platform: could not start '", opener_, "' to open ", url, ": ", std::strerror(rc));
+    logWarn("platform: could not start '", opener_, "' to open '", printable(url), "': ", std::strerror(rc));
     return false;
   }
   try {
@@ -107,7 +144,6 @@ bool DesktopPlatform::openUrl(const std::string& url) {
   } catch (const std::system_error&) {
     // Without a thread the finished opener stays a zombie until we exit: harmless.
   }
-  openedUrls.push_back(url);
   return true;
 }
 

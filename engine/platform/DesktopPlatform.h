@@ -15,7 +15,8 @@ class DesktopPlatform : public Platform {
   explicit DesktopPlatform(std::string opener = "xdg-open");
 
   void setScreenNeverSleeps(bool on) override;
-  // Only http and https links, with no spaces or control characters. Returns whether
+  // Only http and https links, with no spaces, control or bidirectional characters; a refusal
+  // is logged with the link shortened and escaped. Returns whether
   // the opener started; it runs on its own and is reaped without blocking the game.
   bool openUrl(const std::string& url) override;
 

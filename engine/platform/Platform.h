@@ -1,9 +1,10 @@
 // What the game asks of the machine it runs on: keep the screen awake, open a
-// link, ask whether another title is installed, quit. The desktop version
-// spawns a browser with an argument vector; the null version records calls.
+// link, ask whether another title is installed, quit. This base is the null
+// platform of headless runs (it opens nothing and only remembers the two
+// flags); the desktop version spawns a browser with an argument vector, and
+// tests put a recording fake behind the same interface.
 #pragma once
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -12,14 +13,12 @@ class Platform {
   virtual ~Platform() = default;
   virtual void setScreenNeverSleeps(bool on) { neverSleep_ = on; }
   bool screenNeverSleeps() const { return neverSleep_; }
-  virtual bool openUrl(const std::string& url) {
-    openedUrls.push_back(url);
-    return true;
-  }
+  // True when the link was handed to something that opens it; headless there
+  // is nothing to open it with, and the game goes on as if it were shown.
+  virtual bool openUrl(const std::string& url);
   virtual bool isAppInstalled(const std::string&) const { return false; }
   virtual void quit() { quitRequested = true; }
 
-  std::vector<std::string> openedUrls;
   bool quitRequested = false;
 
  private:

@@ -9,17 +9,31 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/ui/TextEditing.h"
 
 namespace engine {
 namespace {
 constexpr int kFirstFinger = 1;  // touch 0 is the mouse
 constexpr float kMouseAxisPerPixel = 0.1f;
+// Copy and paste in text fields go through the desktop's clipboard.
+class SdlClipboard : public Clipboard {
+ public:
+  std::string text() const override {
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+  }
+  void setText(std::string s) override { SDL_SetClipboardText(s.c_str()); }
+};
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f; }
 }  // namespace
 
-SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(rt) {
+SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(UiRouter::of(rt)) {
+  if (!router_) router_ = &UiRouter::install(rt);
   if (!rt.service<Input>()) rt.setService(std::make_shared<Input>());
   if (!rt.service<AppEvents>()) rt.setService(std::make_shared<AppEvents>());
+  rt.setService<Clipboard>(std::make_shared<SdlClipboard>());
   // A phone-style accelerometer, where the platform has one.
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i))) break;
@@ -52,9 +66,9 @@ void SdlInput::pollEvents(Runtime& rt) {
   while (SDL_PollEvent(&e)) handle(rt, e, *in);
   updateDevices(*in, rt.time().unscaledDeltaTime);
   glm::ivec2 size = window_.drawableSize();
-  in->touches = router_.route(raw_, glm::vec2(size));
+  router_->setDeviceTouches(raw_, glm::vec2(size));
 
-  bool wantText = router_.focusedField() != nullptr;
+  bool wantText = router_->focusedField() != nullptr;
   if (wantText != textInputOn_) {
     wantText ? SDL_StartTextInput() : SDL_StopTextInput();
     textInputOn_ = wantText;
@@ -86,11 +100,11 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
       bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
       // A focused text field eats its editing keys; the game does not see them.
-      if (down && router_.focusedField() && router_.keyInput(name, shift, ctrl)) break;
+      if (down && router_->focusedField() && router_->keyInput(name, shift, ctrl)) break;
       if (!down || !e.key.repeat) in.setKey(name, down);
       break;
     }
-    case SDL_TEXTINPUT: router_.textInput(e.text.text); break;
+    case SDL_TEXTINPUT: router_->textInput(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       raw_.erase(std::remove_if(raw_.begin(), raw_.end(), [](const Touch& t) { return t.fingerId == 0; }), raw_.end());

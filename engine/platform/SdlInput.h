@@ -1,9 +1,10 @@
 // Reads SDL's events once per frame (the input phase) and fills the runtime's
 // Input: keys by SDL key name, the mouse as touch 0, fingers as touches 1..,
 // gamepads, the accelerometer (or a tilt made from the steering keys), and
-// the horizontal mouse axis. Touches go to the UI router first; the game sees
-// only those that did not start on the UI. Also: quit on window close, F11
-// fullscreen, focus changes as AppEvents. Owned by the windowed runner.
+// the horizontal mouse axis. Touches go to the runtime's UI router (the
+// UiRouter service, installed by the app), which gives the game only those
+// that did not start on the UI. Also: quit on window close, F11 fullscreen,
+// focus changes as AppEvents. Owned by the windowed runner.
 #pragma once
 #include <vector>
 
@@ -24,7 +25,7 @@ class SdlInput : public Subsystem {
   SdlInput(Runtime& rt, SdlWindow& window);
   ~SdlInput() override;
   void pollEvents(Runtime& rt) override;
-  UiRouter& router() { return router_; }
+  int order() const override { return kDeviceOrder; }
 
  private:
   void handle(Runtime& rt, const SDL_Event& e, Input& in);
@@ -32,7 +33,7 @@ class SdlInput : public Subsystem {
   void updateDevices(Input& in, float dt);
 
   SdlWindow& window_;
-  UiRouter router_;
+  UiRouter* router_;
   std::vector<Touch> raw_;  // every touch, before the UI takes its share
   std::vector<_SDL_GameController*> pads_;
   _SDL_Sensor* accel_ = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/platform/FileWrite.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/GlShaders.h"
@@ -320,7 +321,7 @@ void GlRenderer::drawShadowMap(const glm::mat4& lightViewProj, int size) {
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
     GpuMesh* g = gpuMesh(r->mesh);
-    glm::mat4 model = r->transform().worldMatrix();
+    glm::mat4 model = r->transform().drawMatrix();
     float sc = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (!sphereVisible(planes, glm::vec3(model * glm::vec4(g->center, 1)), g->radius * sc)) continue;
     depth_.set("uModel", model);
@@ -441,7 +442,7 @@ void GlRenderer::drawWorld(Runtime& rt, const Camera& cam, glm::ivec2 size, cons
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->mesh || r->mesh->indices.empty() || r->materials.empty()) continue;
     GpuMesh* g = gpuMesh(r->mesh);
-    glm::mat4 model = r->transform().worldMatrix();
+    glm::mat4 model = r->transform().drawMatrix();
     glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1));
     float sc = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (!sphereVisible(planes, center, g->radius * sc)) continue;
@@ -625,8 +626,17 @@ bool GlRenderer::renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::ui
 }
 
 bool GlRenderer::writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba) {
-  if (!stbi_write_png(path.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
-    logError("screenshot: cannot write \"", path, "\"");
+  // Encoded in memory and written here: stb's own file writer ignores a failed write or close.
+  std::string png;
+  const auto append = [](void* out, void* data, int n) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), std::size_t(n));
+  };
+  if (!stbi_write_png_to_func(append, &png, size.x, size.y, 4, rgba.data(), size.x * 4)) {
+    logError("screenshot: cannot encode \"", path, "\"");
+    return false;
+  }
+  if (const std::string error = writeWholeFile(path, png); !error.empty()) {
+    logError("screenshot: cannot write \"", path, "\": ", error);
     return false;
   }
   return true;

@@ -4,33 +4,21 @@
 
 #include <algorithm>
 #include <bit>
-#include <ctime>
-#include <limits>
+#include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/PrefFile.h"
+#include "engine/store/WalCheckpointer.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace preffile;
 
-constexpr const char* kFileName = "prefs.db";
-constexpr int kSchemaVersion = 1;
 // Another copy of the game writing the same file is the only expected contender; waiting longer
 // than this would stall a frame.
 constexpr int kBusyTimeoutMs = 50;
-
-// The column lists double as the CREATE text and as what an existing file must describe itself as.
-// Floats are kept as their 32-bit pattern in ival (REAL would lose -0.0 and NaN); fval repeats the
-// value only so the file reads sensibly in the sqlite3 shell.
-constexpr const char* kPrefsColumns =
-    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT";
-constexpr const char* kMetaColumns = "name TEXT PRIMARY KEY NOT NULL, value";
-
-// Codes written to the file; kept apart from the enum so reordering it cannot change saved data.
-constexpr int kCodeInt = 0;
-constexpr int kCodeFloat = 1;
-constexpr int kCodeString = 2;
 
 int typeCode(PrefType t) {
   switch (t) {
@@ -50,258 +38,123 @@ const char* typeName(PrefType t) {
   return "?";
 }
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
-
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-
-std::string columnText(sqlite3_stmt* s, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-  return p ? std::string(p, size_t(sqlite3_column_bytes(s, col))) : std::string();
-}
-
-// Runs a constant query, handing each row to onRow. Returns SQLITE_OK or the failing code.
-template <class F>
-int forEachRow(sqlite3* db, const char* sql, F&& onRow) {
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  StmtPtr stmt(raw);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(stmt.get());
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-enum class Fault { None, Damaged, Unusable };
-
-struct Check {
-  Fault fault = Fault::None;
-  std::string reason;
-};
-
-Check fromSqlite(sqlite3* db, int rc) {
-  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  const int primary = rc & 0xff;
-  // Only these say the bytes are bad; anything else (permissions, locks, I/O) is about the
-  // surroundings, and moving a possibly good file aside for it would lose the player's progress.
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return {Fault::Damaged, msg};
-  return {Fault::Unusable, msg};
-}
-
-Check damaged(std::string reason) { return {Fault::Damaged, std::move(reason)}; }
-
-// How a table describes itself, in the same words as kPrefsColumns; empty when it does not exist.
-std::string describeTable(sqlite3* db, const char* pragma, int& rc) {
-  std::string out;
-  rc = forEachRow(db, pragma, [&](sqlite3_stmt* s) {
-    if (!out.empty()) out += ", ";
-    out += columnText(s, 1);
-    const std::string type = columnText(s, 2);
-    if (!type.empty()) out += " " + type;
-    if (sqlite3_column_int(s, 5) != 0) out += " PRIMARY KEY";
-    if (sqlite3_column_int(s, 3) != 0) out += " NOT NULL";
-  });
+// A key or text from the file as a log line may show it: short, without control characters.
+std::string shown(std::string_view text) {
+  std::string out(text.substr(0, 80));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return out;
-}
-
-std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why) {
-  const bool hasInt = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
-  const int64_t ival = sqlite3_column_int64(s, 2);
-  switch (sqlite3_column_int(s, 1)) {
-    case kCodeInt:
-      if (hasInt && ival >= std::numeric_limits<int32_t>::min() &&
-          ival <= std::numeric_limits<int32_t>::max())
-        return PrefValue{PrefType::Int, int32_t(ival), 0, {}};
-      why = "int without a 32-bit integer";
-      return std::nullopt;
-    case kCodeFloat:
-      if (hasInt && ival >= 0 && ival <= std::numeric_limits<uint32_t>::max())
-        return PrefValue{PrefType::Float, 0, std::bit_cast<float>(uint32_t(ival)), {}};
-      why = "float without its 32-bit pattern";
-      return std::nullopt;
-    case kCodeString:
-      if (sqlite3_column_type(s, 4) == SQLITE_TEXT)
-        return PrefValue{PrefType::String, 0, 0, columnText(s, 4)};
-      why = "string without text";
-      return std::nullopt;
-    default:
-      why = "unknown type code " + columnText(s, 1);
-      return std::nullopt;
-  }
-}
-
-// Reads an existing file through a read-only connection, so a file that turns out not to be ours
-// is left exactly as it was found.
-Check readExisting(const fs::path& path, auto& out) {
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  DbPtr db(raw);
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  sqlite3_extended_result_codes(db.get(), 1);
-
-  std::vector<std::string> tables;
-  rc = forEachRow(db.get(),
-                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"
-                  " ORDER BY name",
-                  [&](sqlite3_stmt* s) { tables.push_back(columnText(s, 0)); });
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  if (tables.empty()) return {};  // an empty database (or a 0-byte file): ours to fill
-  if (std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
-    std::string list;
-    for (const auto& t : tables) list += (list.empty() ? "" : ", ") + t;
-    return damaged("no prefs table; it holds tables " + list);
-  }
-
-  const std::pair<const char*, const char*> layouts[] = {
-      {"prefs", kPrefsColumns}, {"meta", kMetaColumns}};
-  for (const auto& [table, expected] : layouts) {
-    const std::string pragma = std::string("PRAGMA table_info(") + table + ")";
-    const std::string found = describeTable(db.get(), pragma.c_str(), rc);
-    if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-    if (found.empty()) return damaged(std::string("no ") + table + " table");
-    if (found != expected)
-      return damaged(std::string("table ") + table + " has (" + found + "), expected (" + expected +
-                     ")");
-  }
-
-  std::string version = "missing";
-  bool versionOk = false;
-  rc = forEachRow(db.get(), "SELECT value FROM meta WHERE name = 'schema_version'",
-                  [&](sqlite3_stmt* s) {
-                    version = columnText(s, 0);
-                    versionOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
-                                sqlite3_column_int64(s, 0) == kSchemaVersion;
-                  });
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  if (!versionOk)
-    return damaged("schema version " + version + ", expected " + std::to_string(kSchemaVersion));
-
-  std::string integrity;
-  rc = forEachRow(db.get(), "PRAGMA integrity_check(1)",
-                  [&](sqlite3_stmt* s) { integrity = columnText(s, 0); });
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  // SQLite reports over several lines; the log keeps one line per event.
-  std::replace(integrity.begin(), integrity.end(), '\n', ' ');
-  if (integrity != "ok") return damaged("integrity check failed: " + integrity);
-
-  std::string badRow;
-  rc = forEachRow(db.get(), "SELECT key, type, ival, fval, sval FROM prefs", [&](sqlite3_stmt* s) {
-    if (!badRow.empty()) return;
-    std::string why = "key is not text";
-    std::optional<PrefValue> v;
-    if (sqlite3_column_type(s, 0) == SQLITE_TEXT) v = rowValue(s, why);
-    if (v)
-      out.insert_or_assign(columnText(s, 0), std::move(*v));
-    else
-      badRow = "key '" + columnText(s, 0) + "': " + why;
-  });
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  if (!badRow.empty()) return damaged("bad row, " + badRow);
-  return {};
-}
-
-fs::path withSuffix(const fs::path& p, std::string_view suffix) {
-  fs::path out = p;
-  out += std::string(suffix);
-  return out;
-}
-
-// Renames the file and its WAL companions to the first free prefs.db.damaged-<stamp>[-n] name.
-// Returns the new name of the main file, or empty with `error` set.
-fs::path moveAside(const fs::path& path, std::string& error) {
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-
-  const fs::path base = withSuffix(path, std::string(".damaged-") + stamp);
-  fs::path target = base;
-  std::error_code ec;
-  for (int n = 2;; ++n) {
-    if (!fs::exists(target, ec) && !fs::exists(withSuffix(target, "-wal"), ec) &&
-        !fs::exists(withSuffix(target, "-shm"), ec))
-      break;
-    target = withSuffix(base, "-" + std::to_string(n));
-  }
-
-  fs::rename(path, target, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
-  }
-  for (const char* companion : {"-wal", "-shm"}) {
-    const fs::path from = withSuffix(path, companion);
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, withSuffix(target, companion), ec);
-    // The main file is already safe; a stale companion left behind would be replayed into the
-    // fresh file, so this one is worth its own line.
-    if (ec) logError("prefs: could not move ", from, " aside: ", ec.message());
-  }
-  return target;
 }
 
 // Opens the file for writing, makes sure our tables exist and proves with a real write that the
 // directory takes writes, so a read-only place is found now and not at the first commit.
-std::string openWritable(const fs::path& path, sqlite3*& out) {
+std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
+                         const std::vector<int64_t>& dropRows) {
   int rc = sqlite3_open_v2(path.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
   sqlite3_extended_result_codes(out, 1);
-  sqlite3_busy_timeout(out, kBusyTimeoutMs);
+  sqlite3_busy_timeout(out, busyTimeoutMs);
+  // A read-only file opens "read-write" without complaint; the first write would be refused.
+  if (sqlite3_db_readonly(out, "main") == 1) return "the file is read-only";
 
   std::string mode;
   rc = forEachRow(out, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
   if (rc != SQLITE_OK) return sqlite3_errmsg(out);
   if (mode != "wal") logWarn("prefs: ", path, " runs in journal mode ", mode, " instead of wal");
 
-  // FULL syncs the WAL at every commit: a commit that returned true survives a power cut too.
-  // Commits only happen on frames that wrote something, so the cost is a sync per player action.
-  const std::string setup = std::string("PRAGMA synchronous = FULL;") +
-                            "BEGIN IMMEDIATE;"
-                            "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
-                            "CREATE TABLE IF NOT EXISTS meta(" + kMetaColumns + ");"
-                            "INSERT OR REPLACE INTO meta(name, value) VALUES('schema_version', " +
-                            std::to_string(kSchemaVersion) + ");COMMIT;";
+  // NORMAL rather than FULL, with checkpoints on a thread of their own (bench/bench_store.cpp,
+  // Frame*): a FULL commit waits for the disk on every writing frame (about 0.2 ms here, far more
+  // on phone flash) and NORMAL's checkpoints wait for it now and then (tens of ms, 2 frames in a
+  // thousand over 1 ms); with both kept off the main thread a commit only hands pages to the OS,
+  // and a killed process still loses nothing that commit() reported as saved. A power cut can
+  // drop the commits of the last second before a checkpoint, never tear one. A writer thread for
+  // the commits themselves would keep FULL's guarantee, but every failure would then arrive
+  // frames late and commit() could no longer say truthfully whether the writes landed.
+  std::string setup = std::string("PRAGMA synchronous = NORMAL;") +
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
+                      "CREATE TABLE IF NOT EXISTS meta(" + kMetaColumns + ");"
+                      "INSERT OR REPLACE INTO meta(name, value) VALUES('schema_version', " +
+                      std::to_string(kSchemaVersion) + ");";
   char* err = nullptr;
   rc = sqlite3_exec(out, setup.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK && !dropRows.empty()) {
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(out, "DELETE FROM prefs WHERE rowid = ?1", -1, &raw, nullptr);
+    StmtPtr del(raw);
+    for (size_t k = 0; rc == SQLITE_OK && k < dropRows.size(); ++k) {
+      sqlite3_bind_int64(del.get(), 1, dropRows[k]);
+      rc = sqlite3_step(del.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(out);
+      sqlite3_reset(del.get());
+    }
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(out, "COMMIT", nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errstr(rc);
+    std::string msg = err ? err : sqlite3_errmsg(out);
     sqlite3_free(err);
+    if (!sqlite3_get_autocommit(out)) sqlite3_exec(out, "ROLLBACK", nullptr, nullptr, nullptr);
     return msg;
   }
   return {};
 }
 
+
 }  // namespace
+
+
+PrefStore::PrefStore() = default;
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   auto store = inMemory();
+  const fs::path path = dir / kFileName;
+  store->path_ = path;
+  store->mode_ = Mode::Never;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
+    store->notSaving_ = path.string() + ": cannot create its folder: " +
+                        (ec ? ec.message() : std::string("not a directory"));
     logError("prefs: cannot create the preference directory ", dir, ": ",
-             ec ? ec.message() : "not a directory", "; nothing will be saved this run");
+             ec ? ec.message() : "not a directory",
+             "; the game starts from first-run values and nothing will be saved this run");
     return store;
   }
 
-  const fs::path path = dir / kFileName;
-  ValueMap loaded;
-  if (fs::exists(path, ec)) {
-    const Check check = readExisting(path, loaded);
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    store->notSaving_ = path.string() + " is a directory or device, not a save file";
+    logError("prefs: ", path, " is ", fs::is_directory(st) ? "a directory" : "not a regular file",
+             ", not a save; left it untouched, the game starts from first-run values and nothing "
+             "will be saved this run");
+    return store;
+  }
+
+  Rows loaded;
+  Check check;
+  if (fs::exists(st)) {
+    check = readExisting(path, loaded, false);
+    if (check.fault == Fault::Unusable && check.code != SQLITE_BUSY && check.code != SQLITE_LOCKED) {
+      // A folder that takes no -shm file cannot be read the usual way; an immutable read can.
+      // Not past a lock: that read would ignore a writer in the middle of its work.
+      loaded.clear();
+      Check second = readExisting(path, loaded, true);
+      if (second.fault == Fault::Unusable) second.reason = check.reason;
+      check = std::move(second);
+    }
     if (check.fault == Fault::Unusable) {
-      logError("prefs: cannot read ", path, ": ", check.reason, "; nothing will be saved this run");
+      store->notSaving_ = path.string() + " cannot be read: " + check.reason;
+      logError("prefs: cannot read ", path, ": ", check.reason,
+               "; left it untouched, the game starts from first-run values and nothing will be "
+               "saved this run");
       return store;
     }
     if (check.fault == Fault::Damaged) {
       std::string error;
       const fs::path aside = moveAside(path, error);
       if (aside.empty()) {
+        store->notSaving_ = path.string() + " is damaged and could not be moved aside";
         logError("prefs: ", path, " is not a usable preference file (", check.reason,
                  ") and could not be moved aside (", error, "); nothing will be saved this run");
         return store;
@@ -309,38 +162,103 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
       logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ",
                aside, " and started fresh");
       loaded.clear();
+      check = {};
     }
   }
 
-  // Keys read so far stay in memory even if writing turns out impossible: the player keeps
-  // their progress for this run, it just is not saved.
-  store->values_ = std::move(loaded);
-  const std::string error = openWritable(path, store->db_);
-  if (error.empty()) {
-    const auto prepare = [&](const char* sql, sqlite3_stmt*& stmt) {
-      return sqlite3_prepare_v3(store->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
-             SQLITE_OK;
-    };
-    if (prepare("BEGIN IMMEDIATE", store->begin_) &&
-        prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)",
-                store->upsert_) &&
-        prepare("COMMIT", store->commitTx_) && prepare("ROLLBACK", store->rollback_)) {
-      store->path_ = path;
-      return store;
-    }
+  // Keys read so far stay in memory whatever happens next: the player keeps their progress for
+  // this run even when it cannot be saved.
+  for (auto& [key, value] : loaded) store->values_.insert_or_assign(std::move(key), std::move(value));
+  if (check.fault == Fault::Newer) {
+    store->notSaving_ = path.string() + " was written by a newer version of the game";
+    logError("prefs: ", path, " was written by a newer version of the game than this one (", check.reason,
+             "); playing on its ", store->values_.size(),
+             " readable keys, and this run's changes will not be saved so the newer save stays as it is");
+    return store;
   }
-  logError("prefs: cannot write preferences in ", dir, " (",
-           error.empty() ? sqlite3_errmsg(store->db_) : error, "); nothing will be saved this run");
-  store->closeDb();
+  for (const auto& [key, why] : check.badRows)
+    logError("prefs: ", path, ": skipped the unreadable key '", shown(key), "' (", shown(why), ")");
+  for (const std::string& key : check.repairedKeys) store->pending_.insert(key);
+  store->dropRows_ = std::move(check.dropRows);
+  store->copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
+
+  const std::string error = store->openForWriting(kBusyTimeoutMs);
+  if (!error.empty()) {
+    store->mode_ = Mode::Retry;
+    store->notSaving_ = path.string() + " cannot be written: " + error;
+    store->lastTry_ = std::chrono::steady_clock::now();
+    logError("prefs: cannot write ", path, " (", error, "); playing on its ", store->values_.size(),
+             " saved keys, changes of this run cannot be saved until the file takes writes again");
+    return store;
+  }
+  if (!check.badRows.empty() || !check.repairedKeys.empty())
+    logWarn("prefs: ", path, ": kept ", store->values_.size(), " keys, ", check.badRows.size(),
+            " unreadable row(s) dropped and ", check.repairedKeys.size(), " repaired");
   return store;
 }
 
+std::string PrefStore::openForWriting(int busyTimeoutMs) {
+  if (copyAsideFirst_) {
+    std::string error;
+    const fs::path copy = copyAside(path_, error);
+    if (copy.empty()) return "could not copy it aside before repairing it: " + error;
+    logInfo("prefs: copied ", path_, " to ", copy, " before repairing it");
+    copyAsideFirst_ = false;
+  }
+  std::string error = openWritable(path_, db_, busyTimeoutMs, dropRows_);
+  if (error.empty()) {
+    const auto prepare = [&](const char* sql, sqlite3_stmt*& stmt) {
+      return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
+    };
+    if (prepare("BEGIN IMMEDIATE", begin_) &&
+        prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)",
+                upsert_) &&
+        prepare("COMMIT", commitTx_) && prepare("ROLLBACK", rollback_)) {
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      try {
+        checkpointer_ = std::make_unique<WalCheckpointer>(path_);
+        // Our hook replaces SQLite's automatic checkpoint, which would run inside a commit.
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int pages) {
+              static_cast<WalCheckpointer*>(self)->committed(pages);
+              return SQLITE_OK;
+            },
+            checkpointer_.get());
+      } catch (const std::system_error&) {
+        // No thread to spare: SQLite's own checkpoints inside commits still keep the log short.
+      }
+      dropRows_.clear();
+      mode_ = Mode::Writable;
+      notSaving_.clear();
+      return {};
+    }
+    error = sqlite3_errmsg(db_);
+  }
+  closeDb();
+  return error;
+}
+
+bool PrefStore::retryOpen() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTry_ < retryInterval_) return false;
+  lastTry_ = now;
+  // No waiting on a lock here: this runs inside a frame.
+  const std::string error = openForWriting(0);
+  if (!error.empty()) return false;
+  logInfo("prefs: ", path_, " takes writes again; saving from now on");
+  return true;
+}
+
 PrefStore::~PrefStore() {
+  retryNow();
   commit();
   closeDb();
 }
 
 void PrefStore::closeDb() {
+  if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
   for (sqlite3_stmt** s : {&begin_, &upsert_, &commitTx_, &rollback_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
@@ -454,30 +372,46 @@ std::string PrefStore::writeTransaction() {
 
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
-  if (db_) {
-    const std::string error = writeTransaction();
-    if (!error.empty()) {
-      // Reported once per distinct failure: commit runs every frame and a full disk stays full.
-      if (error != lastCommitError_)
-        logError("prefs: could not save ", path_, ": ", error, "; keeping the changes to retry");
-      lastCommitError_ = error;
-      return false;
-    }
-    if (!lastCommitError_.empty()) {
-      logInfo("prefs: saving to ", path_, " works again");
-      lastCommitError_.clear();
-    }
+  switch (mode_) {
+    case Mode::Memory: pending_.clear(); return true;
+    case Mode::Never: return false;
+    case Mode::Retry:
+      if (!retryOpen()) return false;
+      break;
+    case Mode::Writable: break;
+  }
+  const std::string error = writeTransaction();
+  if (!error.empty()) {
+    // Reported once per distinct failure: commit runs every frame and a full disk stays full.
+    if (error != lastCommitError_)
+      logError("prefs: could not save ", path_, ": ", error, "; keeping the changes to retry");
+    lastCommitError_ = error;
+    // Later tries do not wait for a lock: a frame cannot afford it, the next frame tries again.
+    sqlite3_busy_timeout(db_, 0);
+    return false;
+  }
+  if (!lastCommitError_.empty()) {
+    logInfo("prefs: saving to ", path_, " works again");
+    lastCommitError_.clear();
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
   pending_.clear();
   return true;
 }
+
 std::vector<std::pair<std::string, PrefValue>> PrefStore::all() const {
   std::vector<std::pair<std::string, PrefValue>> out(values_.begin(), values_.end());
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 
-bool PrefStore::persistent() const { return db_ != nullptr; }
+std::string PrefStore::notSavingReason() const {
+  if (!notSaving_.empty()) return notSaving_;
+  if (!lastCommitError_.empty()) return path_.string() + " could not be written: " + lastCommitError_;
+  return {};
+}
+
+bool PrefStore::persistent() const { return mode_ == Mode::Writable; }
 
 const fs::path& PrefStore::filePath() const { return path_; }
 

@@ -1,8 +1,9 @@
 // The game's preference store: typed keys held in memory, saved to <dir>/prefs.db (SQLite, WAL)
 // one transaction per commit. The runtime creates one at start-up, owns it and commits it at the
-// end of every frame; it knows no key of the game (game/state/ keeps the catalogue).
-// Single-threaded: call it from the main loop only.
+// end of every frame; it knows no key of the game (game/state/ keeps the catalogue). Main thread
+// only (its helper thread just checkpoints the log, on a connection of its own).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,10 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Committable.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+class WalCheckpointer;
 
 enum class PrefType { Int, Float, String };
 
@@ -29,18 +34,25 @@ struct PrefValue {
   std::string s;
 };
 
-class PrefStore {
+class PrefStore : public Committable {
  public:
-  // Opens or creates <dir>/prefs.db. A file that is not ours or not readable as SQLite is renamed
-  // aside to prefs.db.damaged-<YYYYmmdd-HHMMSS> and a fresh store is started. When the directory
-  // cannot be created or written, the store lives in memory only (persistent() == false).
-  // Every one of these faults is logged as one error line; none of them throws.
+  // Opens or creates <dir>/prefs.db. Never throws; every fault is logged with the file's name and
+  // what the player keeps:
+  // - not a database, or another program's: renamed aside to prefs.db.damaged-<stamp>, fresh start;
+  // - cannot be written (read-only file or folder, full disk, locked by another program): runs on
+  //   the loaded keys, and saves from the first commit that finds the file writable again;
+  // - rows that cannot be read: the good ones are kept, the file is copied aside byte for byte to
+  //   prefs.db.before-repair-<stamp> before anything is written to it;
+  // - written by a newer schema, or a directory (or device) in the file's place: runs on what can
+  //   be read and never writes to it;
+  // - cannot be read at all (no permission, locked even against readers): runs from first-run
+  //   values and never writes to it, so a readable save is never replaced by them.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& dir);
   static std::unique_ptr<PrefStore> inMemory();
 
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
-  ~PrefStore();  // commits pending writes
+  ~PrefStore() override;  // commits pending writes
 
   bool hasKey(std::string_view key) const;
   // A missing key reads as 0 / 0.0f / "". So does a key of another type, with one warning per key.
@@ -55,15 +67,25 @@ class PrefStore {
   void setFloat(std::string_view key, float v);
   void setString(std::string_view key, std::string_view v);
 
-  bool hasPending() const;
+  // True while some write has not reached the disk; a store that cannot save keeps them.
+  bool hasPending() const override;
   // Writes every pending key in one transaction: all of them land or none. Returns true when
-  // nothing was pending (no I/O at all) or everything landed; on failure logs an error and keeps
-  // the writes pending for the next call. Never throws.
-  bool commit();
+  // nothing was pending (no I/O at all) or everything landed; on failure logs an error (once per
+  // distinct cause) and keeps the writes pending for the next call. Never throws.
+  bool commit() override;
+  // Why this run's changes are not being saved, naming the file; empty while saving works (and
+  // always for inMemory()).
+  std::string notSavingReason() const;
+  // A save that could not be written is retried by commit() at most this often (default 1 s):
+  // reopening costs more than a frame should spend on every frame.
+  void setRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
+  // The next commit() tries the file again however recently it last did: for the last save
+  // before quitting or going to the background.
+  void retryNow() { lastTry_ = {}; }
 
   std::vector<std::pair<std::string, PrefValue>> all() const;  // sorted by key, for state dumps
   bool persistent() const;
-  const std::filesystem::path& filePath() const;  // empty for in-memory
+  const std::filesystem::path& filePath() const;  // empty for inMemory()
 
  private:
   struct KeyHash {
@@ -73,7 +95,15 @@ class PrefStore {
   using ValueMap = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
   using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
-  PrefStore() = default;
+  // Memory: inMemory(), commits are free. Writable: db_ is open. Retry: the file could not be
+  // written, commit() tries again. Never: nothing of this run may reach the disk.
+  enum class Mode { Memory, Writable, Retry, Never };
+
+  PrefStore();
+  // Opens the write connection (after copying the original aside when rows were repaired);
+  // returns why not, or empty on success.
+  std::string openForWriting(int busyTimeoutMs);
+  bool retryOpen();
   const PrefValue* readAs(std::string_view key, PrefType wanted) const;
   // Stores v under key unless the key already holds exactly v; then nothing becomes pending.
   void write(std::string_view key, PrefValue v);
@@ -81,8 +111,15 @@ class PrefStore {
   std::string writeTransaction();
   void closeDb();
 
+  Mode mode_ = Mode::Memory;
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   ValueMap values_;
   KeySet pending_;
+  std::vector<int64_t> dropRows_;  // rowids of unreadable rows, removed by the first write
+  bool copyAsideFirst_ = false;        // the file is repaired: keep the original before writing
+  std::string notSaving_;
+  std::chrono::milliseconds retryInterval_{1000};
+  std::chrono::steady_clock::time_point lastTry_{};
   mutable KeySet warnedKeys_;
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;

@@ -162,6 +162,7 @@ void UiPainter::text(const Text& t, const Rect& px, float unitScale) {
 }
 
 void UiPainter::slider(const Slider& s, const Rect& px) {
+  if (s.area) return;  // a pad's look is its own children
   float n = std::clamp(s.normalized(), 0.0f, 1.0f);
   float barH = px.h * 0.4f;
   Rect bar{px.x, px.y + (px.h - barH) * 0.5f, px.w, barH};

@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/TextEditing.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -25,19 +27,6 @@ bool isUnder(GameObject* o, GameObject* ancestor) {
   return false;
 }
 
-std::size_t utf8Back(const std::string& s, std::size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-std::size_t utf8Forward(const std::string& s, std::size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
-
 }  // namespace
 
 UiRouter::UiRouter(Runtime& rt) : rt_(rt), world_(rt.service<RenderWorld>()) {
@@ -47,6 +36,126 @@ UiRouter::UiRouter(Runtime& rt) : rt_(rt), world_(rt.service<RenderWorld>()) {
     world_ = w.get();
     world_->adoptExisting(rt);
   }
+}
+
+UiRouter& UiRouter::install(Runtime& rt, glm::vec2 screenPixels) {
+  auto r = std::make_shared<UiRouter>(rt);
+  r->screen_ = screenPixels;
+  rt.setService(r);
+  rt.addSubsystem(r.get());
+  return *r;
+}
+
+UiRouter* UiRouter::of(const Runtime& rt) { return rt.service<UiRouter>(); }
+
+void UiRouter::setDeviceTouches(std::vector<Touch> touches, glm::vec2 screenPixels) {
+  device_ = std::move(touches);
+  screen_ = screenPixels;
+}
+
+void UiRouter::pollEvents(Runtime& rt) {
+  std::vector<Touch> all = std::move(device_);
+  device_.clear();
+  auto hasEvent = [&](int id) {
+    if (std::find(movedThisFrame_.begin(), movedThisFrame_.end(), id) != movedThisFrame_.end()) return true;
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Touch& t) { return t.fingerId == id; });
+  };
+  // A sent finger that is still down and did nothing since the last frame is stationary, as a held one is.
+  for (auto& [id, t] : sent_)
+    if (!hasEvent(id)) all.push_back({id, TouchPhase::Stationary, t.position, {0, 0}});
+  all.insert(all.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  std::vector<Touch> game = route(all, screen_);
+  if (Input* in = rt.service<Input>()) {
+    in->touches = std::move(carry_);
+    in->touches.insert(in->touches.end(), game.begin(), game.end());
+  }
+  carry_.clear();
+  movedThisFrame_.clear();
+}
+
+void UiRouter::flush() {
+  if (pending_.empty()) return;
+  std::vector<Touch> now = std::move(pending_);
+  pending_.clear();
+  std::vector<Touch> game = route(now, screen_);
+  carry_.insert(carry_.end(), game.begin(), game.end());
+  for (const Touch& t : now) movedThisFrame_.push_back(t.fingerId);
+}
+
+int UiRouter::touchDown(glm::vec2 pixel) {
+  int id = nextFinger_++;
+  Touch t{id, TouchPhase::Began, pixel, {0, 0}};
+  sent_[id] = t;
+  pending_.push_back(t);
+  return id;
+}
+
+bool UiRouter::touchMove(int finger, glm::vec2 pixel) {
+  auto it = sent_.find(finger);
+  if (it == sent_.end()) return false;
+  pending_.push_back({finger, TouchPhase::Moved, pixel, pixel - it->second.position});
+  it->second.position = pixel;
+  return true;
+}
+
+bool UiRouter::touchUp(int finger) {
+  auto it = sent_.find(finger);
+  if (it == sent_.end()) return false;
+  pending_.push_back({finger, TouchPhase::Ended, it->second.position, {0, 0}});
+  sent_.erase(it);
+  return true;
+}
+
+// The scene's widgets are about to go: a finger held on one lets go (a hold
+// control sees its release) and stays the UI's until it lifts, touching nothing.
+void UiRouter::sceneUnloading(Runtime& rt) {
+  for (auto& [id, f] : fingers_) {
+    Canvas* c = f.canvas.get();
+    if (c && rt.survivesLoads(c->gameObject())) continue;
+    if (f.grab == Grab::Button && f.button) f.button->release(false);
+    f = Finger{};
+  }
+}
+
+std::optional<UiRouter::Placed> UiRouter::placed(const GameObject& target) const {
+  if (!target.activeInHierarchy()) return std::nullopt;
+  std::optional<Placed> out;
+  for (Canvas* canvas : drawOrderCanvases(*world_)) {
+    canvas->fitTo(screen_);
+    float scale = Canvas::scaleFor(screen_, canvas->referenceSize);
+    walkCanvas(*canvas, [&](const UiNode& n) {
+      if (n.object != &target) return true;
+      glm::vec2 c{n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f};
+      out = Placed{c * scale, n.clipped && !n.clip.contains(c)};
+      return false;
+    });
+    if (out) break;
+  }
+  return out;
+}
+
+std::optional<glm::vec2> UiRouter::centreOf(const GameObject& target) const {
+  auto p = placed(target);
+  return p ? std::optional<glm::vec2>(p->centre) : std::nullopt;
+}
+
+std::string UiRouter::unreachable(const GameObject& target) const {
+  if (!target.activeInHierarchy()) return "is inactive";
+  auto p = placed(target);
+  if (!p) return "is not drawn on an active canvas";
+  if (p->scrolledAway) return "is scrolled out of view in its strip";
+  const glm::vec2* at = &p->centre;
+  if (at->x < 0 || at->y < 0 || at->x >= screen_.x || at->y >= screen_.y) return "lies outside the window";
+  Hit h = hit(*at, screen_);
+  if (!h.object) return "takes no touches (nothing under its centre is a raycast target)";
+  if (!isUnder(h.object, const_cast<GameObject*>(&target))) return "is covered by \"" + h.object->name() + "\"";
+  Selectable* want = target.getComponent<Selectable>();
+  if (!want) return {};
+  Selectable* got = inParents<Selectable>(h.object, &h.canvas->gameObject());
+  if (got != want) return "is covered by \"" + (got ? got->gameObject() : *h.object).name() + "\"";
+  if (!want->usable()) return "is not interactable";
+  return {};
 }
 
 glm::vec2 UiRouter::toCanvas(glm::vec2 pixel, glm::vec2 screen, const Canvas& c) const {
@@ -93,7 +202,8 @@ std::vector<Touch> UiRouter::route(const std::vector<Touch>& touches, glm::vec2 
       continue;
     }
     Finger& f = it->second;
-    glm::vec2 p = f.canvas ? toCanvas(t.position, screen, *f.canvas) : t.position;
+    Canvas* fc = f.canvas.get();
+    glm::vec2 p = fc ? toCanvas(t.position, screen, *fc) : t.position;
     if (t.phase == TouchPhase::Moved) moved(f, p);
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
       ended(f, t, screen, t.phase == TouchPhase::Canceled);
@@ -117,7 +227,7 @@ void UiRouter::began(const Touch& t, glm::vec2 screen) {
   }
   Finger f;
   f.start = f.last = h.point;
-  f.canvas = h.canvas;
+  f.canvas = handleTo(h.canvas);
   GameObject* root = &h.canvas->gameObject();
   Selectable* sel = inParents<Selectable>(h.object, root);
   f.scroll = handleTo(inParents<ScrollStrip>(h.object, root));
@@ -182,6 +292,10 @@ void UiRouter::setSlider(Slider& s, glm::vec2 p) const {
     });
   if (!found || r.w <= 0) return;
   float t = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f);
+  if (s.area) {
+    if (r.h > 0) s.setAreaValue({t, std::clamp((p.y - r.y) / r.h, 0.0f, 1.0f)});
+    return;
+  }
   s.setValue(s.minValue + t * (s.maxValue - s.minValue));
 }
 
@@ -193,6 +307,7 @@ void UiRouter::focus(InputField* field) {
   if (field) {
     field->focused = true;
     field->caret = field->selectionAnchor = field->text.size();
+    if (field->selectAllOnFocus) field->selectionAnchor = 0;
   }
 }
 
@@ -206,27 +321,11 @@ bool UiRouter::textInput(std::string_view utf8) {
 bool UiRouter::keyInput(const std::string& key, bool shift, bool ctrl) {
   InputField* f = focused_.get();
   if (!f || !f->usable()) return false;
-  if (key == "Backspace") {
-    // Whole UTF-8 characters go, not single bytes.
-    if (f->caret == f->selectionAnchor && f->caret > 0) f->selectionAnchor = utf8Back(f->text, f->caret);
-    f->backspace();
-  } else if (key == "Delete") {
-    if (f->caret == f->selectionAnchor) f->caret = utf8Forward(f->text, f->caret);
-    f->backspace();
-  } else if (key == "Left" || key == "Right") {
-    std::size_t to = key == "Left" ? utf8Back(f->text, f->caret) : utf8Forward(f->text, f->caret);
-    f->moveCaret(int(to) - int(f->caret), shift);
-  } else if (key == "Home" || key == "End") {
-    std::size_t to = key == "Home" ? 0 : f->text.size();
-    f->moveCaret(int(to) - int(f->caret), shift);
-  } else if (key == "A" && ctrl) {
-    f->selectAll();
-  } else if (key == "Return" || key == "Escape" || key == "Keypad Enter") {
+  if (key == "Return" || key == "Escape" || key == "Keypad Enter") {
     focus(nullptr);
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  return textedit::key(*f, key, shift, ctrl, rt_.service<Clipboard>());
 }
 
 }  // namespace engine

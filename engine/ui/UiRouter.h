@@ -1,19 +1,25 @@
 // Input for the UI first, then the game: takes the frame's touches (the
 // mouse is touch 0), presses, drags and focuses widgets, and hands back only
-// the touches that did not start on the UI. Created by the window's input
-// layer (or a test) over a Runtime; GL-free.
+// the touches that did not start on the UI. A Subsystem that every runner
+// installs (install()): device layers hand it their touches, and scripts and
+// tests send theirs through the same hit testing, so a covered button fails
+// them as it fails a player. GL-free; it owns no widget and keeps none past a
+// scene (weak handles, fingers let go on unload).
 //
 // Hit testing follows what is drawn: the top-most raycast-target graphic under
 // the point wins; inactive objects and raycastTarget=false graphics are not
 // there. A non-interactable button still covers what is behind it: the touch is
 // the UI's and nothing fires, as players expect from a greyed-out button.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Subsystem.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Widgets.h"
 
@@ -24,14 +30,46 @@ class GameObject;
 class RenderWorld;
 class Canvas;
 
-class UiRouter {
+class UiRouter : public Subsystem {
  public:
   explicit UiRouter(Runtime& rt);  // makes the RenderWorld service if there is none
+  // Creates the router and registers it as rt's service and subsystem.
+  static UiRouter& install(Runtime& rt, glm::vec2 screenPixels = {1280, 720});
+  static UiRouter* of(const Runtime& rt);
+
   // Routes this frame's touches (pixels, y up, screen of the given size);
   // returns the ones the game may see.
   std::vector<Touch> route(const std::vector<Touch>& touches, glm::vec2 screenPixels);
   // Top-most raycast target under a pixel, or null.
   GameObject* hitTest(glm::vec2 pixel, glm::vec2 screenPixels) const;
+  GameObject* hitTest(glm::vec2 pixel) const { return hitTest(pixel, screen_); }
+
+  // The input phase: routes the device touches and the sent ones, and puts
+  // the game's share into the Input service.
+  void pollEvents(Runtime& rt) override;
+  void sceneUnloading(Runtime& rt) override;
+
+  // The window's size in pixels (headless: the size the run pretends to have).
+  glm::vec2 screen() const { return screen_; }
+  void setScreen(glm::vec2 pixels) { screen_ = pixels; }
+  // The device layer's touches of this frame, routed in this frame's input phase.
+  void setDeviceTouches(std::vector<Touch> touches, glm::vec2 screenPixels);
+
+  // Touches sent by scripts and tests, as a finger would make them. Each is
+  // routed when flush() runs or at the next input phase, whichever comes first.
+  int touchDown(glm::vec2 pixel);  // returns the new finger's id
+  bool touchMove(int finger, glm::vec2 pixel);
+  bool touchUp(int finger);
+  bool fingerDown(int finger) const { return sent_.count(finger) > 0; }
+  // Routes what was sent since the last frame now (scripts and tests run between frames).
+  void flush();
+
+  // Where a finger would have to land to use the object: the centre of its
+  // rectangle in pixels; empty when it is not drawn on an active canvas.
+  std::optional<glm::vec2> centreOf(const GameObject& target) const;
+  // Why a touch at the object's centre would not use it (not drawn, covered,
+  // not interactable), or an empty text when it would.
+  std::string unreachable(const GameObject& target) const;
 
   InputField* focusedField() const { return focused_.get(); }
   void focus(InputField* field);
@@ -51,7 +89,7 @@ class UiRouter {
     Handle<Slider> slider;
     Handle<ScrollStrip> scroll;
     glm::vec2 start{0}, last{0};  // canvas units
-    Canvas* canvas = nullptr;
+    Handle<Canvas> canvas;        // a finger can outlive the scene it began in
   };
   struct Hit {
     GameObject* object = nullptr;
@@ -59,6 +97,11 @@ class UiRouter {
     glm::vec2 point{0};  // canvas units
   };
   Hit hit(glm::vec2 pixel, glm::vec2 screen) const;
+  struct Placed {
+    glm::vec2 centre{0};        // pixels
+    bool scrolledAway = false;  // the centre lies outside its scroll strip's view
+  };
+  std::optional<Placed> placed(const GameObject& target) const;
   void began(const Touch& t, glm::vec2 screen);
   void moved(Finger& f, glm::vec2 point);
   void ended(Finger& f, const Touch& t, glm::vec2 screen, bool canceled);
@@ -69,6 +112,13 @@ class UiRouter {
   RenderWorld* world_;
   std::unordered_map<int, Finger> fingers_;  // touches that began on the UI
   Handle<InputField> focused_;
+  glm::vec2 screen_{1280, 720};
+  std::vector<Touch> device_;           // this frame's, from the window
+  std::map<int, Touch> sent_;           // sent fingers that are down, by id
+  std::vector<Touch> pending_;          // sent since the last routing, in order
+  std::vector<Touch> carry_;            // the game's share of touches flushed between frames
+  std::vector<int> movedThisFrame_;     // sent fingers that already had an event this frame
+  int nextFinger_ = 1000;               // clear of the mouse (0) and device fingers
 };
 
 }  // namespace engine

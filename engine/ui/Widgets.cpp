@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/TextEditing.h"
 
 namespace engine {
 
@@ -38,15 +39,22 @@ void Slider::setValue(float v, bool notify) {
     for (auto& f : std::vector<std::function<void(float)>>(onValueChanged)) f(value_);
 }
 
-void InputField::insert(std::string_view s) {
-  std::size_t a = std::min(selectionAnchor, caret), b = std::max(selectionAnchor, caret);
-  text.erase(a, b - a);
-  std::string add(s);
-  if (characterLimit && text.size() + add.size() > characterLimit) add.resize(characterLimit - std::min(characterLimit, text.size()));
-  text.insert(a, add);
-  caret = selectionAnchor = a + add.size();
-  for (auto& f : onValueChanged) f(text);
+void Slider::setAreaValue(glm::vec2 v, bool notify) {
+  v = glm::clamp(v, glm::vec2(0.0f), glm::vec2(1.0f));
+  if (v == area_) return;
+  area_ = v;
+  if (notify)
+    for (auto& f : std::vector<std::function<void(glm::vec2)>>(onAreaChanged)) f(area_);
 }
+
+// As with buttons: a handler may add or remove handlers, or change the text, while the
+// others run; each gets the text as it was when the change happened.
+void InputField::notify(const std::vector<std::function<void(const std::string&)>>& handlers) const {
+  const std::string now = text;
+  for (auto& f : std::vector<std::function<void(const std::string&)>>(handlers)) f(now);
+}
+
+void InputField::insert(std::string_view s) { textedit::insert(*this, s); }
 
 void InputField::backspace() {
   std::size_t a = std::min(selectionAnchor, caret), b = std::max(selectionAnchor, caret);
@@ -56,7 +64,7 @@ void InputField::backspace() {
   }
   text.erase(a, b - a);
   caret = selectionAnchor = a;
-  for (auto& f : onValueChanged) f(text);
+  notify(onValueChanged);
 }
 
 void InputField::moveCaret(int delta, bool select) {
@@ -72,7 +80,7 @@ void InputField::selectAll() {
 
 void InputField::endEdit() {
   focused = false;
-  for (auto& f : onEndEdit) f(text);
+  notify(onEndEdit);
 }
 
 void ScrollStrip::scrollBy(float units) {

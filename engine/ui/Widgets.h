@@ -83,8 +83,16 @@ class Slider : public Selectable {
   glm::vec4 fillColor{0.2f, 0.65f, 1.0f, 1.0f};  // the filled part of the bar
   glm::vec4 handleColor{1, 1, 1, 1};
 
+  // A two-axis pad instead of a bar (a colour box): the point under the finger as
+  // x and y 0..1 from the bottom left, while it is held. Drawn by its own children.
+  bool area = false;
+  std::vector<std::function<void(glm::vec2)>> onAreaChanged;
+  glm::vec2 areaValue() const { return area_; }
+  void setAreaValue(glm::vec2 v, bool notify = true);
+
  private:
   float value_ = 0.0f;
+  glm::vec2 area_{0.0f};
 };
 
 class InputField : public Selectable {
@@ -92,6 +100,7 @@ class InputField : public Selectable {
   std::string text;
   std::string placeholder;
   std::size_t characterLimit = 0;  // 0 = none
+  bool selectAllOnFocus = false;   // a short value field: the first keystroke replaces it
   std::size_t caret = 0;
   std::size_t selectionAnchor = 0;  // selection is [min(anchor, caret), max)
   bool focused = false;
@@ -104,6 +113,9 @@ class InputField : public Selectable {
   void moveCaret(int delta, bool select);
   void selectAll();
   void endEdit();
+
+ private:
+  void notify(const std::vector<std::function<void(const std::string&)>>& handlers) const;
 };
 
 // A strip that slides its content horizontally (or vertically) under a drag.

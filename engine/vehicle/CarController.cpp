@@ -175,8 +175,15 @@ void CarController::activeChanged(bool active) {
   if (active) ensureVehicle();
 }
 
-void CarController::update() {
+void CarController::readControls() {
+  if (drivenFrame_ == static_cast<long long>(time().frameCount)) return;
+  drivenFrame_ = static_cast<long long>(time().frameCount);
   if (CarDriver* d = driver()) d->drive(*this, controls_);
+}
+
+// A frame with no fixed step (a pause, a fast window) still reads the pedals.
+void CarController::update() {
+  readControls();
   updateSound();
 }
 
@@ -189,6 +196,9 @@ void CarController::updateSound() {
 }
 
 void CarController::fixedUpdate() {
+  // The controls are read at the start of the frame's fixed steps, after the
+  // input phase: a key pressed this frame drives this frame's steps.
+  readControls();
   ensureVehicle();
   if (!vehicle_) return;
   btRigidBody* b = vehicle_->getRigidBody();

@@ -91,6 +91,7 @@ class CarController : public Behaviour {
   void dropVehicle();
   void applyCoast();
   void updateSound();
+  void readControls();  // once a frame, from the driver
 
   CarControls controls_;
   CarDriver* driver_ = nullptr;
@@ -100,6 +101,7 @@ class CarController : public Behaviour {
   Rigidbody* body_ = nullptr;
   bool engineRunning_ = true;
   float steer_ = 0.0f;  // smoothed steering input
+  long long drivenFrame_ = -1;  // the frame whose controls the steps use
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/GamePlayController.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"

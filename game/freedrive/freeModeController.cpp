@@ -17,7 +17,7 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/CarStats.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
@@ -54,6 +54,7 @@ int freeModeController::pick(int n) {
 void freeModeController::start() {
   runtime().time().timeScale = 1.0f;
   instance_ = engine::handleTo(this);
+  setGiftReceiver(this);
   pauseAudio(false);
   if (auto* pf = runtime().service<engine::Platform>()) pf->setScreenNeverSleeps(true);
 
@@ -300,6 +301,7 @@ void freeModeController::ButtonClick(const std::string& name) {
 
 void freeModeController::onDestroy() {
   if (instance_.get() == this) instance_.reset();
+  clearGiftReceiver(this);
 }
 
 }  // namespace game

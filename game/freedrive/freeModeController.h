@@ -15,10 +15,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Widgets.h"
+#include "game/race/GiftReceiver.h"
 
 namespace game {
 
-class freeModeController : public engine::Behaviour {
+class freeModeController : public engine::Behaviour, public GiftReceiver {
  public:
   // Scene references.
   std::vector<engine::Template> vehicals;  // car templates by vehicle index
@@ -48,7 +49,7 @@ class freeModeController : public engine::Behaviour {
   void ButtonClick(const std::string& name);
   void girlOk();
   void RewardOK();
-  void GiftReward();
+  void GiftReward() override;
 
   void start() override;
   void update() override;

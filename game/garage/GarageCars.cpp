@@ -8,7 +8,7 @@
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/CarFactory.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 
 namespace game {
 

@@ -8,13 +8,13 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/SplashScript.h"
-#include "game/garage/GarageSettings.h"
-#include "game/menus/Refs.h"
+#include "game/state/GarageSettings.h"
 #include "game/menus/Tutorial.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 
@@ -93,6 +93,11 @@ void MainMenuController::checkScene() {
   c.list(highlighter, cars, "highlighter").list(speedProperty, cars, "speedProperty");
   c.list(nitroProperty, cars, "nitroProperty").list(accelProperty, cars, "accelProperty");
   c.list(strProperty, cars, "strProperty");
+  c.list(speedText, cars, "speedText").list(nitroText, cars, "nitroText").list(accelText, cars, "accelText");
+  c.list(steeringText, cars, "steeringText").list(speedCoinsText, cars, "speedCoinsText");
+  c.list(nitroCoinsText, cars, "nitroCoinsText").list(accelCoinsText, cars, "accelCoinsText");
+  c.list(steeringCoinsText, cars, "steeringCoinsText");
+  c.one(upGradedPanel, "upGradedPanel").one(lowBalancePanel, "lowBalancePanel");
   c.one(priceText, "priceText").one(CarStarText, "CarStarText").one(priceLabel, "priceLabel").one(CarStar, "CarStar");
   c.one(_lock, "_lock").one(nextbtn, "nextbtn").one(UnlockPanel, "UnlockPanel").one(lockPanel, "lockPanel");
   c.one(loading, "loading").one(CarParent, "CarParent").one(CarParentMover, "CarParentMover");
@@ -389,19 +394,5 @@ void MainMenuController::UpgradeState() {
 void MainMenuController::upgradeTutorial() {
   if (tutorial::at(11)) showHint(4);
 }
-
-// The upgrade view's texts and prices come with the upgrade panels; the stat
-// bars of the showroom are filled here already.
-void MainMenuController::UpgradCarPrefrenceSetting() {
-  Prefs p = prefs();
-  for (int i = 0; i < GarageSettings::kCars; ++i) {
-    if (auto* b = refs::at(speedProperty, i)) b->setFill(p.get(keys::SpeedFillBar(i)));
-    if (auto* b = refs::at(nitroProperty, i)) b->setFill(p.get(keys::NitroFillBar(i)));
-    if (auto* b = refs::at(accelProperty, i)) b->setFill(p.get(keys::AccelFillBar(i)));
-    if (auto* b = refs::at(strProperty, i)) b->setFill(p.get(keys::StrFillBar(i)));
-  }
-}
-
-void MainMenuController::UpgradePanel_Text() {}
 
 }  // namespace game

@@ -3,7 +3,8 @@
 // states, and the garage view's showroom (carousel, car-name strip, prices,
 // purchases; MainMenuShowroom.cpp). The Main scene builder creates every
 // object it names and sets these fields; the controller only shows, hides,
-// reads and writes them. Upgrade purchases and paint are not handled here.
+// reads and writes them. The upgrade view's texts are refreshed here
+// (MainMenuUpgrades.cpp); purchases are Upgrader's, paint is the picker's.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/Handle.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/state/UpgradeTables.h"
 
 namespace engine {
 class AudioSource;
@@ -84,6 +86,15 @@ class MainMenuController : public engine::Behaviour {
   void LockOk();
   void TotalCoinsTextUpdate();
   void MainMenuCar_Setting();
+
+  // Upgrade view (MainMenuUpgrades.cpp): range and price text of each stat, per car.
+  using Texts = std::vector<engine::Handle<engine::Text>>;
+  Texts speedText, nitroText, accelText, steeringText;
+  Texts speedCoinsText, nitroCoinsText, accelCoinsText, steeringCoinsText;
+  Obj upGradedPanel, lowBalancePanel;  // a purchase went through; not enough coins
+  Texts& rangeTexts(Stat s);
+  Texts& priceTexts(Stat s);
+  std::vector<engine::Handle<engine::Image>>& statBars(Stat s);
 
   // Hooks of the upgrade view that the main menu runs.
   void UpgradCarPrefrenceSetting();

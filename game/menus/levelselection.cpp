@@ -4,10 +4,10 @@
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/menus/Refs.h"
 #include "game/menus/Tutorial.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

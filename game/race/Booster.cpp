@@ -6,7 +6,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/flow/SceneNames.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"

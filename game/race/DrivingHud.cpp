@@ -7,10 +7,10 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/vehicle/CarController.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
-#include "game/scenes/UiKit.h"
+#include "game/ui/UiKit.h"
 
 namespace game {
 

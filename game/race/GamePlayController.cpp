@@ -21,7 +21,7 @@
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/menus/levelselection.h"
 #include "game/race/playercontroller.h"
 #include "game/rewards/RewardManager.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/Booster.h"
 #include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"

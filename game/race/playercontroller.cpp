@@ -11,10 +11,10 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
-#include "game/freedrive/freeModeController.h"
-#include "game/menus/Refs.h"
+#include "game/state/Refs.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
+#include "game/race/GiftReceiver.h"
 #include "game/race/StuntEnabler.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -90,12 +90,12 @@ void playercontroller::onTriggerEnter(engine::Collider& other) {
     }
   }
   if (o.compareTag("Gift")) {
-    // Gift boxes pay through the free mode's controller; the level scenes hold none.
+    // Gift boxes pay through the free-drive map's controller; the level scenes hold none.
     runtime().time().timeScale = 0.3f;
     // One payment per entry (two entries within the wait pay twice). The controller is looked up
     // when the call runs, so a payment due after free mode unloaded pays nothing.
     invoke("GiftReward", 0.2, [] {
-      if (auto* f = freeModeController::instance()) f->GiftReward();
+      if (GiftReceiver* g = giftReceiver()) g->GiftReward();
     });
   }
   if (o.compareTag("Coins")) {

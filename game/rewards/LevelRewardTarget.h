@@ -3,6 +3,7 @@
 // itself when it starts and unregisters when it is destroyed, so a reward that
 // arrives after the level unloaded finds nobody and pays nothing.
 #pragma once
+#include <cstdint>
 
 namespace game {
 
@@ -22,5 +23,8 @@ LevelRewardTarget* levelRewardTarget();
 void setLevelRewardTarget(LevelRewardTarget* target);
 // Clears the registration only if it still names this target.
 void clearLevelRewardTarget(const LevelRewardTarget* target);
+// Changes with every registration, so a reward asked for by one run of a level
+// is not paid to the next run (a restart registers anew).
+std::uint64_t levelRewardRegistration();
 
 }  // namespace game

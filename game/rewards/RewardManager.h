@@ -1,26 +1,46 @@
-// Applies the reward of a watched rewarded ad. Alive across scene changes;
-// found through Instance(). The reward effects come with the rewards layer.
+// Turns a watched rewarded ad into the effect the asking screen armed: a
+// counted ad for one of the four free-coin offers (types 1 to 4), the level's
+// doubled claim (5) or the revive of the car (6). Alive across scene changes;
+// found through Instance(). Each type has a 1 s guard, so a repeated reward
+// notification counts once. The level effects go through LevelRewardTarget
+// and only to the run of the level that asked.
 #pragma once
 #include <cstdint>
+#include <thread>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Handle.h"
+#include "game/state/Singleton.h"
+
+namespace engine {
+class MainThreadQueue;
+}
 
 namespace game {
 
-class RewardManager : public engine::Behaviour {
+class RewardManager : public Singleton<RewardManager> {
  public:
-  static RewardManager* Instance();  // never null (see Managers.h)
+  static RewardManager* Instance() { return Ensure(); }  // never null
+  static constexpr int32_t kClaim2 = 5, kRevive = 6;
 
   int32_t RewardType = 0;
   int32_t is3000 = 0, is5000 = 0, is10000 = 0, is20000 = 0;
+  // Applies the pending reward. Safe from any thread: off the main one it is queued there first.
   void ManageAllRewards();
+  // The ad manager's note that a rewarded ad was asked for now, by the screen on show now.
+  void noteRewardedRequest();
 
-  void awake() override;
+
+ protected:
+  void startUp() override;
 
  private:
-  friend struct ManagersAccess;
-  static inline engine::Handle<RewardManager> _instance;
+  void countOffer(int32_t& guard, int32_t armed, const char* counterKey, const char* resetGuard, const char* resetArmed,
+                  int32_t& armedField);
+  void levelReward(int32_t& guard, const char* resetName, bool revive);
+
+  int32_t abFreeCash1 = 0, abFreeCash2 = 0, abFreeCash3 = 0, abFreeCash4 = 0, abFreeTime = 0, abRevive = 0;
+  std::uint64_t requestedBy_ = 0;  // the level registration current when the ad was asked for
+  std::thread::id mainThread_;
+  engine::MainThreadQueue* queue_ = nullptr;
 };
 
 }  // namespace game

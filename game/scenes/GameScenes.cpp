@@ -2,11 +2,13 @@
 
 #include "engine/core/Runtime.h"
 #include "game/flow/SceneNames.h"
+#include "game/scenes/Managers.h"
 #include "game/scenes/SceneBuilders.h"
 
 namespace game {
 
 void registerGameScenes(engine::Runtime& rt) {
+  registerManagersBuilder();
   for (std::string_view name : scenes::kBuildList) {
     engine::SceneBuilder builder;
     if (name == scenes::Splash)

@@ -26,14 +26,14 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   band(c, "TopBar", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.5f});
   auto totals = menukit::totalsBar(c, "Coins", "Score", "Stars", 120);
   ctl.upperlayerText = {engine::handleTo(totals.coins), engine::handleTo(totals.score), engine::handleTo(totals.stars)};
-  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }),
-             false);
   shadowedText(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -146}, {900, 70}, 52, Colors::accent);
   text(c, "LevelSubtitle", "SELECT A LEVEL", Top, {0, -196}, {600, 30}, 20, Colors::dim).bold = true;
 
   // Five big buttons per page, three pages side by side; the strip scrolls sideways.
   constexpr float kButton = 200, kGapX = 236, kPage = 1180;
   auto& viewport = node(c, "LevelStrip", Center, {0, -60}, {1180, 460});
+  // Clear but touchable, so a swipe between two level buttons still moves the strip.
+  viewport.addComponent<engine::Image>().color = {0, 0, 0, 0};
   auto& strip = viewport.addComponent<engine::ScrollStrip>();
   auto& content = node(viewport, "container", Left, {0, 0}, {kPage * 3, 460});
   auto* rect = content.getComponent<engine::RectTransform>();
@@ -97,6 +97,9 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   overlay.root->setActive(false);
   ctl.loading = overlay.root->handle();
   ctl.loadingfill = engine::handleTo(overlay.bar);
+  // Back still abandons the pending level load, so it is drawn over the loading overlay.
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& l) { l.backBtn(); }),
+             false);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The "Main" scene: the main view and the garage view on one canvas, the 3D
-// carousel of the ten cars with its turntable camera, the settings, exit and
-// free-coin panels, the tutorial hints and the garage's loading overlay.
+// carousel of the ten cars with its turntable camera, the upgrade view (each
+// car's upgrade panel and paint picker), the settings, exit, free-coin and
+// purchase panels, the tutorial hints and the garage's loading overlay.
 #include <array>
 #include <string>
 
@@ -9,12 +10,20 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "engine/vehicle/CarVisual.h"
 #include "game/flow/Loading_Garage.h"
 #include "game/garage/GarageCars.h"
-#include "game/garage/GarageSettings.h"
+#include "game/garage/CarPaint.h"
+#include "game/garage/ColorPicker.h"
+#include "game/state/GarageSettings.h"
+#include "game/garage/UpgardePrefrenceSetter.h"
+#include "game/garage/UpgradeLevelInc.h"
+#include "game/state/UpgradeTables.h"
+#include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/scenes/MenuKit.h"
+#include "game/scenes/OffersPanel.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -60,6 +69,14 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     // Car i sits where the carousel's target for it brings it to the turntable.
     auto& car = parkGarageCar(rt, i, carousel.transform(), {0, 0, -gs.carouselZ[std::size_t(i)]});
+    if (auto* vis = car.getComponent<engine::CarVisual>())
+      if (engine::GameObject* body = vis->body.get()) {
+        // Takes the car's stored paint the first time the garage shows it.
+        auto& paint = body->addComponent<hexColorGetter>();
+        paint.car = i;
+        paint.parts = carPaintParts(car, kCars[i]);
+        paint.matNumber = paint.parts.matNumber;
+      }
     car.setActive(false);
     ctl.vehicalList.push_back(h(car));
   }
@@ -137,7 +154,218 @@ void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
   text(bg, "DragHint", "drag to turn the car", Bottom, {0, 166}, {260, 30}, 20, {1, 1, 1, 0.8f});
 }
 
-void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs) {
+// One stat row of a car's upgrade panel: icon, name, range text, bar, level pips
+// and the buy button (named for the stat) that shows the price.
+void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car, Stat stat, float y) {
+  const StatKeys& k = statKeys(stat);
+  const std::string id = std::string(k.button) + std::to_string(car);
+  const char* icons[kStats] = {"lightning", "nitro", "pedal", "wheel"};
+  auto& row = image(panel, "UpgradeRow" + id, Top, {0, y}, {484, 96}, Colors::card, "rounded");
+  auto& r = row.gameObject();
+  deco(r, "UpgradeRowIcon" + id, Left, {40, 0}, {40, 40}, Colors::accent, icons[int(stat)]).preserveAspect = true;
+  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {160, -24}, {180, 30}, 22, Colors::white,
+                    engine::TextAlign::Left);
+  name.bold = true;
+  name.bestFit = true;
+  name.minFontSize = 14;
+  auto& range = text(r, "UpgradeRowRange" + id, "", TopLeft, {160, -50}, {180, 24}, 19, Colors::gold, engine::TextAlign::Left);
+  ctl.rangeTexts(stat).push_back(h(range));
+  up.bars(stat).push_back(h(bar(r, "UpgradeRowBar" + id, TopLeft, {160, -76}, {180, 10}, kTrack, Colors::accent, 0.0f)));
+  // Level i shows i of the four pips lit; the indicator shows exactly one level.
+  UpgradeLevelInc::Objs* row5 = levels.levels(stat, car);
+  for (int level = 0; level <= kPurchases; ++level) {
+    auto& lv = node(r, "UpgradeLevel" + id + "_" + std::to_string(level), TopLeft, {284, -50}, {60, 16});
+    for (int pip = 0; pip < kPurchases; ++pip)
+      deco(lv, "Pip" + std::to_string(pip), Left, {9.0f + 14.0f * float(pip), 0}, {11, 11},
+           pip < level ? Colors::gold : glm::vec4{1, 1, 1, 0.16f}, "circle");
+    lv.setActive(false);
+    row5->push_back(h(lv));
+  }
+  engine::Handle<Upgrader> hu = h(up);
+  engine::Handle<UpgradeLevelInc> hl = h(levels);
+  // The indicator's balance test runs first, on the wallet and price before the purchase.
+  auto& buy = button(r, std::string(k.button), "0", Right, {-86, 0}, {148, 64}, Colors::green,
+                     [hu, hl, stat, car](engine::Button& b) {
+                       if (UpgradeLevelInc* l = hl.get()) {
+                         if (stat == Stat::Speed) l->SpeedClick(car);
+                         if (stat == Stat::Nitro) l->NitroClick(car);
+                         if (stat == Stat::Accel) l->AccelClick(car);
+                         if (stat == Stat::Steering) l->StrClick(car);
+                       }
+                       if (Upgrader* u = hu.get()) u->ButtonClick(b);
+                     },
+                     "rounded");
+  deco(buy.gameObject(), "BuyCoin" + id, Left, {26, 0}, {28, 28}, Colors::gold, "coin").preserveAspect = true;
+  if (engine::Text* l = labelOf(buy)) {
+    l->fontSize = 26;
+    l->bold = true;
+    l->bestFit = true;
+    l->minFontSize = 14;
+    l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 16;
+    l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 96;
+    ctl.priceTexts(stat).push_back(h(*l));
+  }
+}
+
+engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car) {
+  auto& p = fill(parent, "upgradePanel" + std::to_string(car));
+  auto& title = text(p, "UpgradeTitle" + std::to_string(car), std::string("UPGRADE ") + kCars[car].name, Top, {0, -40},
+                     {440, 44}, 32, Colors::accent);
+  title.bold = true;
+  title.bestFit = true;
+  title.minFontSize = 20;
+  deco(p, "UpgradeTitleRule" + std::to_string(car), Top, {0, -70}, {440, 2}, {1, 1, 1, 0.1f});
+  for (int s = 0; s < kStats; ++s) upgradeRow(p, ctl, up, levels, car, Stat(s), -136.0f - 114.0f * float(s));
+  return p;
+}
+
+// The paint picker of one car: section tabs, a saturation-value grid, hue and
+// channel sliders, preset swatches and the hex field.
+engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int car) {
+  const std::string n = std::to_string(car);
+  auto& panel = image(parent, "colorPickerList" + n, BottomLeft, {250, 142}, {440, 252}, {0.06f, 0.08f, 0.13f, 0.9f},
+                      "rounded");
+  auto& root = panel.gameObject();
+  auto& pick = root.addComponent<ColorPickerControl>();
+  auto& tester = root.addComponent<ColorPickerTester>();
+  tester.picker = h(pick);
+  text(root, "PaintTitle" + n, "PAINT", TopLeft, {70, -26}, {110, 30}, 22, Colors::accent, engine::TextAlign::Left).bold =
+      true;
+
+  // Sections: the body's paint, the trim, and the rims.
+  engine::GameObject* carObj = ctl.vehicalList[std::size_t(car)].get();
+  auto* vis = carObj ? carObj->getComponent<engine::CarVisual>() : nullptr;
+  engine::GameObject* body = vis ? vis->body.get() : nullptr;
+  auto* bodyR = body ? body->getComponent<engine::MeshRenderer>() : nullptr;
+  const CarPaintParts parts = carObj ? carPaintParts(*carObj, kCars[car]) : CarPaintParts{};
+  struct Section {
+    const char* name;
+    const char* label;
+    const KeyFamily<std::string>* key;
+  };
+  const Section sections[3] = {{"PaintBody", "BODY", &keys::CarColor},
+                               {"PaintTrim", "TRIM", &keys::CarTrimColor},
+                               {"PaintWheels", "WHEELS", &keys::CarWheelColor}};
+  engine::Handle<ColorPickerTester> ht = h(tester);
+  for (int s = 0; s < 3; ++s) {
+    Array2D a;
+    if (s < 2 && bodyR) {
+      a.pickerRenderer.push_back(h(*bodyR));
+      a._materialNumbers.push_back(s == 0 ? parts.matNumber : parts.trimMatNumber);
+    } else if (s == 2) {
+      for (auto& w : parts.wheelRenderers) {
+        a.pickerRenderer.push_back(w);
+        a._materialNumbers.push_back(parts.wheelMatNumber);
+      }
+    }
+    if (a.pickerRenderer.empty()) continue;  // a model without that part has no tab for it
+    const int index = int(tester.colorSections.size());
+    tester.colorSections.push_back(std::move(a));
+    tester.sectionKeys.push_back(sections[s].key);
+    auto& tab = button(root, sections[s].name, sections[s].label, TopRight, {-253.0f + 94.0f * float(index), -26},
+                       {90, 34}, Colors::card,
+                       [ht, index](engine::Button&) {
+                         if (ColorPickerTester* t = ht.get()) t->ColorSectionNumber(index);
+                       },
+                       "rounded_small");
+    if (engine::Text* l = labelOf(tab)) {
+      l->fontSize = 15;
+      l->bold = true;
+      l->bestFit = true;
+      l->minFontSize = 11;
+    }
+    auto& lit = image(tab.gameObject(), std::string(sections[s].name) + "Lit", Bottom, {0, 3}, {60, 4}, Colors::gold, "pill");
+    lit.raycastTarget = false;
+    tester.sectionTabs.push_back(h(lit));
+  }
+
+  // Saturation grows to the right, value upward; a finger or the mouse drags across it.
+  constexpr int kCols = 8, kRows = 8;
+  constexpr float kGrid = 144.0f, kCell = kGrid / kCols;
+  auto& gridImg = image(root, "PaintGrid" + n, TopLeft, {92, -122}, {kGrid, kGrid}, Colors::clear);
+  auto& grid = gridImg.gameObject();
+  auto& pad = grid.addComponent<engine::Slider>();
+  pad.area = true;
+  pad.targetGraphic = h(gridImg);
+  engine::Handle<ColorPickerControl> hp = h(pick);
+  pad.onAreaChanged.push_back([hp](glm::vec2 sv) {
+    if (ColorPickerControl* c = hp.get()) c->setHSV(c->H(), sv.x, sv.y);
+  });
+  pick.svPad = h(pad);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x)
+      pick.svCells.push_back(h(deco(grid, "PaintCell" + std::to_string(y * kCols + x), TopLeft,
+                                    {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f},
+                                    Colors::white)));
+  pick.svColumns = kCols;
+  pick.svSize = {kGrid, kGrid};
+  auto& marker = deco(grid, "PaintMarker" + n, TopLeft, {0, 0}, {18, 18}, Colors::white, "ring");
+  pick.svMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
+
+  // Hue over a rainbow; red, green and blue below it.
+  constexpr int kHues = 24;
+  constexpr float kRowX = 206.0f, kRowW = 212.0f;
+  for (int k = 0; k < kHues; ++k)
+    deco(root, "PaintHue" + n + "_" + std::to_string(k), TopLeft, {kRowX + kRowW * (float(k) + 0.5f) / kHues, -70},
+         {kRowW / kHues + 0.6f, 16}, glm::vec4(hsvToRgb({(float(k) + 0.5f) / kHues, 1, 1}), 1));
+  auto slider = [&](const std::string& name, float y, glm::vec4 track, glm::vec4 fillColor, int channel) {
+    auto& t = image(root, name + n, TopLeft, {kRowX + kRowW * 0.5f, y}, {kRowW, channel < 0 ? 24.0f : 16.0f}, track, "pill");
+    auto& s = t.gameObject().addComponent<engine::Slider>();
+    s.targetGraphic = h(t);
+    s.fillColor = fillColor;
+    s.onValueChanged.push_back([hp, channel](float v) {
+      if (ColorPickerControl* c = hp.get()) {
+        if (channel < 0)
+          c->setHSV(v, c->S(), c->V());
+        else
+          c->setChannel(channel, v);
+      }
+    });
+    return h(s);
+  };
+  pick.hueSlider = slider("PaintHueSlider", -70, Colors::clear, Colors::clear, -1);
+  const char* letters[3] = {"R", "G", "B"};
+  const glm::vec4 tints[3] = {{0.95f, 0.3f, 0.3f, 1}, {0.3f, 0.85f, 0.4f, 1}, {0.35f, 0.55f, 1.0f, 1}};
+  for (int c = 0; c < 3; ++c) {
+    const float y = -108.0f - 32.0f * float(c);
+    text(root, std::string("PaintChannel") + letters[c] + n, letters[c], TopLeft, {kRowX - 14, y}, {20, 24}, 17,
+         Colors::dim)
+        .bold = true;
+    auto s = slider(std::string("PaintSlider") + letters[c], y, Colors::track, tints[c], c);
+    if (c == 0) pick.redSlider = s;
+    if (c == 1) pick.greenSlider = s;
+    if (c == 2) pick.blueSlider = s;
+  }
+
+  // The colour in force, its hex text, and presets.
+  auto& preview = image(root, "PaintPreview" + n, BottomLeft, {36, 34}, {34, 34}, Colors::white, "rounded_small");
+  preview.raycastTarget = false;
+  pick.preview = h(preview);
+  auto& fieldBg = image(root, "HexField" + n, BottomLeft, {124, 34}, {124, 38}, {0.93f, 0.94f, 0.97f, 1}, "rounded_small");
+  auto& field = fieldBg.gameObject().addComponent<engine::InputField>();
+  field.targetGraphic = h(fieldBg);
+  field.fontSize = 20;
+  field.characterLimit = 9;  // "#RRGGBBAA"
+  field.selectAllOnFocus = true;
+  field.placeholder = "#RRGGBB";
+  auto& hex = fieldBg.gameObject().addComponent<HexColorField>();
+  hex.ColorPicker = h(pick);
+  hex.hexInputField = h(field);
+  // Presets in the stored form, so a swatch saves exactly what it shows.
+  const char* presets[8] = {"#E53935", "#FB8C00", "#FDD835", "#43A047", "#1E88E5", "#8E24AA", "#F5F5F5", "#212121"};
+  for (int k = 0; k < 8; ++k) {
+    const glm::vec4 c = readPaintColor(presets[k]).value_or(glm::vec4(1));
+    button(root, "PaintSwatch" + std::to_string(k), "", BottomLeft, {220.0f + 28.0f * float(k), 34}, {24, 24}, c,
+           [hp, c](engine::Button&) {
+             if (ColorPickerControl* p = hp.get()) p->setCurrentColor(c);
+           },
+           "circle");
+  }
+  return root;
+}
+
+void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs, Upgrader& up,
+                     UpgradeLevelInc& levels) {
   auto& bg = fill(canvasObj, "CarBg");
   ctl.CarBg = h(bg);
   scrim(bg, "GarageTopShade", true, 100, 0.62f);
@@ -256,45 +484,35 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   next.targetGraphic.get()->preserveAspect = true;
   ctl.nextbtn = next.targetGraphic;
 
-  auto& up = button(bg, "Upgrade", "UPGRADE", Right, {-150, 30}, {240, 76}, Colors::accent, menukit::dispatch(ctl), "rounded");
-  deco(up.gameObject(), "UpgradeIcon", Left, {36, 0}, {32, 32}, Colors::white, "arrow_up").preserveAspect = true;
-  if (engine::Text* l = labelOf(up)) {
+  auto& upBtn = button(bg, "Upgrade", "UPGRADE", Right, {-150, 30}, {240, 76}, Colors::accent, menukit::dispatch(ctl), "rounded");
+  deco(upBtn.gameObject(), "UpgradeIcon", Left, {36, 0}, {32, 32}, Colors::white, "arrow_up").preserveAspect = true;
+  if (engine::Text* l = labelOf(upBtn)) {
     l->fontSize = 30;
     l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 18;
     l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 170;
   }
-  ctl.upgradeBtn = h(up.gameObject());
+  ctl.upgradeBtn = h(upBtn.gameObject());
 
-  // Upgrade view: simple panels for now; the upgrade tables fill them later.
+  // Upgrade view: the shown car's upgrade panel on the right, its paint picker under the stat bars.
   auto& upParent = fill(bg, "upgradeParent");
   ctl.upgradeParent = h(upParent);
-  auto& upPanel = image(upParent, "upgradeParentPanel", Right, {-300, 0}, {540, 560}, Colors::panel, "rounded");
+  auto& upPanel = image(upParent, "upgradeParentPanel", Right, {-290, 4}, {520, 560}, {0.06f, 0.08f, 0.13f, 0.92f},
+                        "rounded");
   ctl.upgradeParentPanel = h(upPanel.gameObject());
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& p = node(upPanel.gameObject(), "upgradePanel" + std::to_string(i), Center, {0, 40}, {500, 440});
-    text(p, "UpgradeTitle" + std::to_string(i), std::string("UPGRADE ") + kCars[i].name, Top, {0, -36}, {480, 44}, 34,
-         Colors::accent)
-        .bold = true;
-    const char* stats[4] = {"SPEED", "NITRO", "ACCELERATION", "HANDLING"};
-    for (int s = 0; s < 4; ++s)
-      text(p, "UpgradeRow" + std::to_string(i) + "_" + std::to_string(s), stats[s], TopLeft, {140, -100.0f - 70.0f * s},
-           {240, 40}, 26, Colors::white, engine::TextAlign::Left);
+    auto& p = buildUpgradePanel(upPanel.gameObject(), ctl, up, levels, i);
     p.setActive(false);
     ctl.upgradePanel.push_back(h(p));
-    auto& picker = node(upPanel.gameObject(), "colorPickerList" + std::to_string(i), Bottom, {0, 70}, {480, 60});
-    const glm::vec4 swatches[6] = {Colors::red, Colors::blue, Colors::green, Colors::gold, Colors::white, Colors::black};
-    for (int s = 0; s < 6; ++s)
-      image(picker, "Swatch" + std::to_string(i) + "_" + std::to_string(s), Left, {40.0f + 80.0f * s, 0}, {56, 56},
-            swatches[s], "rounded");
+    auto& picker = buildPaintPicker(upParent, ctl, i);
     picker.setActive(false);
     ctl.colorPickerList.push_back(h(picker));
   }
   upPanel.gameObject().setActive(false);
   auto dispatch = menukit::dispatch(ctl);
-  auto& closeX = button(upParent, "ExitUpgradePanel", "", Right, {-50, 260}, {64, 64}, Colors::red, dispatch, "close");
+  auto& closeX = button(upParent, "ExitUpgradePanel", "", Right, {-46, 270}, {60, 60}, Colors::red, dispatch, "close");
   closeX.gameObject().setActive(false);
   ctl.ExitUpgradePanel = h(closeX.gameObject());
-  auto& done = button(upParent, "UpgradeExit", "DONE", Right, {-300, -320}, {240, 64}, Colors::green, dispatch, "rounded");
+  auto& done = button(upParent, "UpgradeExit", "DONE", Right, {-290, -316}, {240, 64}, Colors::green, dispatch, "rounded");
   done.gameObject().setActive(false);
   ctl.ExitUpgradeMain = h(done.gameObject());
   upParent.setActive(false);
@@ -355,33 +573,7 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl._exitPanel = h(exitBox.transform().parent()->gameObject());
   ctl._exitPanel.get()->setActive(false);
 
-  auto& coins = modal(canvasObj, "freeCoinsPanel", {900, 520}, "FREE COINS", "gift");
-  const int amounts[4] = {2000, 5000, 10000, 20000};
-  const int videos[4] = {2, 4, 6, 10};
-  for (int k = 0; k < 4; ++k) {
-    auto& card = image(coins, "Offer" + std::to_string(amounts[k]), Center, {-315.0f + 210.0f * k, 0}, {190, 270},
-                       Colors::card, "rounded");
-    deco(card.gameObject(), "OfferGlow" + std::to_string(k), Top, {0, -78}, {170, 140}, {1.0f, 0.8f, 0.2f, 0.25f}, "glow");
-    // Bigger offers show a fuller stack of coins.
-    const glm::vec2 stack[3] = {{24, -84}, {-24, -84}, {0, -96}};
-    for (int c = 0; c < k && c < 3; ++c)
-      deco(card.gameObject(), "OfferStack" + std::to_string(k) + "_" + std::to_string(c), Top, stack[c], {62, 62},
-           {0.82f, 0.6f, 0.1f, 1}, "coin");
-    image(card.gameObject(), "OfferIcon" + std::to_string(k), Top, {0, -74}, {78, 78}, Colors::gold, "coin");
-    text(card.gameObject(), "OfferAmount" + std::to_string(k), std::to_string(amounts[k]), Center, {0, -14}, {170, 46}, 36,
-         Colors::gold)
-        .bold = true;
-    deco(card.gameObject(), "OfferVideosPlate" + std::to_string(k), Bottom, {0, 36}, {166, 40}, Colors::track, "pill");
-    deco(card.gameObject(), "OfferVideosIcon" + std::to_string(k), Bottom, {-62, 36}, {24, 24}, Colors::accent, "video")
-        .preserveAspect = true;
-    auto& vid = text(card.gameObject(), "OfferVideos" + std::to_string(k), "watch " + std::to_string(videos[k]) + " videos",
-                     Bottom, {16, 36}, {124, 30}, 18, Colors::dim, engine::TextAlign::Left);
-    vid.bestFit = true;
-    vid.minFontSize = 12;
-  }
-  button(coins, "Back", "CLOSE", Bottom, {0, 48}, {220, 64}, Colors::blue, dispatch, "rounded");
-  ctl.freeCoinsPanel = h(coins.transform().parent()->gameObject());
-  ctl.freeCoinsPanel.get()->setActive(false);
+  buildOffersPanel(canvasObj, ctl);
 
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
   text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
@@ -397,6 +589,30 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }), "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());
   ctl.lockPanel.get()->setActive(false);
+
+  // The upgrade view's two answers to a press.
+  auto closer = [](engine::GameObject& root) {
+    engine::Handle<engine::GameObject> hr = root.handle();
+    return [hr](engine::Button&) {
+      if (engine::GameObject* o = hr.get()) o->setActive(false);
+    };
+  };
+  auto& done = modal(canvasObj, "upGradedPanel", {560, 320}, "UPGRADED!", "arrow_up");
+  text(done, "UpgradedMessage", "Your car is better now.", Center, {0, 22}, {500, 40}, 28, Colors::white).bold = true;
+  text(done, "UpgradedHint", "Feel it in your next race.", Center, {0, -16}, {500, 34}, 22, Colors::dim);
+  auto& doneRoot = done.transform().parent()->gameObject();
+  button(done, "UpgradedOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::green, closer(doneRoot), "rounded");
+  ctl.upGradedPanel = h(doneRoot);
+  doneRoot.setActive(false);
+
+  auto& low = modal(canvasObj, "lowBalancePanel", {560, 320}, "NOT ENOUGH COINS", "coin");
+  text(low, "LowBalanceMessage", "You need more coins for this.", Center, {0, 22}, {500, 40}, 28, Colors::white).bold =
+      true;
+  text(low, "LowBalanceHint", "Win races or get free coins.", Center, {0, -16}, {500, 34}, 22, Colors::dim);
+  auto& lowRoot = low.transform().parent()->gameObject();
+  button(low, "LowBalanceOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, closer(lowRoot), "rounded");
+  ctl.lowBalancePanel = h(lowRoot);
+  lowRoot.setActive(false);
 
   auto overlay = menukit::loadingOverlay(canvasObj, "loading", true);
   auto& bar = overlay.root->addComponent<Loading_Garage>();
@@ -437,6 +653,10 @@ void buildHints(engine::GameObject& canvasObj, Ctl& ctl) {
 
 void buildMainScene(engine::Runtime& rt) {
   const GarageSettings& gs = garageSettings();
+  // First: its start writes the first-run upgrade keys before anything reads them.
+  rt.createObject("UpgardePrefrenceSetter").addComponent<UpgardePrefrenceSetter>();
+  auto& levels = rt.createObject("UpgradeLevelInc").addComponent<UpgradeLevelInc>();
+  auto& up = rt.createObject("Upgrader").addComponent<Upgrader>();
   auto& ctlObj = rt.createObject("MainMenuController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctl.price.assign(gs.price.begin(), gs.price.end());
@@ -451,7 +671,7 @@ void buildMainScene(engine::Runtime& rt) {
   buildCarousel(rt, ctl, gs);
   auto& c = canvas(rt, "MainCanvas");
   buildMainView(c, ctl);
-  buildGarageView(c, ctl, gs);
+  buildGarageView(c, ctl, gs, up, levels);
   buildPanels(c, ctl);
   buildHints(c, ctl);
 }

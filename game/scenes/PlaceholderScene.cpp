@@ -2,7 +2,7 @@
 
 #include "game/flow/SceneNames.h"
 #include "game/scenes/SceneBuilders.h"
-#include "game/scenes/UiKit.h"
+#include "game/ui/UiKit.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 #include "engine/audio/AudioSource.h"
 #include "game/flow/SplashScript.h"
 #include "game/scenes/SceneBuilders.h"
-#include "game/scenes/UiKit.h"
-#include "game/state/Managers.h"
+#include "game/ui/UiKit.h"
+#include "game/scenes/Managers.h"
 
 namespace game {
 

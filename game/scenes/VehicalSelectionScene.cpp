@@ -8,7 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "game/garage/GarageCars.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/garage/VehicalSelection.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"

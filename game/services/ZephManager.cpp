@@ -4,32 +4,14 @@
 
 #include "engine/core/Runtime.h"
 #include "game/state/Keys.h"
-#include "game/state/Managers.h"
 #include "game/state/NotYetWired.h"
 #include "game/state/Prefs.h"
 
 namespace game {
 
-ZephManager* ZephManager::Instance() {
-  if (auto* p = _instance.get()) return p;
-  if (auto* rt = engine::Runtime::current())
-    if (auto* found = rt->findObjectOfType<ZephManager>(true)) {
-      _instance = engine::handleTo(found);
-      rt->dontDestroyOnLoad(found->gameObject());
-      return found;
-    }
-  return ensureManagers().services;
-}
-
-void ZephManager::awake() {
-  if (!_instance.get()) {
-    _instance = engine::handleTo(this);
-    runtime().dontDestroyOnLoad(gameObject());
-  } else if (_instance.get() != this) {
-    runtime().destroy(gameObject());
-    return;
-  }
-  prefs().createIfMissing(keys::ZephLoggedIn);
+void ZephManager::startUp() {
+  Singleton::startUp();
+  if (isTheInstance()) prefs().createIfMissing(keys::ZephLoggedIn);
 }
 
 void ZephManager::postScore(long long) { notYetWired("ZephManager", "postScore"); }

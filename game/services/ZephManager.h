@@ -4,14 +4,13 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Handle.h"
+#include "game/state/Singleton.h"
 
 namespace game {
 
-class ZephManager : public engine::Behaviour {
+class ZephManager : public Singleton<ZephManager> {
  public:
-  static ZephManager* Instance();  // never null (see Managers.h)
+  static ZephManager* Instance() { return Ensure(); }  // never null
 
   void postScore(long long score);
   void UnlockAchievment01();
@@ -43,11 +42,10 @@ class ZephManager : public engine::Behaviour {
   // Achievement numbers asked for, in order (tests read it).
   std::vector<int> achievementRequests;
 
-  void awake() override;
+  void startUp() override;
 
  private:
   void unlock(int number);
-  static inline engine::Handle<ZephManager> _instance;
 };
 
 }  // namespace game

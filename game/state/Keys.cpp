@@ -34,8 +34,8 @@ CatalogueEntry entry(const KeyFamily<T>& f) {
 const std::vector<CatalogueEntry>& catalogue() {
   static const std::vector<CatalogueEntry> all = {
       entry(earn), entry(TotalStars), entry(Score), entry(vehical), entry(MainMenu_Vehical),
-      entry(UnlockVehical), entry(CivicUnlock), entry(CarColor), entry(speed), entry(Nitro), entry(accel),
-      entry(steering), entry(speedCoins), entry(nitroCoins), entry(accelCoins), entry(steeringCoins),
+      entry(UnlockVehical), entry(CivicUnlock), entry(CarColor), entry(CarTrimColor), entry(CarWheelColor),
+      entry(speed), entry(Nitro), entry(accel), entry(steering), entry(speedCoins), entry(nitroCoins), entry(accelCoins), entry(steeringCoins),
       entry(speedCount), entry(nitroCount), entry(accelCount), entry(steeringCount), entry(speedText),
       entry(nitroText), entry(accelText), entry(steeringText), entry(SpeedFillBar), entry(NitroFillBar),
       entry(AccelFillBar), entry(StrFillBar), entry(SpeedLevel), entry(NitroLevel), entry(AccelLevel),

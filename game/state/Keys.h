@@ -20,6 +20,9 @@ inline const PrefKey<int32_t> MainMenu_Vehical{"MainMenu_Vehical", 0};  // copy 
 inline const KeyFamily<int32_t> UnlockVehical{"UnlockVehical", FamilyRule::PerOwnedCar, 0};  // 1 = car owned (1..10)
 inline const PrefKey<int32_t> CivicUnlock{"CivicUnlock", 0};  // 1 = car 1 owned or its offer declined
 inline const KeyFamily<std::string> CarColor{"CarColor", FamilyRule::PerCar, ""};  // "#RRGGBB[AA]"; first = the model's paint
+// The picker's other sections keep their own colour, so trim or wheels never overwrite the body's.
+inline const KeyFamily<std::string> CarTrimColor{"CarTrimColor", FamilyRule::PerCar, ""};    // "#RRGGBB"; missing = model's
+inline const KeyFamily<std::string> CarWheelColor{"CarWheelColor", FamilyRule::PerCar, ""};  // "#RRGGBB"; missing = model's
 
 // Upgrades: first values per car come from the upgrade tables.
 inline const KeyFamily<int32_t> speed{"speed", FamilyRule::PerCar, 0};        // top speed, km/h

@@ -1,10 +1,17 @@
-// Base of a scene behaviour that is one of a kind and found through a static
-// accessor. The cached reference is a weak handle, so it can never point at
-// an object that is gone; the lookup runs again instead.
+// Base of a scene behaviour that is one of a kind, kept across scene loads
+// and found through a static accessor. The cached reference is a weak handle,
+// so it can never point at an object that is gone; the lookup runs again
+// instead. The cross-scene managers use Ensure(), which never hands back null.
 #pragma once
+#include <cstdlib>
+#include <typeinfo>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "game/state/ManagersBuilder.h"
 
 namespace game {
 
@@ -22,14 +29,39 @@ class Singleton : public engine::Behaviour {
     return nullptr;
   }
 
+  // As Instance(), but a manager asked for before any scene made the managers
+  // gets them made now (or, with no builder registered, an object of its own).
+  static T* Ensure() {
+    if (T* p = Instance()) return p;
+    engine::Runtime* rt = engine::Runtime::current();
+    if (!rt) {
+      engine::logError("cross-scene manager asked for with no app running");
+      std::abort();  // corrupted internal state: nothing sensible can go on
+    }
+    if (makeManagers(*rt))
+      if (T* p = Instance()) return p;
+    engine::GameObject& obj = rt->createObject("Managers");
+    T& made = obj.template addComponent<T>();
+    rt->dontDestroyOnLoad(obj);
+    instance_ = engine::handleTo(&made);
+    return &made;
+  }
+
  protected:
   void awake() override { startUp(); }
-  // Survive scene changes and remove the scene copies of all but the first found.
+  // Survive scene changes. A copy that a scene brings while one already lives
+  // goes with its object: the living one keeps its state.
   virtual void startUp() {
+    T* self = static_cast<T*>(this);
+    if (T* kept = Instance(); kept && kept != self) {
+      runtime().destroy(gameObject());
+      return;
+    }
+    instance_ = engine::handleTo(self);
     runtime().dontDestroyOnLoad(gameObject());
-    auto all = runtime().findObjectsOfType<T>(true);
-    for (std::size_t i = 1; i < all.size(); ++i) runtime().destroy(all[i]->gameObject());
   }
+  // True when startUp kept this one (false: it is a copy on its way out).
+  bool isTheInstance() const { return instance_.get() == static_cast<const T*>(this); }
 
  private:
   static inline engine::Handle<T> instance_;

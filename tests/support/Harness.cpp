@@ -1,5 +1,6 @@
 #include "tests/support/Harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <unistd.h>
@@ -7,29 +8,6 @@
 #include "engine/core/Runtime.h"
 
 namespace testkit {
-
-LogCapture::LogCapture() {
-  engine::setLogSink([this](engine::LogLevel level, std::string_view line) {
-    lines_.emplace_back(line);
-    if (level != engine::LogLevel::Error) return;
-    for (auto& e : expected_)
-      if (line.find(e) != std::string_view::npos) return;
-    unexpected_.emplace_back(line);
-  });
-  engine::setLogEcho(false);
-}
-
-LogCapture::~LogCapture() {
-  engine::setLogSink({});
-  engine::setLogEcho(true);
-  for (auto& u : unexpected_) ADD_FAILURE() << "unexpected error log line: " << u;
-}
-
-bool LogCapture::contains(std::string_view s) const {
-  for (auto& l : lines_)
-    if (l.find(s) != std::string::npos) return true;
-  return false;
-}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
@@ -44,16 +22,30 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-Harness::Harness(HarnessOptions options) {
+Harness::Harness(HarnessOptions options) : Harness(std::move(options), {}) {}
+
+Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)>& beforeStart) {
   app::AppOptions o;
   o.headless = true;
-  o.startScene = options.startScene;
+  o.ads = options.ads;  // by default the shipped networks, as a player sees them
+  // The quiet scene is the harness's own, so the app does not know it yet.
+  const bool quiet = options.startScene == kQuietScene;
+  o.startScene = quiet ? std::string() : options.startScene;
   o.memoryStore = options.dataDir.empty();
   o.dataDir = options.dataDir;
   o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
   app_ = std::make_unique<app::GameApp>(o);
+  app_->runtime().setService<engine::Platform>(platform_);
+  // An empty scene outside the build list, for tests of a layer that no screen should disturb.
+  app_->runtime().scenes().add(kQuietScene, [](engine::Runtime&) {}, false);
   if (options.seed) options.seed(prefs());
-  EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
+  if (beforeStart) beforeStart(*app_);
+  if (quiet) {
+    EXPECT_TRUE(rt().loadScene(kQuietScene));
+    rt().tick();
+  } else {
+    EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
+  }
 }
 
 Harness::~Harness() { app_.reset(); }
@@ -78,14 +70,69 @@ std::string Harness::text(std::string_view name) const {
   return t ? t->text : "<no text " + std::string(name) + ">";
 }
 
-void Harness::press(std::string_view name) {
+engine::UiRouter& Harness::router() const { return *engine::UiRouter::of(app_->runtime()); }
+
+std::string Harness::unreachable(std::string_view name) const {
   auto* o = find(name);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  if (!b) {
-    ADD_FAILURE() << "no active button \"" << name << "\" in scene \"" << scene() << "\"";
+  if (!o) o = findAny(name);
+  if (!o || !o->getComponent<engine::Button>()) return "is no button in scene \"" + scene() + "\"";
+  return router().unreachable(*o);
+}
+
+bool Harness::press(std::string_view name) {
+  if (std::string why = unreachable(name); !why.empty()) {
+    ADD_FAILURE() << "button \"" << name << "\" cannot be pressed: it " << why;
+    return false;
+  }
+  engine::UiRouter& r = router();
+  int finger = r.touchDown(*r.centreOf(*find(name)));
+  r.touchUp(finger);
+  r.flush();
+  return true;
+}
+
+bool Harness::hold(std::string_view name) {
+  if (std::string why = unreachable(name); !why.empty()) {
+    ADD_FAILURE() << "button \"" << name << "\" cannot be held: it " << why;
+    return false;
+  }
+  engine::UiRouter& r = router();
+  held_[std::string(name)] = r.touchDown(*r.centreOf(*find(name)));
+  r.flush();
+  return true;
+}
+
+void Harness::release(std::string_view name) {
+  auto it = held_.find(name);
+  if (it == held_.end()) {
+    ADD_FAILURE() << "button \"" << name << "\" is not held";
     return;
   }
-  if (!b->click()) ADD_FAILURE() << "button \"" << name << "\" is not interactable";
+  router().touchUp(it->second);
+  router().flush();
+  held_.erase(it);
+}
+
+}  // namespace testkit
+
+namespace testkit {
+
+void Harness::drag(std::string_view name, glm::vec2 by, int steps) {
+  auto* o = find(name);
+  auto from = o ? router().centreOf(*o) : std::nullopt;
+  if (!from) {
+    ADD_FAILURE() << "\"" << name << "\" is not drawn on an active canvas; it cannot be dragged";
+    return;
+  }
+  engine::UiRouter& r = router();
+  int finger = r.touchDown(*from);
+  frames(1);
+  for (int i = 1; i <= steps; ++i) {
+    r.touchMove(finger, *from + by * (float(i) / float(steps)));
+    frames(1);
+  }
+  r.touchUp(finger);
+  frames(1);
 }
 
 }  // namespace testkit

@@ -1,9 +1,12 @@
 // Test harness over the headless runtime: a fresh app per test (new Runtime,
 // statics reset, an empty store), frames stepped by hand, buttons pressed by
-// object name, texts, active flags and keys read back. Fails the test on an
-// error log line the test did not announce with expectError().
+// object name (a touch at the button's centre, through the UI router, so a
+// covered button fails as it would for a player), texts, active flags and
+// keys read back. Fails the test on an error log line the test did not
+// announce with expectError().
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,25 +15,13 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/LogWatch.h"
+#include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/Prefs.h"
 
 namespace testkit {
-
-// Captures log lines; unexpected error lines fail the current test.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  void expectError(std::string substring) { expected_.push_back(std::move(substring)); }
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(std::string_view s) const;
-
- private:
-  std::vector<std::string> lines_;
-  std::vector<std::string> expected_;
-  std::vector<std::string> unexpected_;
-};
 
 // A unique temporary folder, removed with the object.
 class TempDir {
@@ -43,15 +34,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Every harness app also has this scene: empty, so nothing in it calls a manager by itself.
+inline constexpr const char* kQuietScene = "TestQuiet";
+
 struct HarnessOptions {
   std::string startScene;                 // empty: the splash
   std::filesystem::path dataDir;          // empty: in-memory store
   std::function<void(game::Prefs)> seed;  // keys written before the start scene loads
+  std::string ads = "file";               // the ad networks' mode (--ads); "off" for tests of other screens
 };
 
 class Harness {
  public:
   explicit Harness(HarnessOptions options = {});
+  // Runs beforeStart on the app before the start scene loads (to put fakes in place).
+  Harness(HarnessOptions options, const std::function<void(app::GameApp&)>& beforeStart);
   explicit Harness(std::string startScene) : Harness(HarnessOptions{std::move(startScene), {}, {}}) {}
   ~Harness();
 
@@ -59,6 +56,8 @@ class Harness {
   engine::Runtime& rt() { return app_->runtime(); }
   game::Prefs prefs() { return game::Prefs(app_->store()); }
   LogCapture& log() { return log_; }
+  // The platform behind the app's interface: records links, opens nothing.
+  FakePlatform& platform() { return *platform_; }
 
   void frames(int n) { rt().runFrames(n); }
   void seconds(double s) { rt().runSeconds(s); }
@@ -69,13 +68,25 @@ class Harness {
   engine::GameObject* findAny(std::string_view name) const;  // active or not
   bool active(std::string_view name) const;                  // exists and is active in the hierarchy
   std::string text(std::string_view name) const;
-  // Clicks an active, interactable button; records a test failure otherwise.
-  void press(std::string_view name);
+  // Taps the button at its centre; records a test failure when a player
+  // could not (inactive, covered, not interactable). False then.
+  bool press(std::string_view name);
+  // Puts a finger down on the button and keeps it there until release().
+  bool hold(std::string_view name);
+  void release(std::string_view name);
+  // A finger drags from the object's centre by pixels (x right, y up) over a
+  // few frames and lifts, as a swipe over a strip or the turntable.
+  void drag(std::string_view name, glm::vec2 by, int frames = 8);
+  // Why a player could not press the button now, or an empty text.
+  std::string unreachable(std::string_view name) const;
+  engine::UiRouter& router() const;
   std::string scene() const { return app_->runtime().activeSceneName(); }
 
  private:
   LogCapture log_;
   std::unique_ptr<app::GameApp> app_;
+  std::shared_ptr<FakePlatform> platform_ = std::make_shared<FakePlatform>();
+  std::map<std::string, int, std::less<>> held_;  // button name -> finger
 };
 
 }  // namespace testkit

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 
@@ -174,6 +175,9 @@ TEST(Runtime, SurvivorsOutliveSceneLoadsAndHandlesReportGone) {
   EXPECT_EQ(std::count(t.trace.begin(), t.trace.end(), "InOne:onDestroy"), 1);
   EXPECT_EQ(std::count(t.trace.begin(), t.trace.end(), "Keeper:onDestroy"), 0);
   // Unknown names and positions are refused without leaving the scene.
+  testkit::LogCapture log;
+  log.expectError("no scene named \"Nowhere\"");
+  log.expectError("build position 7 is outside the build list");
   EXPECT_FALSE(rt.loadScene("Nowhere"));
   EXPECT_FALSE(rt.loadScene(7));
   rt.tick();
@@ -323,3 +327,37 @@ TEST(Runtime, DestroyHooksMayMakeObjectsWhileTheRuntimeShutsDown) {
   }
   EXPECT_EQ(destroys, 1);
 }
+
+namespace engine {
+namespace {
+// Hooks that add components to their own object while the runtime walks that
+// object's component list (the list grows and moves under the walk).
+struct Grower : Behaviour {
+  int enables = 0, destroys = 0;
+  void onEnable() override {
+    ++enables;
+    for (int i = 0; i < 16; ++i) gameObject().addComponent<Behaviour>();
+  }
+  void onDestroy() override {
+    ++destroys;
+    for (int i = 0; i < 16; ++i) gameObject().addComponent<Behaviour>();
+  }
+};
+}  // namespace
+
+TEST(Runtime, HooksMayAddComponentsToTheObjectBeingWalked) {
+  Runtime rt;
+  GameObject& o = rt.createObject("Grows");
+  auto& g = o.addComponent<Grower>();
+  o.addComponent<Grower>();
+  rt.tick();
+  o.setActive(false);
+  o.setActive(true);
+  EXPECT_EQ(g.enables, 2);
+  EXPECT_EQ(o.components().size(), 2u + 2 * 2 * 16u) << "both Growers enabled twice";
+  rt.destroy(o);
+  rt.tick();
+  EXPECT_EQ(rt.find("Grows"), nullptr);
+}
+
+}  // namespace engine

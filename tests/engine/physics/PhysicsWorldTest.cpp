@@ -225,3 +225,51 @@ TEST(PhysicsWorld, RaycastHitsSolidsAndSkipsTriggers) {
 }
 
 }  // namespace
+
+// Frames that are not a whole number of steps leave the drawn pose ahead of
+// the physics pose. A trigger that rides on the moving body must meet the
+// world where the body really is, in a window and headless alike, and the
+// body's Transform is that real pose. Triggers are placed before each step,
+// so they see the body's pose of the step before: never ahead, at most one
+// step behind.
+TEST(PhysicsPose, ATriggerChildOfAMovingBodyEntersAtItsPhysicsPosition) {
+  constexpr float kStep = 1.0f / 60.0f, kSpeed = 10.0f, kMove = kSpeed * kStep;
+  for (double frame : {1.0 / 60.0, 1.9 / 60.0}) {
+    SCOPED_TRACE(frame);
+    Runtime rt(std::make_unique<FixedClock>(frame));
+    PhysicsWorld::install(rt, {0, 0, 0});
+    GameObject& car = rt.createObject("Car");
+    car.addComponent<BoxCollider>().size = {1, 1, 1};
+    auto& rb = car.addComponent<Rigidbody>();
+    rb.angularDamping = 0.0f;
+    GameObject& nose = rt.createObject("Nose", &car.transform());
+    nose.transform().localPosition = {0, 0, 1.2f};  // clear of the car's own box
+    auto& sensor = nose.addComponent<BoxCollider>();
+    sensor.isTrigger = true;
+    sensor.size = {1, 1, 1};
+    auto& log = nose.addComponent<TriggerLog>();
+    // Kinematic, so only the nose's trigger can meet it; its face is at z = 4.5.
+    GameObject& wall = rt.createObject("Wall");
+    wall.transform().setPosition({0, 0, 5});
+    wall.addComponent<BoxCollider>().size = {4, 4, 1};
+    wall.addComponent<Rigidbody>().setKinematic(true);
+    rt.tick();
+    rb.setVelocity({0, 0, kSpeed});
+
+    int drawnAhead = 0;
+    for (int i = 0; i < 40 && log.events.empty(); ++i) {
+      rt.tick();
+      float z = car.transform().position().z;
+      float steps = z / kMove;
+      EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "the Transform holds a whole step, not a drawn guess";
+      EXPECT_NEAR(z, rb.position().z, 1e-4f);
+      if (car.transform().drawPosition().z > z + 1e-4f) ++drawnAhead;
+    }
+    EXPECT_EQ(drawnAhead > 0, frame > kStep) << "drawn ahead only between steps";
+    ASSERT_EQ(log.events, std::vector<std::string>{"enter Wall"});
+    // The nose's far face is at car z + 1.7; the wall's face at 4.5.
+    float placedAt = car.transform().position().z - kMove + 1.7f;
+    EXPECT_GE(placedAt, 4.5f - 1e-3f) << "never before the body itself got there";
+    EXPECT_LT(placedAt - kMove, 4.5f) << "nor a step later than the step that placed it";
+  }
+}

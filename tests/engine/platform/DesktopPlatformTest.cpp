@@ -115,29 +115,46 @@ TEST_F(DesktopPlatform, OpensOnlyWebLinksAsOneArgumentWithoutAShell) {
       {"https:///path", false},
       {"-https://example.com", false},
       {"", false},
+      {"https://example.com/Gr\u00fc\u00dfe", true},
+      // Bidirectional controls make the link read as another one than it is.
+      {"https://example.com/\u202egnp.exe", false},
+      {"https://exa\u2066mple.com/", false},
+      {"https://example.com/\u200f", false},
+      {"https://example.com/\u061c", false},
   };
   engine::DesktopPlatform platform(opener_.string());
-  std::vector<std::string> expected, opened;
+  std::vector<std::string> expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     const std::size_t warnings = lines(LogLevel::Warn).size();
     EXPECT_EQ(platform.openUrl(c.url), c.opens);
     EXPECT_EQ(lines(LogLevel::Warn).size(), warnings + (c.opens ? 0 : 1)) << "a refusal says so once";
     if (c.opens) expected.push_back("1|" + c.url);
-    if (c.opens) opened.push_back(c.url);
   }
-  EXPECT_EQ(platform.openedUrls, opened);
   EXPECT_TRUE(waitFor([&] { return readLines(calls()).size() >= expected.size(); }, 5000ms));
   std::this_thread::sleep_for(50ms);  // room for a refused link that was started anyway to show up
   EXPECT_THAT(readLines(calls()), UnorderedElementsAreArray(expected));
   EXPECT_FALSE(fs::exists(marker)) << "something ran the link through a shell";
 }
 
+TEST_F(DesktopPlatform, ARefusedLinkIsLoggedShortAndWithItsHiddenCharactersShown) {
+  engine::DesktopPlatform platform(opener_.string());
+  const std::string url = "https://example.com/\x1b[2J\u202eexe.txt\r\n" + std::string(500, 'a');
+  EXPECT_FALSE(platform.openUrl(url));
+  const auto warnings = lines(LogLevel::Warn);
+  ASSERT_THAT(warnings, SizeIs(1));
+  const std::string& line = warnings[0];
+  EXPECT_LT(line.size(), 320u) << line;
+  EXPECT_NE(line.find("https://example.com/\\x1b[2J\\u202eexe.txt\\x0d\\x0a"), std::string::npos) << line;
+  EXPECT_NE(line.find("(" + std::to_string(url.size()) + " bytes)"), std::string::npos) << line;
+  for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "raw control byte " << int(c);
+  EXPECT_EQ(line.find("\u202e"), std::string::npos) << "raw override character in the log";
+}
+
 TEST_F(DesktopPlatform, AMissingOpenerIsReportedNotFatal) {
   engine::DesktopPlatform platform((dir_ / "no-such-opener").string());
   EXPECT_FALSE(platform.openUrl("https://example.com"));
   EXPECT_THAT(lines(LogLevel::Warn), SizeIs(1));
-  EXPECT_THAT(platform.openedUrls, IsEmpty());
 }
 
 TEST_F(DesktopPlatform, FinishedOpenersAreReaped) {

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <csignal>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -236,14 +238,6 @@ TEST_F(PrefStore, BadFilesAreMovedAsideIntactAndTheStoreStartsFresh) {
          writeSqlite(db, "CREATE TABLE prefs(key TEXT, value TEXT);"
                          "INSERT INTO prefs VALUES('coins', '12');");
        }},
-      {"newer schema version",
-       [](const fs::path& db) {
-         writeSqlite(db,
-                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
-                     " ival INTEGER, fval REAL, sval TEXT);"
-                     "CREATE TABLE meta(name TEXT PRIMARY KEY NOT NULL, value);"
-                     "INSERT INTO meta VALUES('schema_version', 2);");
-       }},
       {"our file with a page overwritten",
        [](const fs::path& db) {
          {
@@ -298,22 +292,23 @@ TEST_F(PrefStore, DamagedFilesAreNeverOverwritten) {
   EXPECT_EQ(kept, (std::set<std::string>{junk[0], junk[1]}));
 }
 
-TEST_F(PrefStore, UnwritableDirectoryGivesAWorkingInMemoryStore) {
+TEST_F(PrefStore, UnwritableDirectoryGivesAWorkingStoreThatSaysItSavesNothing) {
   fs::create_directories(dir_);
   writeBytes(dir_ / "file", "a regular file");
   const fs::path dir = dir_ / "file" / "prefs";
 
   auto store = Store::open(dir);
   EXPECT_FALSE(store->persistent());
-  EXPECT_TRUE(store->filePath().empty());
   const auto errors = takeErrors();
   ASSERT_THAT(errors, SizeIs(1));
   EXPECT_THAT(errors[0], HasSubstr(dir.string()));
 
   store->setString("name", "kit");
-  EXPECT_TRUE(store->commit());
-  EXPECT_FALSE(store->hasPending());
+  EXPECT_FALSE(store->commit()) << "a change that reached no disk is not saved";
+  EXPECT_TRUE(store->hasPending());
+  EXPECT_THAT(store->notSavingReason(), HasSubstr(dir.string()));
   EXPECT_EQ(store->getString("name"), "kit");
+  EXPECT_EQ(readBytes(dir_ / "file"), "a regular file");
 }
 
 TEST_F(PrefStore, AFailedCommitKeepsTheWritesAndRetries) {
@@ -341,6 +336,230 @@ TEST_F(PrefStore, AFailedCommitKeepsTheWritesAndRetries) {
   store = Store::open(dir_);
   EXPECT_EQ(store->getInt("coins"), 10);
   EXPECT_EQ(store->getInt("level"), 2);
+}
+
+// A save the player already has, as this build writes it.
+std::map<std::string, int32_t> seedProgress(const fs::path& dir) {
+  const std::map<std::string, int32_t> progress = {
+      {"earn", 4321}, {"TotalStars", 27}, {"Score", 990}, {"UnlockVehical3", 1}, {"TutStates", 16}};
+  auto store = Store::open(dir);
+  for (const auto& [key, value] : progress) store->setInt(key, value);
+  store->setString("CarColor3", "#ff8800");
+  EXPECT_TRUE(store->commit());
+  return progress;
+}
+
+void execSql(const fs::path& db, const std::string& sql) { writeSqlite(db, sql.c_str()); }
+
+TEST_F(PrefStore, UnreadableRowsAreSkippedOneByOneAndTheRestIsKept) {
+  struct Case {
+    const char* name;
+    std::string sql;          // done to the seeded save by another program
+    const char* key;          // the row it touches
+    std::optional<int32_t> reads;  // what the key reads afterwards (nothing: the row is dropped)
+    bool logsTheKey;
+  };
+  const Case cases[] = {
+      {"unknown type code", "UPDATE prefs SET type = 7 WHERE key = 'TotalStars'", "TotalStars", std::nullopt, true},
+      {"text where an integer belongs", "UPDATE prefs SET ival = 'lots' WHERE key = 'TotalStars'", "TotalStars",
+       std::nullopt, true},
+      {"integer out of range", "UPDATE prefs SET ival = 4294967296 WHERE key = 'TotalStars'", "TotalStars",
+       std::nullopt, true},
+      {"type code as text", "UPDATE prefs SET type = 'int' WHERE key = 'TotalStars'", "TotalStars", std::nullopt,
+       true},
+      {"integer stored as decimal text",
+       "UPDATE prefs SET ival = NULL, sval = ' 4321' WHERE key = 'earn'", "earn", 4321, false},
+      {"string row without text", "UPDATE prefs SET type = 2 WHERE key = 'TotalStars'", "TotalStars",
+       std::nullopt, true},
+      {"missing meta table", "DROP TABLE meta", "earn", 4321, false},
+      // Named by its rowid when dropped: no text key matches it.
+      {"key that is not text", "UPDATE prefs SET key = CAST('TotalStars' AS BLOB) WHERE key = 'TotalStars'",
+       "TotalStars", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    const auto progress = seedProgress(dir_);
+    execSql(dbPath(), c.sql);
+    const std::string original = readBytes(dbPath());
+    {
+      auto store = Store::open(dir_);
+      EXPECT_TRUE(store->persistent());
+      for (const auto& [key, value] : progress) {
+        if (key == c.key) continue;
+        EXPECT_EQ(store->getInt(key), value) << key;
+      }
+      EXPECT_EQ(store->getString("CarColor3"), "#ff8800");
+      EXPECT_EQ(store->hasKey(c.key), c.reads.has_value());
+      if (c.reads) {
+        EXPECT_EQ(store->getInt(c.key), *c.reads);
+      }
+      store->setInt("Quality", 2);
+      EXPECT_TRUE(store->commit());
+    }
+    const auto errors = takeErrors();
+    if (c.logsTheKey) {
+      ASSERT_THAT(errors, SizeIs(1)) << "each bad key once";
+      EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+      EXPECT_THAT(errors[0], HasSubstr(c.key));
+    } else {
+      EXPECT_THAT(errors, IsEmpty());
+    }
+
+    std::vector<fs::path> copies;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().starts_with("prefs.db.before-repair-") && !e.path().string().ends_with("-wal"))
+        copies.push_back(e.path());
+    ASSERT_THAT(copies, SizeIs(1)) << "the original is copied aside before the first write";
+    EXPECT_EQ(readBytes(copies[0]), original);
+
+    // Repaired for good: the next start finds nothing to complain about and the same keys.
+    auto again = Store::open(dir_);
+    EXPECT_THAT(takeErrors(), IsEmpty());
+    EXPECT_EQ(again->hasKey(c.key), c.reads.has_value());
+    if (c.reads) {
+      EXPECT_EQ(again->getInt(c.key), *c.reads);
+    }
+    EXPECT_EQ(again->typeOf(c.key), c.reads ? std::optional(PrefType::Int) : std::nullopt);
+    EXPECT_EQ(again->getInt("Quality"), 2);
+  }
+}
+
+TEST_F(PrefStore, ASaveFromANewerVersionIsPlayedOnAndNeverWritten) {
+  const auto progress = seedProgress(dir_);
+  execSql(dbPath(), "UPDATE meta SET value = 2 WHERE name = 'schema_version';"
+                    "ALTER TABLE prefs ADD COLUMN owner TEXT;"
+                    "INSERT INTO prefs(key, type, ival) VALUES('HoverBoard', 9, 1);");
+  const std::string before = readBytes(dbPath());
+  {
+    auto store = Store::open(dir_);
+    EXPECT_FALSE(store->persistent());
+    for (const auto& [key, value] : progress) EXPECT_EQ(store->getInt(key), value) << key;
+    store->setInt("earn", 5000);
+    EXPECT_FALSE(store->commit());
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_EQ(store->getInt("earn"), 5000);
+  }
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("newer version"));
+  EXPECT_EQ(readBytes(dbPath()), before);
+  std::error_code ec;
+  const uintmax_t walBytes = fs::file_size(fs::path(dbPath()) += "-wal", ec);
+  EXPECT_TRUE(ec || walBytes == 0) << "nothing was logged to be written";
+}
+
+TEST_F(PrefStore, ASaveLockedByAnotherProgramIsPlayedOnAndSavedOnceItIsFree) {
+  const auto progress = seedProgress(dir_);
+  sqlite3* other = nullptr;  // another copy of the game, in the middle of a long write
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  auto store = Store::open(dir_);
+  store->setRetryInterval(std::chrono::milliseconds(0));
+  EXPECT_FALSE(store->persistent());
+  for (const auto& [key, value] : progress) EXPECT_EQ(store->getInt(key), value) << key;
+  auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("locked"));
+
+  store->setInt("earn", 4400);
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(store->commit());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40))
+      << "a retry must not wait for the lock inside a frame";
+  EXPECT_THAT(takeErrors(), IsEmpty()) << "the open said it once";
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store->setInt("TotalStars", 28);
+  EXPECT_TRUE(store->commit());
+  EXPECT_TRUE(store->persistent());
+  EXPECT_FALSE(store->hasPending());
+  store.reset();
+  auto reopened = Store::open(dir_);
+  EXPECT_EQ(reopened->getInt("earn"), 4400);
+  EXPECT_EQ(reopened->getInt("TotalStars"), 28);
+  EXPECT_EQ(reopened->getInt("UnlockVehical3"), 1);
+}
+
+// Run in a child as a user that file permissions bind (root ignores them), which makes the
+// folder read-only, plays, and gives the folder back mid-run. Exit code: the first check that failed.
+TEST_F(PrefStore, AReadOnlyFolderIsPlayedOnAndSavedFromTheFirstCommitAfterItTakesWritesAgain) {
+  seedProgress(dir_);
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::directory_iterator(dir_)) ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    engine::setLogSink([](LogLevel, std::string_view) {});
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+    if (chmod(dir_.c_str(), 0555) != 0) _exit(11);
+    auto store = Store::open(dir_);
+    store->setRetryInterval(std::chrono::milliseconds(0));
+    if (store->persistent()) _exit(12);
+    if (store->getInt("earn") != 4321 || store->getInt("TutStates") != 16) _exit(13);
+    store->setInt("earn", 4400);
+    if (store->commit()) _exit(14);
+    if (chmod(dir_.c_str(), 0755) != 0) _exit(15);
+    store->setInt("TotalStars", 28);
+    if (!store->commit() || !store->persistent() || store->hasPending()) _exit(16);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check number " << WEXITSTATUS(status);
+  auto store = Store::open(dir_);
+  EXPECT_EQ(store->getInt("earn"), 4400) << "written while the folder was read-only, saved after";
+  EXPECT_EQ(store->getInt("TotalStars"), 28);
+  EXPECT_EQ(store->getInt("UnlockVehical3"), 1);
+}
+
+TEST_F(PrefStore, ASaveThatCannotEvenBeReadIsNeverWrittenOver) {
+  seedProgress(dir_);
+  sqlite3* other = nullptr;  // a program that keeps the file to itself, readers included
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                "UPDATE prefs SET ival = ival WHERE key = 'earn'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    auto store = Store::open(dir_);
+    store->setRetryInterval(std::chrono::milliseconds(0));
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->hasKey("earn"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->setInt("earn", 500);  // the first-run value, which must not replace the save
+    EXPECT_FALSE(store->commit());
+  }
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("locked"));
+  EXPECT_EQ(Store::open(dir_)->getInt("earn"), 4321);
+}
+
+TEST_F(PrefStore, ADirectoryWhereTheSaveShouldBeIsLeftAlone) {
+  fs::create_directories(dbPath() / "keep");
+  writeBytes(dbPath() / "keep" / "note", "mine");
+  {
+    auto store = Store::open(dir_);
+    EXPECT_FALSE(store->persistent());
+    store->setInt("earn", 500);
+    EXPECT_FALSE(store->commit());
+  }
+  const auto errors = takeErrors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
+  EXPECT_THAT(errors[0], HasSubstr("directory"));
+  EXPECT_EQ(readBytes(dbPath() / "keep" / "note"), "mine");
+  EXPECT_THAT(asideFiles(), IsEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
@@ -188,6 +189,24 @@ TEST_F(UiRouterTest, DragInAScrollStripScrollsInsteadOfClicking) {
   EXPECT_EQ(router.hitTest({100, 360}, screen), nullptr);
 }
 
+TEST_F(UiRouterTest, AnAreaSliderFollowsTheFingerOnBothAxes) {
+  auto& pad = widget("Pad", {640, 360}, {200, 100}).addComponent<Slider>();
+  pad.area = true;
+  std::vector<glm::vec2> seen;
+  pad.onAreaChanged.push_back([&](glm::vec2 v) { seen.push_back(v); });
+  send(0, TouchPhase::Began, {590, 335});
+  EXPECT_TRUE(toGame.empty());
+  send(0, TouchPhase::Moved, {2000, 335});  // past the edge: held at 1
+  send(0, TouchPhase::Moved, {640, 1000});
+  send(0, TouchPhase::Ended, {640, 1000});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FLOAT_EQ(seen[0].x, 0.25f);
+  EXPECT_FLOAT_EQ(seen[0].y, 0.25f);
+  EXPECT_EQ(seen[1], glm::vec2(1.0f, 0.25f));
+  EXPECT_EQ(seen[2], glm::vec2(0.5f, 1.0f));
+  EXPECT_FLOAT_EQ(pad.value(), 0.0f) << "the bar value is not the pad's";
+}
+
 TEST_F(UiRouterTest, TextFieldTakesFocusAndTyping) {
   auto& field = widget("Name", {640, 360}, {400, 60}).addComponent<InputField>();
   std::string ended;
@@ -228,6 +247,104 @@ TEST_F(UiRouterTest, CanvasScalesToAnyWindowWithoutStretching) {
     rt.destroy(o);
     rt.tick();
   }
+}
+
+// The installed router: what scripts and tests send runs the same hit testing
+// in the frame's input phase, and a finger held across a scene load touches
+// nothing of the scene that went (under the address sanitizer this read a
+// freed canvas before).
+class InstalledRouterTest : public ::testing::Test {
+ protected:
+  Runtime rt;
+  UiRouter& router = UiRouter::install(rt);
+  Input& input = *[this] {
+    rt.setService(std::make_shared<Input>());
+    return rt.service<Input>();
+  }();
+  int clicks = 0, presses = 0, releases = 0;
+
+  void buildMenu(Runtime& r) {
+    GameObject& c = r.createObject("Canvas");
+    c.addComponent<Canvas>();
+    GameObject& o = r.createObject("Go", &c.transform());
+    o.addComponent<RectTransform>().at({0, 0}, {640, 360}, {200, 100});
+    o.addComponent<Image>();
+    auto& b = o.addComponent<Button>();
+    b.addListener([this](Button&) { ++clicks; });
+    b.onPress.push_back([this](Button&) { ++presses; });
+    b.onRelease.push_back([this](Button&) { ++releases; });
+  }
+};
+
+TEST_F(InstalledRouterTest, AFingerHeldAcrossASceneLoadLetsGoAndStaysOffTheGame) {
+  rt.scenes().add("Menu", [this](Runtime& r) { buildMenu(r); });
+  rt.scenes().add("Next", [](Runtime& r) { r.createObject("Empty"); });
+  rt.loadScene("Menu");
+  rt.tick();
+  int finger = router.touchDown({640, 360});
+  rt.tick();
+  ASSERT_EQ(presses, 1);
+  rt.loadScene("Next");
+  rt.runFrames(3);  // the load, then frames with the finger still down
+  EXPECT_EQ(rt.activeSceneName(), "Next");
+  EXPECT_EQ(releases, 1) << "the hold control saw its release when its scene went";
+  router.touchMove(finger, {700, 300});
+  rt.tick();
+  router.touchUp(finger);
+  rt.tick();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(input.touches.empty()) << "a touch that began on the UI stays the UI's";
+  // A new finger after the load is the game's as usual.
+  router.touchDown({100, 100});
+  rt.tick();
+  ASSERT_EQ(input.touches.size(), 1u);
+  EXPECT_EQ(input.touches[0].phase, TouchPhase::Began);
+}
+
+TEST_F(InstalledRouterTest, SentTouchesMeetTheUiInTheInputPhaseAndHeldOnesStay) {
+  buildMenu(rt);
+  GameObject& cover = rt.createObject("Cover", &rt.findIncludingInactive("Canvas")->transform());
+  cover.addComponent<RectTransform>().at({0, 0}, {640, 360}, {400, 300});
+  cover.addComponent<Image>();
+  GameObject& go = *rt.find("Go");
+  EXPECT_EQ(router.unreachable(go), "is covered by \"Cover\"");
+  int f = router.touchDown(*router.centreOf(go));
+  router.touchUp(f);
+  rt.tick();
+  EXPECT_EQ(clicks, 0) << "the panel over the button takes the tap";
+  cover.setActive(false);
+  EXPECT_EQ(router.unreachable(go), "");
+  f = router.touchDown(*router.centreOf(go));
+  rt.runFrames(5);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(releases, 0) << "a held finger is stationary, not lifted";
+  go.transform().parent()->gameObject().setActive(false);
+  rt.tick();
+  EXPECT_EQ(releases, 1) << "the held button lets go when its canvas hides";
+  router.touchUp(f);
+  rt.tick();
+  EXPECT_EQ(clicks, 0);
+  go.transform().parent()->gameObject().setActive(true);
+  go.getComponent<Button>()->interactable = false;
+  EXPECT_EQ(router.unreachable(go), "is not interactable");
+  go.setActive(false);
+  EXPECT_EQ(router.unreachable(go), "is inactive");
+}
+
+TEST(InputFieldTest, HandlersThatChangeTheHandlerListOrTheTextAreSafe) {
+  Runtime rt;
+  GameObject& o = rt.createObject("Field");
+  auto& field = o.addComponent<InputField>();
+  std::vector<std::string> seen;
+  field.onValueChanged.push_back([&](const std::string& t) {
+    seen.push_back(t);
+    // Growing the list would move the handlers under a walk over the list itself.
+    for (int i = 0; i < 8; ++i) field.onValueChanged.push_back([](const std::string&) {});
+    field.text = "changed";
+  });
+  field.onValueChanged.push_back([&](const std::string& t) { seen.push_back(t); });
+  field.insert("a");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "a"})) << "each handler sees the text of the change";
 }
 
 }  // namespace

@@ -130,6 +130,21 @@ TEST(VehicleCarController, AccelInputReadsThePedalEvenWhilePaused) {
   EXPECT_NEAR(t.ctl->speedKmh(), 0.0f, 0.2f) << "no physics at time scale 0";
 }
 
+// The driver is read at the start of the fixed steps, after the input phase:
+// the frame that sees the key down already pushes the car.
+TEST(VehicleCarController, AKeyPressDrivesTheStepsOfTheSameFrame) {
+  FlatTrack t;
+  auto input = std::make_shared<engine::Input>();
+  t.rt.setService<engine::Input>(input);
+  t.car->addComponent<engine::PlayerDriver>();
+  t.rt.runFrames(2);
+  const float before = t.ctl->speedKmh();
+  input->setKey("Up", true);
+  t.rt.tick();
+  EXPECT_FLOAT_EQ(t.ctl->accelInput(), 1.0f);
+  EXPECT_GT(t.ctl->speedKmh(), before + 0.05f) << "the throttle acted in the frame of the press";
+}
+
 TEST(VehicleCarController, EnginePitchRisesWithSpeed) {
   FlatTrack t;
   auto& src = t.car->addComponent<engine::AudioSource>();

@@ -29,3 +29,31 @@ TEST(GameApp, ShutdownReportsChangesThatCouldNotBeSavedAndKeepsThemForTheRetry) 
   auto reopened = engine::PrefStore::open(d.path());
   EXPECT_EQ(reopened->getInt("earn"), 1234);
 }
+
+TEST(GameApp, ASaveLockedAtStartIsWrittenAtShutdownOnceTheLockIsGone) {
+  testkit::LogCapture log;
+  testkit::TempDir d;
+  {
+    auto seed = engine::PrefStore::open(d.path());
+    seed->setInt("earn", 4321);
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((d.path() / "prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  app::AppOptions o;
+  o.headless = true;
+  o.dataDir = d.path();
+  o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
+  log.expectError("cannot write");
+  app::GameApp game(o);
+  EXPECT_FALSE(game.store().persistent());
+  EXPECT_EQ(game.store().getInt("earn"), 4321);
+  game.store().setInt("earn", 4331);
+  EXPECT_FALSE(game.store().commit());
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // Well inside the retry interval: quitting does not wait for it.
+  EXPECT_TRUE(game.shutdown());
+  EXPECT_EQ(engine::PrefStore::open(d.path())->getInt("earn"), 4331);
+}

@@ -6,7 +6,8 @@
 #include "game/flow/LoadingBar.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/Loading_Garage.h"
-#include "game/scenes/UiKit.h"
+#include "game/ui/UiKit.h"
+#include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 
 using namespace game;
@@ -52,9 +53,15 @@ Overlay buildOverlay(engine::Runtime& rt) {
 }  // namespace
 
 TEST(LoadingScript, OverlayShowsAndAnimatesOnlyThePanelOfTheIndex) {
-  testkit::Harness h("ModeSelection");
+  testkit::FakeAds fakes;
+  testkit::Harness h(testkit::HarnessOptions{"ModeSelection", {}, {}}, [&](app::GameApp& a) { fakes.install(a); });
   auto* ads = Tessiro::AdManager::Instance();
   ads->now = [] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 365 * 100); };  // ads allowed
+  h.seconds(1.0);
+  ads->ShowBanner();  // the first call only loads; the loaded banner shows itself
+  h.frames(3);
+  auto bottomBanners = [&] { return fakes.brisa->visibleBanners(engine::ads::AdFormat::Banner, engine::ads::BannerPosition::Bottom); };
+  ASSERT_EQ(bottomBanners(), 1);
   Overlay o = buildOverlay(h.rt());
   LoadingScript::Loading_Index = 2;
   o.script->gameObject().setActive(true);
@@ -64,18 +71,17 @@ TEST(LoadingScript, OverlayShowsAndAnimatesOnlyThePanelOfTheIndex) {
     EXPECT_NEAR(o.bars[i]->fillAmount, i == 2 ? 0.1f : 0.0f, 0.005f) << i;
   }
   EXPECT_EQ(o.texts[2]->text, "10%");
-  ads->calls.clear();
   o.script->gameObject().setActive(false);
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(o.panels[i]->activeSelf());
     EXPECT_EQ(o.bars[i]->fillAmount, 0.0f);
     EXPECT_EQ(o.texts[i]->text, "");
   }
-  EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "HideBanner"), 0) << "banners stay unless the index is 0";
+  EXPECT_EQ(bottomBanners(), 1) << "banners stay unless the index is 0";
   LoadingScript::Loading_Index = 0;
   o.script->gameObject().setActive(true);
   o.script->gameObject().setActive(false);
-  EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "HideBanner"), 1);
+  EXPECT_EQ(bottomBanners(), 0);
 }
 
 TEST(LoadingScript, IndexKeepsItsValueAcrossScenesButNotAcrossApps) {

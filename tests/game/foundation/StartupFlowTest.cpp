@@ -9,9 +9,11 @@
 #include "game/rewards/RewardManager.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
+#include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 
 using testkit::Harness;
+using testkit::HarnessOptions;
 
 namespace {
 std::chrono::system_clock::time_point localDate(int y, int m, int d, int hour = 0) {
@@ -32,7 +34,7 @@ struct SplashRun {
 };
 
 // Runs the splash with the wall clock pinned, recording the bar until "Main" shows.
-SplashRun runSplash(Harness& h, std::chrono::system_clock::time_point now) {
+SplashRun runSplash(Harness& h, const testkit::FakeAds& fakes, std::chrono::system_clock::time_point now) {
   SplashRun r;
   auto* ads = Tessiro::AdManager::Instance();
   ads->now = [now] { return now; };
@@ -45,7 +47,7 @@ SplashRun runSplash(Harness& h, std::chrono::system_clock::time_point now) {
     h.rt().tick();
   }
   r.mainAt = h.rt().time().unscaledTime;
-  r.appOpen = ads->brisaHandler->appOpenRequests;
+  r.appOpen = fakes.brisa->showCount(engine::ads::AdFormat::AppOpen);
   return r;
 }
 }  // namespace
@@ -61,16 +63,16 @@ TEST(StartupFlow, SplashWaitsFourSecondsAndShowsAboutFortyPercent) {
                         Case{"release day 00:00", localDate(2026, 12, 1, 0), 1},
                         Case{"before release", localDate(2026, 11, 30, 23), 0}}) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    testkit::FakeAds fakes;
+    Harness h(HarnessOptions{}, [&](app::GameApp& a) { fakes.install(a); });
     ASSERT_EQ(h.scene(), "Splash");
-    SplashRun r = runSplash(h, c.now);
+    SplashRun r = runSplash(h, fakes, c.now);
     EXPECT_EQ(h.scene(), "Main");
     EXPECT_NEAR(r.mainAt, 4.0, 0.1);
     EXPECT_NEAR(r.lastFill, 0.40f, 0.01f);
     EXPECT_TRUE(r.lastText == "40%" || r.lastText == "41%") << r.lastText;
     EXPECT_EQ(r.appOpen, c.appOpenAds);
-    auto& calls = Tessiro::AdManager::Instance()->calls;
-    bool banners = std::count(calls.begin(), calls.end(), "ShowBanner") > 0;
+    bool banners = fakes.brisa->loadCount(engine::ads::AdFormat::Banner) > 0;
     EXPECT_EQ(banners, c.appOpenAds == 1) << "banners only once ads are allowed";
   }
 }
@@ -107,6 +109,16 @@ TEST(StartupFlow, ManagersAreFoundOnceAndSurviveSceneChanges) {
   EXPECT_EQ(Tessiro::AdManager::Instance(), ads);
   EXPECT_EQ(game::RewardManager::Instance(), rewards);
   EXPECT_EQ(game::ZephManager::Instance(), services);
+  EXPECT_EQ(h.rt().findObjectsOfType<Tessiro::AdManager>(true).size(), 1u);
+  // The splash again builds a second set: the copies go, the living ones keep their state.
+  rewards->RewardType = 5;
+  h.rt().loadScene(game::scenes::Splash);
+  h.frames(3);
+  EXPECT_EQ(game::RewardManager::Instance(), rewards);
+  EXPECT_EQ(game::ZephManager::Instance(), services);
+  EXPECT_EQ(rewards->RewardType, 5);
+  EXPECT_EQ(h.rt().findObjectsOfType<game::RewardManager>(true).size(), 1u);
+  EXPECT_EQ(h.rt().findObjectsOfType<game::ZephManager>(true).size(), 1u);
   EXPECT_EQ(h.rt().findObjectsOfType<Tessiro::AdManager>(true).size(), 1u);
 }
 

@@ -31,7 +31,7 @@ struct FreeRun {
   std::deque<int> draws;
 
   explicit FreeRun(std::deque<int> d = {}, std::function<void(Prefs)> seed = {}, bool autopilot = false)
-      : t(testkit::HarnessOptions{"FreeMode", {}, std::move(seed)}), draws(std::move(d)) {
+      : t(testkit::HarnessOptions{"FreeMode", {}, std::move(seed), "off"}), draws(std::move(d)) {
     if (autopilot) {
       // As --autopilot does: the scene, built again, adds its own driver.
       t.rt().setService(std::make_shared<RaceAutopilot>());

@@ -1,13 +1,15 @@
 // The drag turntable and the rear-view switch, on a small scene of their own.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "game/race/BackCameraView.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/BackCameraView.h"
+#include "game/camera/CameraMove.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -35,12 +37,35 @@ struct Rig {
     h.frames(2);  // the load, then the first frame of the scene
   }
   engine::Input& input() { return *h.rt().service<engine::Input>(); }
-  // One frame with these touches.
-  void frame(std::vector<engine::Touch> touches, float mouseX = 0) {
-    input().touches = std::move(touches);
+  // One frame with these touches, sent through the UI router as fingers make
+  // them: a finger lands on a frame of its own first, then moves by its delta.
+  void frame(const std::vector<engine::Touch>& touches, float mouseX = 0) {
+    engine::UiRouter& router = h.router();
+    bool landed = false;
+    for (const engine::Touch& t : touches)
+      if (!fingers.count(t.fingerId)) {
+        fingers[t.fingerId] = {router.touchDown(t.position), t.position};
+        landed = true;
+      }
+    if (landed) {
+      input().mouseAxisX = 0;
+      h.frames(1);
+    }
+    for (const engine::Touch& t : touches) {
+      auto& [id, at] = fingers[t.fingerId];
+      if (t.phase == engine::TouchPhase::Moved) router.touchMove(id, at += t.deltaPosition);
+    }
     input().mouseAxisX = mouseX;
     h.frames(1);
   }
+  // Lifts every finger, on a frame of its own.
+  void lift() {
+    for (auto& [_, f] : fingers) h.router().touchUp(f.first);
+    fingers.clear();
+    input().mouseAxisX = 0;
+    h.frames(1);
+  }
+  std::map<int, std::pair<int, glm::vec2>> fingers;  // test finger -> router finger, where it is
   float yaw(engine::GameObject* o) const { return glm::degrees(glm::angle(o->transform().rotation())) *
                                                  (glm::axis(o->transform().rotation()).y < 0 ? -1.0f : 1.0f); }
 };
@@ -81,7 +106,7 @@ TEST(CameraMove, DragTurnsTheTargetByPixelsTimesSpeed) {
     r.h.seconds(0.35);
     const float before = r.turn->x;
     for (std::size_t i = 0; i < c.frames.size(); ++i) r.frame(c.frames[i], i < c.mouse.size() ? c.mouse[i] : 0.0f);
-    r.frame({});
+    r.lift();
     EXPECT_NEAR(r.turn->x - before, c.turn, 1e-3f);
     glm::quat want = glm::angleAxis(glm::radians(-r.turn->x), glm::vec3(0, 1, 0));
     EXPECT_NEAR(std::abs(glm::dot(r.model->transform().rotation(), want)), 1.0f, 1e-5f);
@@ -94,6 +119,7 @@ TEST(CameraMove, WithoutDragOrOutsideTheGarage) {
     r.model->transform().setLocalEulerDegrees({0, 70, 0});
     r.h.seconds(0.35);
     for (int i = 0; i < 5; ++i) r.frame({finger(0, engine::TouchPhase::Moved, 20)});
+    r.lift();
     EXPECT_NEAR(r.yaw(r.model), 70.0f, 1e-3f) << "the target keeps its rotation";
   }
   {
@@ -101,6 +127,7 @@ TEST(CameraMove, WithoutDragOrOutsideTheGarage) {
     r.h.seconds(0.35);
     EXPECT_EQ(r.turn->target.get(), r.h.findAny("PlayerCar"));
     r.frame({finger(0, engine::TouchPhase::Moved, 10)});
+    r.lift();
     EXPECT_NEAR(r.yaw(r.h.findAny("PlayerCar")), 15.0f - 35.0f, 1e-3f);
   }
 }

@@ -10,7 +10,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarVisual.h"
 #include "game/garage/GarageCars.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "app/HeadlessRunner.h"
 #include "engine/store/PrefStore.h"
-#include "game/garage/GarageSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/GameSettings.h"
 #include "game/menus/MainMenuController.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -36,7 +36,10 @@ std::string face(Harness& h) { return h.findAny("nextbtn")->getComponent<engine:
 void openGarageOn(Harness& h, int car) {
   h.frames(2);
   h.press("Play");
-  h.press("CarButton" + std::to_string(car));
+  const std::string name = "CarButton" + std::to_string(car);
+  // The later cars' names lie past the strip's edge: a player swipes them into view first.
+  for (int i = 0; i < 6 && !h.unreachable(name).empty(); ++i) h.drag("CarStrip", {-300, 0});
+  h.press(name);
 }
 }  // namespace
 
@@ -123,7 +126,8 @@ TEST(Garage, ConfirmingCarZeroWaitsThreeSecondsAnOwnedCarGoesAtOnce) {
     openGarageOn(h, 0);
     EXPECT_EQ(face(h), "play");
     h.press("nextbtn");
-    h.press("nextbtn");  // an impatient second tap
+    // An impatient second tap lands on the loading overlay, not on the button.
+    EXPECT_EQ(h.unreachable("nextbtn"), "is covered by \"loading\"");
     EXPECT_TRUE(h.active("loading"));
     EXPECT_EQ(h.prefs().get(keys::vehical), 0);
     EXPECT_EQ(h.prefs().get(keys::MainMenu_Vehical), 0);

@@ -110,6 +110,8 @@ TEST(MainMenu, VolumesComeFromTheStoreAndSlidersWriteThem) {
   EXPECT_FLOAT_EQ(music->volume(), 0.25f);
   EXPECT_FLOAT_EQ(click->volume(), 0.75f);
 
+  // The start's app-open ad is up; the player closes it first.
+  if (h.active("AdAppOpen")) h.press("AdContinue");
   h.press("Setting");
   EXPECT_EQ(click->playCount(), 1) << "buttons click";
   h.find("_musicSlider")->getComponent<engine::Slider>()->setValue(0.6f);

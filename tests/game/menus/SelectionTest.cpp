@@ -170,6 +170,8 @@ TEST(LevelSelection, ChoosingALevelStoresItAndLoadsTheModeSceneThreeSecondsLater
   h.seconds(0.1);
   EXPECT_TRUE(h.active("Tutstates"));
   EXPECT_EQ(h.prefs().get(keys::TutStates), 6);
+  // Level 10 is on the second page: swiped into view first, as a player would.
+  for (int i = 0; i < 4 && !h.unreachable("Level10").empty(); ++i) h.drag("LevelStrip", {-590, 0});
   h.press("Level10");
   EXPECT_FALSE(h.active("Tutstates"));
   EXPECT_TRUE(h.active("loading"));

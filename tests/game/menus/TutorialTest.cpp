@@ -9,6 +9,7 @@
 #include "game/menus/MainMenuController.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
+#include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -22,14 +23,16 @@ int hintsShown(Harness& h) {
   for (int i = 0; i < 9; ++i) n += h.active("TutHint" + std::to_string(i));
   return n;
 }
-long interstitials() {
-  auto& c = Tessiro::AdManager::Instance()->calls;
-  return std::count(c.begin(), c.end(), "ExecuteSequence_Interstitial");
+// Interstitials the networks were asked to show; a sequence shows at the end of a frame.
+int interstitials(Harness& h, const testkit::FakeAds& ads) {
+  h.frames(3);
+  return ads.interstitialsShown();
 }
 }  // namespace
 
 TEST(Tutorial, FirstRunWalksFromMissingToModeSelectionHint) {
-  Harness h("Main");
+  testkit::FakeAds ads;
+  Harness h(HarnessOptions{"Main", {}, {}}, [&](app::GameApp& a) { ads.install(a); });
   h.seconds(0.55);
   ASSERT_EQ(state(h), 0);
   ASSERT_TRUE(h.active("TutHint0"));
@@ -47,7 +50,7 @@ TEST(Tutorial, FirstRunWalksFromMissingToModeSelectionHint) {
   EXPECT_TRUE(h.active("TutHint3"));
   EXPECT_TRUE(h.active("CarBg"));
   EXPECT_FALSE(h.active("MainBg"));
-  EXPECT_EQ(interstitials(), 0) << "no interstitial before the tutorial is over";
+  EXPECT_EQ(interstitials(h, ads), 0) << "no interstitial before the tutorial is over";
 
   h.press("nextbtn");
   EXPECT_FALSE(h.active("TutHint3"));
@@ -125,11 +128,13 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
     EXPECT_TRUE(h.active("TutHint4"));
   }
   {
-    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }});
+    testkit::FakeAds ads;
+    Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) { p.set(keys::TutStates, 15); }},
+              [&](app::GameApp& a) { ads.install(a); });
     h.seconds(0.6);
     auto* services = game::ZephManager::Instance();
     h.press("Play");
-    EXPECT_EQ(interstitials(), 0);
+    EXPECT_EQ(interstitials(h, ads), 0);
     h.press("Upgrade");
     h.press("UpgradeExit");
     EXPECT_EQ(state(h), 16);
@@ -138,9 +143,9 @@ TEST(Tutorial, UpgradeHintsAndTheEndOfTheTutorial) {
     EXPECT_TRUE(h.active("simpleExit"));
     EXPECT_TRUE(h.active("Upgrade"));
     h.press("simpleExit");
-    long afterBack = interstitials();
+    int afterBack = interstitials(h, ads);
     h.press("Play");
-    EXPECT_EQ(interstitials(), afterBack + 1) << "Play shows interstitials once the tutorial is over";
+    EXPECT_EQ(interstitials(h, ads), afterBack + 1) << "Play shows interstitials once the tutorial is over";
     h.press("Upgrade");
     h.press("UpgradeExit");
     EXPECT_EQ(services->achievementRequests, std::vector<int>{1}) << "achievement 1 only once";

@@ -18,6 +18,7 @@ using namespace game;
 namespace {
 testkit::HarnessOptions level(int tutState = 16) {
   testkit::HarnessOptions o;
+  o.ads = "off";  // the level logic, not the ads between its panels
   o.startScene = "LevelsScene";
   o.seed = [tutState](Prefs p) {
     p.set(keys::speed(0), 130);

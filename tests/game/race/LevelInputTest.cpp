@@ -18,6 +18,7 @@ using namespace game;
 namespace {
 testkit::HarnessOptions level() {
   testkit::HarnessOptions o;
+  o.ads = "off";  // the level logic, not the ads between its panels
   o.startScene = "LevelsScene";
   o.seed = [](Prefs p) {
     p.set(keys::speed(0), 130);

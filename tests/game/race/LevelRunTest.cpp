@@ -48,7 +48,7 @@ TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBe
     const bool stunt = std::string(mode) == "stunt";
     for (int level : shippedLevels(mode)) {
       SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
-      testkit::Harness t("ModeSelection");
+      testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, "off"});
       seedCar(t.prefs(), car);
       t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
       t.rt().setService(std::make_shared<RaceAutopilot>());
@@ -110,7 +110,7 @@ TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
   testkit::TempDir assets;
   fs::create_directories(assets.path() / "levels/gt");
   std::ofstream(assets.path() / "levels/gt/level01.json") << R"({"name": "Broken", "pieces": [{"piece": "spiral"}]})";
-  testkit::Harness t("ModeSelection");
+  testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, "off"});
   seedCar(t.prefs());
   t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
   t.rt().setService(std::make_shared<RaceAutopilot>());

@@ -1,0 +1,33 @@
+#include "game/garage/UpgardePrefrenceSetter.h"
+
+#include "game/state/UpgradeTables.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+
+namespace game {
+
+bool writeFirstRunUpgrades() {
+  Prefs p = prefs();
+  // Only "speed0" is tested: the 200 keys are written together, in one frame's commit.
+  if (p.has(keys::speed(0))) return false;
+  const UpgradeTables& t = upgradeTables();
+  for (int s = 0; s < kStats; ++s) {
+    const StatKeys& k = statKeys(Stat(s));
+    for (int c = 0; c < GarageSettings::kCars; ++c) {
+      const StatRow& row = t.row(Stat(s), c);
+      if (k.floatValue)
+        p.set(k.floatValueKey(c), row.values[0]);
+      else
+        p.set(k.intValue(c), int32_t(row.values[0]));
+      p.set(k.text(c), row.texts[0]);
+      p.set(k.step(c), 0);
+      p.set(k.price(c), row.price);
+      p.set(k.fill(c), row.fill);
+    }
+  }
+  return true;
+}
+
+void UpgardePrefrenceSetter::UpgradCarPrefrenceSetting() { writeFirstRunUpgrades(); }
+
+}  // namespace game

@@ -1,0 +1,138 @@
+#include "game/garage/Upgrader.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/menus/MainMenuController.h"
+#include "game/state/Refs.h"
+#include "game/menus/Tutorial.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kPromptDelay = 0.2;
+
+bool carOk(int car) { return car >= 0 && car < GarageSettings::kCars; }
+
+void storeValue(Prefs& p, const StatKeys& k, int car, float v) {
+  if (k.floatValue)
+    p.set(k.floatValueKey(car), v);
+  else
+    p.set(k.intValue(car), int32_t(v));
+}
+
+void setText(const std::vector<engine::Handle<engine::Text>>& texts, int car, const std::string& s) {
+  if (auto* t = refs::at(texts, car)) t->text = s;
+}
+
+}  // namespace
+
+std::optional<int32_t> upgradePrice(Stat stat, int car) {
+  if (!carOk(car)) return std::nullopt;
+  const StatKeys& k = statKeys(stat);
+  Prefs p = prefs();
+  const int32_t n = p.get(k.step(car));
+  if (n < 0 || n > kPurchases) {
+    engine::logError("upgrades: \"", k.step(car).name, "\" holds step ", n, ", expected 0 to ", kPurchases,
+                     "; the stat cannot be bought");
+    return std::nullopt;
+  }
+  const StatRow& row = upgradeTables().row(stat, car);
+  const int32_t table = row.priceAt(n);
+  const int32_t stored = p.get(k.price(car));
+  // After the closing press the price is 0 and stays 0.
+  if (stored == table || (n == kPurchases && stored == 0)) return stored;
+  engine::logError("upgrades: \"", k.price(car).name, "\" holds ", stored, ", but step ", n, " of that car costs ", table,
+                   "; charging ", table);
+  return table;
+}
+
+void Upgrader::awake() { instance_ = engine::handleTo(this); }
+
+void Upgrader::onDestroy() {
+  if (instance_.get() == this) instance_ = {};
+}
+
+Upgrader::Bars& Upgrader::bars(Stat s) {
+  switch (s) {
+    case Stat::Speed: return speedFillBar;
+    case Stat::Nitro: return nitroFillBar;
+    case Stat::Accel: return accelFillBar;
+    case Stat::Steering: break;
+  }
+  return strFillBar;
+}
+
+void Upgrader::ButtonClick(engine::Button& button) {
+  const std::optional<Stat> stat = statForButton(button.gameObject().name());
+  if (!stat) return;
+  MainMenuController* menu = MainMenuController::instance();
+  if (!menu) return;
+  const int c = menu->count;
+  if (!carOk(c)) return;
+  const StatKeys& k = statKeys(*stat);
+  Prefs p = prefs();
+
+  const std::optional<int32_t> price = upgradePrice(*stat, c);
+  if (!price) return;
+  // The balance test comes first and also guards the closing press.
+  const int32_t wallet = p.get(keys::earn);
+  if (wallet < *price) {
+    refs::show(menu->lowBalancePanel);
+    return;
+  }
+  auto& rangeTexts = menu->rangeTexts(*stat);
+  auto& priceTexts = menu->priceTexts(*stat);
+  const int32_t n = p.get(k.step(c));
+  if (n == kPurchases) {
+    p.set(k.price(c), 0);
+    p.set(k.text(c), kUpgraded);
+    setText(rangeTexts, c, std::string(kUpgraded));
+    setText(priceTexts, c, "0");
+    return;
+  }
+
+  const StatRow& row = upgradeTables().row(*stat, c);
+  if (c == 0 && n == 0) {
+    if (*stat == Stat::Speed && tutorial::at(11)) {
+      refs::showAt(menu->TutStates, 4, false);
+      tutorial::store(12);
+      engine::logInfo("Current State= ", tutorial::state());
+    } else if (*stat == Stat::Steering && tutorial::at(13)) {
+      refs::showAt(menu->TutStates, 6, false);
+      tutorial::store(14);
+    }
+  }
+  storeValue(p, k, c, row.values[std::size_t(n + 1)]);
+  // The wallet covers the price (tested above), so it cannot go below 0.
+  p.set(keys::earn, wallet - *price);
+  refs::show(menu->upGradedPanel);
+  if (p.get(keys::earn) < 1) p.set(keys::earn, 0);
+  p.set(k.fill(c), upgradeTables().fillAfterPurchase[std::size_t(n)]);
+  if (auto* b = refs::at(bars(*stat), c)) b->setFill(p.get(k.fill(c)));
+  menu->TotalCoinsTextUpdate();
+  const int32_t next = *price + row.priceSteps[std::size_t(n)];
+  p.set(k.price(c), next);
+  p.set(k.text(c), row.texts[std::size_t(n + 1)]);
+  setText(rangeTexts, c, p.get(k.text(c)));
+  setText(priceTexts, c, std::to_string(next));
+  if (c == 0 && n == 0 && (*stat == Stat::Speed || *stat == Stat::Steering))
+    invoke("StateController", kPromptDelay, [this] { StateController(); });
+  p.set(k.step(c), n + 1);
+}
+
+void Upgrader::StateController() {
+  MainMenuController* menu = MainMenuController::instance();
+  if (!menu) return;
+  if (tutorial::at(12)) {
+    engine::logInfo("Current State= ", tutorial::state());
+    refs::showAt(menu->TutStates, 5);
+  } else if (tutorial::at(14)) {
+    engine::logInfo("Current State= ", tutorial::state());
+    refs::showAt(menu->TutStates, 7);
+  }
+}
+
+}  // namespace game

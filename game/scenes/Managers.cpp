@@ -1,0 +1,33 @@
+#include "game/scenes/Managers.h"
+
+#include "engine/core/Runtime.h"
+#include "game/ads/AdManager.h"
+#include "game/rewards/RewardManager.h"
+#include "game/services/ZephManager.h"
+#include "game/state/GameSettings.h"
+#include "game/state/ManagersBuilder.h"
+
+namespace game {
+
+engine::GameObject& buildManagers(engine::Runtime& rt) {
+  engine::GameObject& obj = rt.createObject("Managers");
+  auto& ads = obj.addComponent<Tessiro::AdManager>();
+  const ReleaseDate& d = settings().releaseDate;
+  ads.Year = d.year;
+  ads.Month = d.month;
+  ads.Day = d.day;
+  engine::GameObject& brisa = rt.createObject("BrisaHandler", &obj.transform());
+  brisa.addComponent<Tessiro::BrisaHandler>();
+  rt.createObject("CorvinAdsHandler", &obj.transform()).addComponent<Tessiro::CorvinAdsHandler>();
+  obj.addComponent<RewardManager>();
+  ads.onRewardedRequest = [] { RewardManager::Instance()->noteRewardedRequest(); };
+  ads.onRewardEarned = [] { RewardManager::Instance()->ManageAllRewards(); };
+  obj.addComponent<ZephManager>();
+  return obj;
+}
+
+void registerManagersBuilder() {
+  setManagersBuilder([](engine::Runtime& rt) { rt.dontDestroyOnLoad(buildManagers(rt)); });
+}
+
+}  // namespace game

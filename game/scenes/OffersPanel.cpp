@@ -1,0 +1,104 @@
+#include "game/scenes/OffersPanel.h"
+
+#include <string>
+
+#include "game/menus/MainMenuController.h"
+#include "game/rewards/FreeCash.h"
+#include "game/scenes/MenuKit.h"
+
+namespace game {
+
+namespace {
+using namespace ui;
+
+template <class Offer>
+void bindWatch(engine::Button& b, Offer& offer, void (Offer::*watch)()) {
+  engine::Handle<Offer> h = engine::handleTo(&offer);
+  b.addListener([h, watch](engine::Button&) {
+    if (Offer* o = h.get()) (o->*watch)();
+  });
+}
+}  // namespace
+
+void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
+  auto dispatch = menukit::dispatch(ctl);
+  auto& box = menukit::modal(canvasObj, "freeCoinsPanel", {1040, 580}, "FREE COINS", "gift");
+  text(box, "OffersHint", "Watch short videos to earn coins", Top, {0, -122}, {900, 36}, 24, Colors::dim);
+  auto& root = box.transform().parent()->gameObject();
+
+  // The popup sits above the panel, on the canvas, so it can be closed while the panel stays open.
+  auto& popBox = menukit::modal(canvasObj, "FreeCashPopup", {560, 320}, "YOU GOT COINS!", "coin");
+  auto& popup = popBox.transform().parent()->gameObject();
+  auto& amount = text(popBox, "FreeCashText", "", Center, {20, 4}, {300, 70}, 56, Colors::gold);
+  amount.bold = true;
+  deco(popBox, "FreeCashCoin", Center, {-150, 4}, {60, 60}, Colors::gold, "coin");
+  auto& closer = popup.addComponent<FreeCashScript>();
+  closer.FreeCashPopup = popup.handle();
+  auto& ok = button(popBox, "FreeCashClose", "GREAT", Bottom, {0, 52}, {220, 64}, Colors::green, {}, "rounded");
+  ok.addListener([h = engine::handleTo(&closer)](engine::Button&) {
+    if (FreeCashScript* s = h.get()) s->CloseFreeCashPopup();
+  });
+  popup.setActive(false);
+
+  for (int k = 0; k < 4; ++k) {
+    const FreeCashOffer& o = freeCashOffer(k + 1);
+    const std::string n = std::to_string(k + 1);
+    auto& card = image(box, "Offer" + n, Center, {-366.0f + 244.0f * k, -30}, {220, 360}, Colors::card, "rounded");
+    auto& c = card.gameObject();
+    deco(c, "OfferGlow" + n, Top, {0, -80}, {190, 150}, {1.0f, 0.8f, 0.2f, 0.22f}, "glow");
+    // Bigger offers show a fuller stack of coins.
+    const glm::vec2 stack[3] = {{26, -88}, {-26, -88}, {0, -100}};
+    for (int s = 0; s < k && s < 3; ++s)
+      deco(c, "OfferStack" + n + "_" + std::to_string(s), Top, stack[s], {64, 64}, {0.82f, 0.6f, 0.1f, 1}, "coin");
+    deco(c, "OfferIcon" + n, Top, {0, -78}, {80, 80}, Colors::gold, "coin");
+    text(c, "OfferAmount" + n, o.amountText, Top, {0, -150}, {200, 50}, 40, Colors::gold).bold = true;
+    text(c, "OfferCoins" + n, "COINS", Top, {0, -186}, {200, 28}, 20, Colors::dim);
+
+    // "2/3 watched": the live count, then the offer's threshold.
+    auto& count = text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
+    count.bold = true;
+    auto& watched = text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {38, -48},
+                         {110, 32}, 22, Colors::dim, engine::TextAlign::Left);
+    watched.bestFit = true;
+    watched.minFontSize = 14;
+    auto& fillBar = bar(c, "OfferProgress" + n, Center, {0, -80}, {180, 12}, Colors::track, Colors::accent);
+    auto& watch = button(c, "WatchAd" + n, "WATCH AD", Bottom, {0, 38}, {184, 56}, Colors::green, {}, "rounded");
+
+    FreeCashBase* offer = nullptr;
+    switch (k) {
+      case 0: {
+        auto& f = c.addComponent<FreeCash1>();
+        bindWatch(watch, f, &FreeCash1::WatchAdFor2000);
+        offer = &f;
+        break;
+      }
+      case 1: {
+        auto& f = c.addComponent<FreeCash2>();
+        bindWatch(watch, f, &FreeCash2::WatchAdFor5000);
+        offer = &f;
+        break;
+      }
+      case 2: {
+        auto& f = c.addComponent<FreeCash3>();
+        bindWatch(watch, f, &FreeCash3::WatchAdFor15000);
+        offer = &f;
+        break;
+      }
+      default: {
+        auto& f = c.addComponent<FreeCash4>();
+        bindWatch(watch, f, &FreeCash4::WatchAdFor50000);
+        offer = &f;
+        break;
+      }
+    }
+    offer->AdsText = engine::handleTo(&count);
+    offer->FreeCashPopup = popup.handle();
+    offer->FreeCashText = engine::handleTo(&amount);
+    offer->progressFill = engine::handleTo(&fillBar);
+  }
+  button(box, "Back", "CLOSE", Bottom, {0, 44}, {220, 60}, Colors::blue, dispatch, "rounded");
+  ctl.freeCoinsPanel = root.handle();
+  root.setActive(false);
+}
+
+}  // namespace game

@@ -287,9 +287,13 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
     auto& col = over.addComponent<engine::BoxCollider>();
     col.isTrigger = true;
     col.size = {size.x, 10.0f, size.z};
-    ItemDef fall;
-    fall.kind = ItemKind::Crash;
-    fall.side = "below";
+    // Hooks may keep the item they are given: this one lives as long as the program.
+    static const ItemDef fall = [] {
+      ItemDef d;
+      d.kind = ItemKind::Crash;
+      d.side = "below";
+      return d;
+    }();
     c.attach(over, fall);
   }
 }

@@ -199,6 +199,19 @@ void validate(const Reader& r, const LevelDef& L) {
              "the jump needs " + fmt(std::round(j.speedKmh)) + " km/h, more than a first-run car reaches (" +
                  fmt(kMaxJumpKmh) + "): lengthen or steepen the ramp, or shorten the gap");
 
+  // A road that runs back over itself at the same height would be two roads in one place.
+  const std::vector<LayoutSample>& ls = layout.samples;
+  for (std::size_t i = 0; i < ls.size(); i += 2)
+    for (std::size_t j = i + 2; j < ls.size(); j += 2) {
+      if (ls[j].distance - ls[i].distance < 4.0f * L.width + 40.0f) continue;
+      glm::vec2 d{ls[j].position.x - ls[i].position.x, ls[j].position.z - ls[i].position.z};
+      float clearance = 0.5f * (ls[i].width + ls[j].width) + 2.0f;
+      if (std::fabs(ls[j].position.y - ls[i].position.y) < 6.0f && glm::length(d) < clearance)
+        r.fail("pieces[" + std::to_string(ls[j].piece) + "]",
+               "the road at " + fmt(std::round(ls[j].distance)) + " m runs into the road at " + fmt(std::round(ls[i].distance)) +
+                   " m (pieces[" + std::to_string(ls[i].piece) + "])");
+    }
+
   auto past = [&](float d, const std::string& field) {
     if (d > len + 1e-3f) r.fail(field, fmt(d) + " m is past the end of the track (" + fmt(std::round(len)) + " m)");
   };

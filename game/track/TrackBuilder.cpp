@@ -287,9 +287,13 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
     auto& col = over.addComponent<engine::BoxCollider>();
     col.isTrigger = true;
     col.size = {size.x, 10.0f, size.z};
-    ItemDef fall;
-    fall.kind = ItemKind::Crash;
-    fall.side = "below";
+    // Hooks may keep the item they are given: this one lives as long as the program.
+    static const ItemDef fall = [] {
+      ItemDef d;
+      d.kind = ItemKind::Crash;
+      d.side = "below";
+      return d;
+    }();
     c.attach(over, fall);
   }
 }
@@ -452,7 +456,7 @@ void buildStartFinish(Ctx& c) {
 
 // Roadside dressing by the level's theme, kept clear of the road everywhere, from a
 // fixed little sequence so a level looks the same on every run.
-void buildScenery(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
+void buildScenery(Ctx& c) {
   const LevelLook& lk = c.L.look;
   const std::string& theme = lk.scenery;
   unsigned seed = 2166136261u;
@@ -479,7 +483,7 @@ void buildScenery(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
     float side = rnd() < 0.5f ? -1.0f : 1.0f;
     float out = s.width * 0.5f + 10.0f + rnd() * 70.0f;
     glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * out);
-    p.y = sky ? 0.0f : 0.0f;
+    p.y = 0.0f;
     if (sky) {
       // Far below a sky track: islands and cloud banks, not roadside props.
       p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 120.0f;
@@ -505,8 +509,6 @@ void buildScenery(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
       if (rnd() < 0.3f) rocks.append(*box, glm::scale(glm::translate(T, {0, 6 * k, 0}), {20 * k, 12 * k, 16 * k}));
     }
   }
-  (void)lo;
-  (void)hi;
   GameObject& holder = c.object("Scenery", {0, 0, 0});
   auto put = [&](const char* name, Mesh& m, Material mt) {
     if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
@@ -606,7 +608,7 @@ BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& L, GameObject& parent
   buildGround(c, lo, hi);
   buildItems(c);
   buildStartFinish(c);
-  buildScenery(c, lo, hi);
+  buildScenery(c);
   buildRoute(c);
   return out;
 }

@@ -110,6 +110,8 @@ Layout layoutTrack(const LevelDef& L) {
           q = p0 + flatRight(h0) * (r * (1.0f - std::cos(a))) + flatDir(h0) * (r * std::sin(a));
           h = h0 + a;
           roll = (p.turnDeg > 0 ? 1.0f : -1.0f) * p.bankDeg * std::sin(glm::pi<float>() * t);
+          // Banked about the inside edge, not the centre, so the low edge never dips under the ground.
+          q.y += width * 0.5f * std::sin(glm::radians(std::fabs(roll)));
           break;
         }
         case PieceKind::Rise:

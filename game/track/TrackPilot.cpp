@@ -44,19 +44,23 @@ void TrackPilot::follow(std::size_t first) {
 }
 
 void TrackPilot::resumeFrom(const glm::vec3& position, const glm::vec3& forward) {
-  // The nearest point that lies ahead of the car, so a revive never sends it back along the track.
-  std::size_t best = 0;
-  float bestD = 1e30f;
+  // The earliest route point just ahead of the car, so a revive never sends it back along the
+  // track nor on to a later stretch that happens to pass close by.
+  std::size_t best = full_.size(), nearest = 0;
+  float nearestD = 1e30f;
   for (std::size_t i = 0; i < full_.size(); ++i) {
     glm::vec3 d = full_[i].position - position;
     if (glm::dot(d, forward) < 0.0f) continue;
     float l = glm::length(d);
-    if (l < bestD) {
-      bestD = l;
-      best = i;
+    // Within reach and roughly in front (a loop's entry lies beside its exit, not ahead of it).
+    bool inFront = glm::dot(d, forward) > 0.7f * l;
+    if (l < 25.0f && inFront && std::fabs(d.y) < 4.0f && best == full_.size()) best = i;
+    if (l < nearestD) {
+      nearestD = l;
+      nearest = i;
     }
   }
-  follow(best);
+  follow(best < full_.size() ? best : nearest);
   loop_ = -1;
 }
 

@@ -77,6 +77,8 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["finish"] = 1000;
        },
        "lvl.json: pieces[2]: no checkpoint (or the spawn) in the 400 m before this gap at 714 m"},
+      {"road over itself", [](json& j) { j["pieces"][4] = {{"piece", "curve"}, {"turn", 360}, {"radius", 40}}; },
+       "lvl.json: pieces[4]: the road at "},
       {"unknown field", [](json& j) { j["pieces"][0]["lenght"] = 5; }, "lvl.json: pieces[0].lenght: unknown field"},
       {"unknown item", [](json& j) { j["items"][0]["type"] = "gift"; }, "lvl.json: items[0].type: unknown item \"gift\""},
       {"unknown sky", [](json& j) { j["look"] = {{"sky", "mars"}}; }, "lvl.json: look.sky: unknown sky \"mars\""},

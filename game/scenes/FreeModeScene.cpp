@@ -381,6 +381,8 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   button(girl, "girlOk", "LET'S GO", Center, {0, -100}, {300, 84}, Colors::green,
          menukit::call<Ctl>(ctl, [](Ctl& m) { m.girlOk(); }), "pill");
   ctl.girlPanel = h(rootOf(girl, "girlPanel"));
+  // A notice, not a wall: the slow-motion world stays in reach, and so does the pause button.
+  rootOf(girl, "girlPanel").getComponent<engine::Image>()->raycastTarget = false;
   rootOf(girl, "girlPanel").setActive(false);
 
   auto& reward = menukit::modal(c, "rewardPanel", {640, 380}, "GIFT OPENED", "trophy");

@@ -320,17 +320,18 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(done, "completePanel").setActive(false);
 
   // Prompts over the result.
-  auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
-  button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
-  button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
-  ctl.likePanel = h(rootOf(like, "likePanel"));
-  rootOf(like, "likePanel").setActive(false);
   auto& rate = panelRoot(c, "rateusPanel", {560, 340}, "RATE US", "star");
   text(rate, "RateMessage", "A rating helps us build more levels.", Center, {0, 30}, {500, 50}, 22, Colors::dim);
   button(rate, "Yes", "RATE NOW", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
   button(rate, "No", "LATER", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
   ctl.rateusPanel = h(rootOf(rate, "rateusPanel"));
   rootOf(rate, "rateusPanel").setActive(false);
+  // Asked first, so drawn over the rate prompt when both are due.
+  auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
+  button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
+  button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
+  ctl.likePanel = h(rootOf(like, "likePanel"));
+  rootOf(like, "likePanel").setActive(false);
   auto& civic = panelRoot(c, "CivicUnlockPanel", {600, 360}, "A NEW CAR AWAITS", "car");
   text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60}, 22,
        Colors::dim);

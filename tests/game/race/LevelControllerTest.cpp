@@ -28,6 +28,7 @@ void seedCar(Prefs p) {
 
 testkit::HarnessOptions level(std::function<void(Prefs)> more = {}) {
   testkit::HarnessOptions o;
+  o.ads = "off";  // the level logic, not the ads between its panels
   o.startScene = "LevelsScene";
   o.seed = [more](Prefs p) {
     seedCar(p);

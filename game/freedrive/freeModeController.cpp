@@ -16,6 +16,7 @@
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/state/Refs.h"
 #include "game/race/CarStats.h"
@@ -121,19 +122,8 @@ void freeModeController::placeCar() {
     // The nitro button sets the top speed itself; the package's own boost stays out of it.
     cc->boostMaxSpeedKmh = 0.0f;
   }
-  // The garage's paint, when the stored colour is "#RRGGBB".
-  const std::string colour = p.get(keys::CarColor(v));
-  unsigned rgb = 0;
-  int used = 0;
-  if (colour.size() >= 7 && colour[0] == '#' && std::sscanf(colour.c_str() + 1, "%6x%n", &rgb, &used) == 1 && used == 6)
-    if (auto* vis = c.getComponentInChildren<engine::CarVisual>(true)) {
-      const glm::vec3 paint{float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f};
-      vis->colour = paint;
-      if (auto* body = vis->body.get())
-        for (auto* mr : body->getComponents<engine::MeshRenderer>())
-          if (std::size_t(vis->paintMaterialIndex) < mr->materials.size())
-            mr->materials[std::size_t(vis->paintMaterialIndex)].color = paint;
-    }
+  // The garage's paint (body, trim, wheels), applied whenever the car is enabled.
+  if (first) addCarColorChanger(c, *first);
   if (auto* rb = c.getComponent<engine::Rigidbody>()) rb->setKinematic(false);
   c.setActive(true);
   if (auto* cam = vrocCamera.get()) {

@@ -20,6 +20,7 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/state/Refs.h"
 #include "game/menus/levelselection.h"
@@ -174,20 +175,8 @@ void GamePlayController::placeCar() {
     // The nitro button sets the top speed itself; the package's own boost stays out of it.
     cc->boostMaxSpeedKmh = 0.0f;
   }
-  // Paint from the garage, when the stored colour is "#RRGGBB".
-  const std::string colour = p.get(keys::CarColor(vehicle_));
-  unsigned rgb = 0;
-  int used = 0;
-  if (colour.size() >= 7 && colour[0] == '#' && std::sscanf(colour.c_str() + 1, "%6x%n", &rgb, &used) == 1 && used == 6) {
-    glm::vec3 paint{float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f};
-    if (auto* vis = c.getComponentInChildren<engine::CarVisual>(true)) {
-      vis->colour = paint;
-      if (auto* body = vis->body.get())
-        for (auto* mr : body->getComponents<engine::MeshRenderer>())
-          if (std::size_t(vis->paintMaterialIndex) < mr->materials.size())
-            mr->materials[std::size_t(vis->paintMaterialIndex)].color = paint;
-    }
-  }
+  // The garage's paint (body, trim, wheels), applied whenever the car is enabled.
+  if (vehicle_ < int(cars.size())) addCarColorChanger(c, cars[std::size_t(vehicle_)]);
   if (auto* rb = c.getComponent<engine::Rigidbody>()) rb->setKinematic(false);
   c.setActive(true);
   refs::show(vrocCamera);

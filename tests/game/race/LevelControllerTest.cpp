@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/CarController.h"
+#include "engine/vehicle/CarVisual.h"
+#include "game/garage/GarageCars.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/race/GamePlayController.h"
 #include "game/menus/levelselection.h"
@@ -229,6 +232,21 @@ TEST(LevelPanels, PauseWaitsThreeSecondsThenResumeRestoresTime) {
   t.press("Resume");
   EXPECT_FALSE(t.active("pausPanel"));
   EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+}
+
+TEST(LevelStart, TheDrivenCarCarriesTheGaragePaint) {
+  testkit::Harness t(level([](Prefs p) { p.set(keys::CarColor(0), std::string("#FF0000")); }));
+  t.seconds(0.5);
+  engine::GameObject* car = GamePlayController::instance()->car.get();
+  ASSERT_NE(car, nullptr);
+  auto* vis = car->getComponentInChildren<engine::CarVisual>(true);
+  ASSERT_NE(vis, nullptr);
+  const auto& spec = game::garageCars().cars[0];
+  const glm::vec3 paint =
+      vis->body.get()->getComponent<engine::MeshRenderer>()->materials[std::size_t(spec.paintMaterialIndex)].color;
+  EXPECT_NEAR(paint.r, 1.0f, 1e-3f);
+  EXPECT_NEAR(paint.g, 0.0f, 1e-3f);
+  EXPECT_NEAR(paint.b, 0.0f, 1e-3f);
 }
 
 TEST(LevelStart, SteeringSchemesSetButtonsAndFlags) {

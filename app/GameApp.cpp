@@ -27,6 +27,8 @@
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/UpgradeTables.h"
+#include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
 
 namespace app {
 
@@ -146,6 +148,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     runtime_->commitStore();
   });
   rt.setService(events);
+  if (options_.autopilot) rt.setService(std::make_shared<game::RaceAutopilot>());
+  rt.setService(std::make_shared<game::LevelFiles>(game::LevelFiles{options_.assetDir}));
   game::registerGameScenes(rt);
 }
 

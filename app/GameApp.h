@@ -30,6 +30,7 @@ struct AppOptions {
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
   bool memoryStore = false;           // tests: nothing touches the disk
+  bool autopilot = false;             // level scenes drive themselves (LevelAutopilot)
   std::string ads;                    // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late, off; empty: file windowed, off headless
   // Game services: "online" (the local platform signs in), "offline" (sign-in fails),
   // "reject" (signed in, every report refused) or "none". Empty: online in the window,

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "game/race/GamePlayController.h"
 #include "game/flow/LoadingScript.h"
 
 namespace app {
@@ -97,6 +98,19 @@ nlohmann::json stateDump(const engine::Runtime& rt, const std::vector<std::strin
     }
   }
   j["keys"] = std::move(keys);
+  if (const game::GamePlayController* gp = game::GamePlayController::instance()) {
+    const engine::PrefStore* st = rt.store();
+    const std::string unlockKey = gp->stuntMode() ? "Unlock1" : "Unlock";
+    j["level"] = {{"mode", gp->stuntMode() ? "stunt" : "gt"},
+                  {"levelIndex", gp->levelIndex()},
+                  {"runTime", gp->timer},
+                  {"coinsPicked", game::GamePlayController::coinCollector},
+                  {"coinReward", game::GamePlayController::coins},
+                  {"resultShown", gp->resultShown()},
+                  {"starsWritten", gp->resultShown() ? nlohmann::json(gp->levelStar) : nlohmann::json()},
+                  {"unlockKey", unlockKey},
+                  {"unlock", st ? st->getInt(unlockKey) : 0}};
+  }
   return j;
 }
 

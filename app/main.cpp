@@ -12,6 +12,7 @@
 #include "app/DriveCommand.h"
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
+#include "app/LevelCheckCommand.h"
 #include "app/WindowedRunner.h"
 
 namespace {
@@ -96,17 +97,30 @@ int main(int argc, char** argv) {
                  "game services: online (signs in), offline (sign-in fails), reject (reports refused) or none "
                  "(default: online in the window, none headless)")
       ->check(CLI::IsMember({"online", "offline", "reject", "none"}));
+  cli.add_flag("--autopilot", o.autopilot,
+               "the level and free-drive scenes drive themselves: route, nitro, the tutorial's nitro hint, "
+               "\"Claim\", then they stop at the result");
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
                "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
                "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
   cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
+  app::LevelCheckOptions levelCheck;
+  auto* checkLevels = cli.add_option("--check-levels", levelCheck.files,
+                                     "validate level files (default: all thirty) and drive each with the autopilot; "
+                                     "one line per level")
+                          ->expected(0, -1);
+  cli.add_option("--check-setup", levelCheck.setup,
+                 "level check: first (car 0 at first-run values), mid (car 0 part upgraded), best (car 9 fully "
+                 "upgraded) or both (first and best, the default)");
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
+      "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
+      "  stuntline --check-levels assets/levels/stunt/level02.json --screenshot jump.png --after 12\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
   try {
     cli.parse(argc, argv);
@@ -137,8 +151,16 @@ int main(int argc, char** argv) {
     uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script",
             "--dump-objects"};
   }
-  // How the game's outside services answer matters to every run that plays the game.
-  uses.insert({"--ads", "--services"});
+  // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
+  uses.insert({"--ads", "--services", "--autopilot"});
+  if (checkLevels->count() > 0) {
+    mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
+    uses = {"--check-levels", "--check-setup", "--headless"};
+    if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
+  } else if (cli.count("--check-setup")) {
+    std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
+    return 2;
+  }
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
     uses = {"--drive-test", "--headless", "--car"};
@@ -153,6 +175,9 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: " << name << " is not used by " << mode << "\n";
     return 2;
   }
+  if (checkLevels->count() > 0 && !o.screenshot.empty())
+    return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
+  if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
   if (driveTest && !o.screenshot.empty()) return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
   if (driveTest) return app::runDriveTest(drive);
   if (!o.screenshot.empty()) return app::runScreenshot(o);

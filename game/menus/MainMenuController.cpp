@@ -10,7 +10,7 @@
 #include "game/flow/SplashScript.h"
 #include "game/state/GarageSettings.h"
 #include "game/menus/Tutorial.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"

@@ -9,7 +9,7 @@
 #include "game/state/GarageSettings.h"
 #include "game/menus/MainMenuController.h"
 #include "game/menus/Tutorial.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"

@@ -19,6 +19,10 @@ void registerGameScenes(engine::Runtime& rt) {
       builder = buildModeSelectionScene;
     else if (name == scenes::LevelSelction || name == scenes::LevelSelctionImpossibe)
       builder = [name](engine::Runtime& r) { buildLevelSelectionScene(r, name); };
+    else if (name == scenes::LevelsScene || name == scenes::ImpossibleStunts)
+      builder = [name](engine::Runtime& r) { buildLevelScene(r, name); };
+    else if (name == scenes::FreeMode)
+      builder = buildFreeModeScene;
     else if (name == scenes::VehicalSelection)
       builder = buildVehicalSelectionScene;
     else

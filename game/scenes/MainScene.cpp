@@ -21,7 +21,7 @@
 #include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/scenes/CrossPromotionKit.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/OffersPanel.h"

@@ -19,5 +19,8 @@ void buildModeSelectionScene(engine::Runtime& rt);
 // Both level selection scenes; the name chooses the mode's look.
 void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName);
 void buildVehicalSelectionScene(engine::Runtime& rt);
+// Both level scenes; the name chooses the mode.
+void buildLevelScene(engine::Runtime& rt, std::string_view sceneName);
+void buildFreeModeScene(engine::Runtime& rt);
 
 }  // namespace game

@@ -44,6 +44,7 @@ const std::vector<CatalogueEntry>& catalogue() {
       entry(Quality), entry(CarControl), entry(TutStates), entry(LikePanel), entry(Rateus), entry(Next),
       entry(carNameContainer), entry(carParentPosChanger), entry(AdsIncrement2000), entry(AdsIncrement5000),
       entry(AdsIncrement10000), entry(AdsIncrement20000), entry(ZephLoggedIn),
+      entry(BestTime), entry(BestTimeIMP),
   };
   return all;
 }

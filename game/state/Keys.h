@@ -83,6 +83,10 @@ inline const PrefKey<int32_t> AdsIncrement10000{"AdsIncrement10000", 0};
 inline const PrefKey<int32_t> AdsIncrement20000{"AdsIncrement20000", 0};
 inline const PrefKey<int32_t> ZephLoggedIn{"ZephLoggedIn", 0};  // created once by the game-services manager
 
+// Best run times, seconds; missing until the level is first finished.
+inline const KeyFamily<float> BestTime{"BestTime", FamilyRule::PerLevel, 0.0f};        // GT level n
+inline const KeyFamily<float> BestTimeIMP{"BestTimeIMP", FamilyRule::PerLevel, 0.0f};  // stunt level n
+
 // One row per key or family, for documentation, the state dump and tests.
 struct CatalogueEntry {
   std::string name;  // the key, or the family's prefix followed by its rule

@@ -27,17 +27,26 @@ Harness::Harness(HarnessOptions options) : Harness(std::move(options), {}) {}
 Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)>& beforeStart) {
   app::AppOptions o;
   o.headless = true;
-  o.ads = "file";  // tests of the screens see the shipped networks, as a player would
-  o.startScene = options.startScene;
+  o.ads = options.ads;  // by default the shipped networks, as a player sees them
+  // The quiet scene is the harness's own, so the app does not know it yet.
+  const bool quiet = options.startScene == kQuietScene;
+  o.startScene = quiet ? std::string() : options.startScene;
   o.memoryStore = options.dataDir.empty();
   o.dataDir = options.dataDir;
   o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
   app_ = std::make_unique<app::GameApp>(o);
   app_->runtime().setService<engine::Platform>(platform_);
+  // An empty scene outside the build list, for tests of a layer that no screen should disturb.
+  app_->runtime().scenes().add(kQuietScene, [](engine::Runtime&) {}, false);
   if (options.seed) options.seed(prefs());
   if (options.services) rt().setService<engine::GameServices>(options.services(rt()));
   if (beforeStart) beforeStart(*app_);
-  EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
+  if (quiet) {
+    EXPECT_TRUE(rt().loadScene(kQuietScene));
+    rt().tick();
+  } else {
+    EXPECT_TRUE(app_->start()) << "start scene " << options.startScene;
+  }
 }
 
 Harness::~Harness() { app_.reset(); }

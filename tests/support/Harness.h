@@ -35,12 +35,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Every harness app also has this scene: empty, so nothing in it calls a manager by itself.
+inline constexpr const char* kQuietScene = "TestQuiet";
+
 struct HarnessOptions {
   std::string startScene;                 // empty: the splash
   std::filesystem::path dataDir;          // empty: in-memory store
   std::function<void(game::Prefs)> seed;  // keys written before the start scene loads
   // The game-services platform to run on (default: the app's, none headless).
   std::function<std::shared_ptr<engine::GameServices>(engine::Runtime&)> services = {};
+  std::string ads = "file";               // the ad networks' mode (--ads); "off" for tests of other screens
 };
 
 class Harness {

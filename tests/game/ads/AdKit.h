@@ -33,8 +33,8 @@ inline std::function<void(app::GameApp&)> local(std::function<void(LocalNetworkC
 }
 inline void answers(LocalNetworkConfig& c, std::vector<Answer> script) { c.script = std::move(script); }
 
-// A level scene placeholder: nothing there calls the ad manager by itself.
-inline constexpr const char* kQuietScene = "LevelsScene";
+// An empty scene: nothing there calls the ad manager by itself.
+inline constexpr const char* kQuietScene = testkit::kQuietScene;
 
 // The manager, made and started, with the date gate open.
 inline Tessiro::AdManager& startedManager(testkit::Harness& h) {

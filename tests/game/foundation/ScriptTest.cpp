@@ -20,7 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 #include "tests/support/RunBinary.h"

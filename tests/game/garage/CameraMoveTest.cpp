@@ -8,8 +8,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "game/race/BackCameraView.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/BackCameraView.h"
+#include "game/camera/CameraMove.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/state/GarageSettings.h"
 #include "game/state/GameSettings.h"
 #include "game/menus/MainMenuController.h"
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/FakeGameServices.h"

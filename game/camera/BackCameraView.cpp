@@ -1,4 +1,4 @@
-#include "game/race/BackCameraView.h"
+#include "game/camera/BackCameraView.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"

@@ -1,4 +1,4 @@
-#include "game/race/CameraMove.h"
+#include "game/camera/CameraMove.h"
 
 #include <glm/gtc/quaternion.hpp>
 

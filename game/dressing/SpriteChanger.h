@@ -1,0 +1,39 @@
+// Cycles the image of a cross-promotion badge: a random one of the first
+// seven sprites every 2 s on the first badge, every 2.2 s on the second; on
+// any other object it does nothing. Set up by the scene builders.
+#pragma once
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Widgets.h"
+
+namespace game {
+
+class SpriteChanger : public engine::Behaviour {
+ public:
+  static constexpr const char* kFirstBadge = "PromoBadge1";
+  static constexpr const char* kSecondBadge = "PromoBadge2";
+  std::vector<std::string> sprites;
+
+  void start() override {
+    const std::string& n = gameObject().name();
+    if (n == kFirstBadge) startCoroutine(cycle(2.0));
+    else if (n == kSecondBadge) startCoroutine(cycle(2.2));
+  }
+
+ private:
+  engine::Task cycle(double wait) {
+    std::mt19937 r{std::random_device{}()};
+    for (;;) {
+      if (sprites.size() >= 7)
+        if (auto* img = gameObject().getComponent<engine::Image>())
+          img->sprite = sprites[std::uniform_int_distribution<std::size_t>(0, 6)(r)];
+      co_await engine::waitForSeconds(wait);
+    }
+  }
+};
+
+}  // namespace game

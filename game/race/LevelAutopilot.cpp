@@ -1,0 +1,94 @@
+#include "game/race/LevelAutopilot.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Widgets.h"
+#include "engine/vehicle/CarController.h"
+#include "engine/vehicle/PlayerDriver.h"
+#include "game/state/Refs.h"
+#include "game/race/Booster.h"
+#include "game/race/CarStats.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/LevelTrack.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+#include "game/track/TrackPilot.h"
+
+namespace game {
+
+namespace {
+constexpr double kTapSeconds = 0.25;
+
+engine::Button* activeButton(engine::Runtime& rt, const char* name) {
+  auto* o = rt.find(name);
+  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
+  return b && b->usable() ? b : nullptr;
+}
+}  // namespace
+
+void LevelAutopilot::takeWheel() {
+  GamePlayController* gp = GamePlayController::instance();
+  engine::GameObject* car = gp ? gp->car.get() : nullptr;
+  if (!car) return;
+  engine::GameObject* lvl = refs::at(gp->levels, gp->levelIndex());
+  LevelTrack* lt = lvl ? lvl->getComponent<LevelTrack>() : nullptr;
+  if (!lt) {
+    engine::logError("autopilot: the running level has no track to follow");
+    stopped_ = true;
+    return;
+  }
+  for (auto* d : car->getComponents<engine::PlayerDriver>()) d->setEnabled(false);
+  auto& p = car->addComponent<track::TrackPilot>();
+  p.setTrack(lt->built);
+  if (auto* cc = car->getComponent<engine::CarController>()) cc->setDriver(&p);
+  pilot_ = engine::handleTo(&p);
+}
+
+void LevelAutopilot::update() {
+  if (stopped_) return;
+  engine::Runtime& rt = runtime();
+  GamePlayController* gp = GamePlayController::instance();
+  if (!gp) return;
+  if (gp->resultShown()) {
+    stopped_ = true;
+    engine::logInfo("autopilot: result panel reached (run ", gp->timer, " s, ", GamePlayController::coins, " coins)");
+    return;
+  }
+  if (gp->claimPanelOpen()) {
+    if (claimSeen_ < 0) claimSeen_ = rt.time().unscaledTime;
+    if (rt.time().unscaledTime - claimSeen_ >= claimDelay)
+      if (auto* b = activeButton(rt, "Claim")) b->click();
+    return;
+  }
+  // The intro holds the controls back; a player cannot drive before they show.
+  if (!rt.findWithTag("VrocCanvas")) return;
+  if (!pilot_) takeWheel();
+  track::TrackPilot* p = pilot_.get();
+  engine::GameObject* car = gp->car.get();
+  if (!p) return;
+
+  engine::Button* nos = activeButton(rt, "NOS");
+  p->nitroAvailable = nos != nullptr;
+  Booster* booster = Booster::instance();
+  const bool held = booster && booster->held();
+  // The tutorial's nitro hint waits for a press of the button.
+  const bool hint = gp->tutStates.size() > 1 && gp->tutStates[1] && gp->tutStates[1]->activeInHierarchy();
+  // Out of a speed zone the car crawls at its limit: a tap of nitro gives the stored values back, as a player learns.
+  bool limited = false;
+  if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr) {
+    Prefs pr = prefs();
+    const int v = pr.get(keys::vehical);
+    limited = !held && v >= 0 && v <= 9 && cc->maxSpeedKmh < carstats::topSpeed(v);
+  }
+  const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
+  const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;
+  if (want && !held) {
+    nos->press();
+    nosHeldSince_ = rt.time().time;
+  } else if (held && (!want || gp->isWin)) {
+    if (auto* o = booster->gameObject().getComponent<engine::Button>()) o->release(true);
+    nosHeldSince_ = -1.0;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+// Plays a level with nobody at the keys, as a player would: once the intro
+// releases the controls it drives the level's route, presses "NOS" when the
+// route wants nitro and the button is there (which also answers the tutorial's
+// nitro hint), presses "Claim" on the claim panel and stops at the result.
+// The level scene adds it when the runtime carries a RaceAutopilot service.
+#pragma once
+#include "engine/core/Behaviour.h"
+#include "engine/core/Handle.h"
+
+namespace game {
+
+namespace track {
+class TrackPilot;
+}
+
+// Switch for the level scenes: present and on, they drive themselves.
+struct RaceAutopilot {
+  bool on = true;
+};
+
+class LevelAutopilot : public engine::Behaviour {
+ public:
+  double claimDelay = 0.6;  // seconds on the claim panel before "Claim", as a player reads it
+  bool stopped() const { return stopped_; }
+
+  void update() override;
+
+ private:
+  void takeWheel();
+  engine::Handle<track::TrackPilot> pilot_;
+  double claimSeen_ = -1.0;
+  double nosHeldSince_ = -1.0;
+  bool stopped_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+// What the built track of the running level tells its drivers and the HUD:
+// the route, the loops and the centre line. Put on the level object by the
+// level scene builder; it owns no objects (the level object owns the track).
+#pragma once
+#include <filesystem>
+
+#include "engine/core/Component.h"
+#include "game/track/Track.h"
+
+namespace game {
+
+class LevelTrack : public engine::Component {
+ public:
+  track::BuiltLevel built;
+  float width = 12.0f;
+};
+
+// Where the level scenes read their level files: the app's asset folder (a runtime
+// service the app sets; without it, the source tree's assets/).
+struct LevelFiles {
+  std::filesystem::path assetDir = STUNTLINE_ASSET_DIR;
+};
+
+}  // namespace game

@@ -1,0 +1,482 @@
+// Both level scenes ("LevelsScene" for GT racing, "ImpossibleStunts" for the
+// stunt mode): the fifteen level objects (the chosen one built from its level
+// file), the ten car templates, the cameras and the intro, the driving
+// controls canvas "VrocCanvas" with the HUD, and every panel of the level.
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/vehicle/CarFactory.h"
+#include "engine/vehicle/ChaseCamera.h"
+#include "game/dressing/ObstacleMover.h"
+#include "game/dressing/SceneCameraRotator.h"
+#include "game/flow/LoadingScript.h"
+#include "game/flow/SceneNames.h"
+#include "game/garage/GarageCars.h"
+#include "game/race/Booster.h"
+#include "game/race/DrivingHud.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/LevelAutopilot.h"
+#include "game/race/LevelKeys.h"
+#include "game/race/LevelPlayerDriver.h"
+#include "game/race/LevelTrack.h"
+#include "game/race/NosRotator.h"
+#include "game/race/PanelPulse.h"
+#include "game/race/SpeedBracker.h"
+#include "game/race/SteeringWheel.h"
+#include "game/race/StuntEnabler.h"
+#include "game/race/playercontroller.h"
+#include "game/scenes/DrivingCanvas.h"
+#include "game/scenes/MenuKit.h"
+#include "game/scenes/SceneBuilders.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+#include "game/track/Track.h"
+
+namespace game {
+
+namespace {
+using namespace ui;
+using Ctl = GamePlayController;
+
+template <class T>
+engine::Handle<T> h(T& c) {
+  return engine::handleTo(&c);
+}
+engine::Handle<engine::GameObject> h(engine::GameObject& o) { return o.handle(); }
+
+// A short straight run: what a level whose file is missing or broken is played on.
+track::LevelDef fallbackLevel(track::Mode mode, int index) {
+  track::LevelDef d;
+  d.file = "(built-in)";
+  d.mode = mode;
+  d.name = "Level " + std::to_string(index + 1);
+  track::PieceDef straight;
+  straight.kind = track::PieceKind::Straight;
+  straight.length = 320.0f;
+  d.pieces = {straight};
+  d.spawnAt = 8.0f;
+  d.finishAt = 300.0f;
+  d.edges = "walls";
+  return d;
+}
+
+void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode mode, int index) {
+  track::LevelDef def;
+  const LevelFiles* files = rt.service<LevelFiles>();
+  const auto file = track::levelFilePath(mode, index, files ? files->assetDir : LevelFiles{}.assetDir);
+  try {
+    def = track::loadLevelFile(file);
+  } catch (const std::exception& e) {
+    engine::logError("level scene: ", e.what(), "; playing a plain straight instead");
+    def = fallbackLevel(mode, index);
+  }
+  track::BuildHooks hooks;
+  hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
+    if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
+    if (item.kind == track::ItemKind::SpeedBump) o.addComponent<SpeedBracker>();
+  };
+  hooks.attachMover = [](engine::GameObject& o, const track::MoverDef& m) {
+    auto& mv = o.addComponent<ObstacleMover>();
+    mv.kind = m.kind;
+    mv.speed = m.speed;
+    mv.travel = m.travel;
+  };
+  auto& lt = levelObj.addComponent<LevelTrack>();
+  lt.width = def.width;
+  lt.built = track::buildLevel(rt, def, levelObj, hooks);
+  track::applyLook(rt, def.look);
+}
+
+engine::Template levelCar(const engine::CarSpec& spec) {
+  engine::Template base = engine::carTemplate(spec);
+  return {spec.name, [base](engine::Runtime& rt) -> engine::GameObject& {
+            engine::GameObject& car = base.build(rt);
+            car.setTag("Player");
+            car.addComponent<LevelPlayerDriver>();
+            car.addComponent<playercontroller>();
+            auto& coinPoint = rt.createObject("CoinsMover", &car.transform());
+            coinPoint.transform().localPosition = {0, 2.5f, 0};
+            auto& flame = rt.createObject("NosPartical", &car.transform());
+            flame.transform().localPosition = {0, 0.1f, -2.2f};
+            flame.transform().setLocalEulerDegrees({0, 180, 0});
+            auto& fx = flame.addComponent<engine::ParticleEffect>();
+            fx.startColor = {1.0f, 0.7f, 0.2f, 0.95f};
+            fx.endColor = {0.2f, 0.4f, 1.0f, 0.0f};
+            return car;
+          }};
+}
+
+engine::AudioSource& audio(engine::GameObject& o, const char* clip, bool loop = false) {
+  auto& a = o.addComponent<engine::AudioSource>();
+  if (auto* clips = o.runtime().service<engine::AudioClips>()) a.clip = clips->get(clip);
+  a.loop = loop;
+  return a;
+}
+
+// A hold button for the driving controls: press and release reach the player's driver.
+engine::Button& holdButton(engine::GameObject& parent, const std::string& name, const std::string& icon,
+                           glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, glm::vec4 color,
+                           bool LevelPlayerDriver::*flag) {
+  auto& b = iconButton(parent, name, icon, anchor, pos, size, color, {}, true);
+  // The car by its tag, so free mode (with no level controller) drives with the same buttons.
+  auto set = [flag](engine::Button& btn, bool on) {
+    if (auto* car = btn.runtime().findWithTag("Player"))
+      if (auto* d = car->getComponent<LevelPlayerDriver>()) d->*flag = on;
+  };
+  b.onPress.push_back([set](engine::Button& btn) { set(btn, true); });
+  b.onRelease.push_back([set](engine::Button& btn) { set(btn, false); });
+  return b;
+}
+
+void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::function<void(engine::Button&)>& click) {
+  auto& c = canvas(rt, "VrocCanvas", 1);
+  c.setTag("VrocCanvas");
+  ctl.canvas = h(c);
+
+  // Steering and pedals where the thumbs rest.
+  auto& left = holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
+                          &LevelPlayerDriver::leftPressed);
+  auto& right = holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150},
+                           {0.1f, 0.12f, 0.2f, 0.7f}, &LevelPlayerDriver::rightPressed);
+  // The wheel of the "Steering" scheme takes the place of the two buttons.
+  auto& wheelTrack = image(c, "SteeringWheel", BottomLeft, {200, 110}, {330, 90}, {0.1f, 0.12f, 0.2f, 0.7f}, "pill");
+  deco(wheelTrack.gameObject(), "SteeringWheelIcon", Center, {0, 0}, {60, 60}, {1, 1, 1, 0.5f}, "wheel");
+  auto& wheel = wheelTrack.gameObject().addComponent<engine::Slider>();
+  wheel.minValue = -1.0f;
+  wheel.maxValue = 1.0f;
+  wheel.targetGraphic = h(wheelTrack);
+  wheel.fillColor = {0, 0, 0, 0};
+  wheelTrack.gameObject().setActive(false);
+  auto& wheelCtl = c.addComponent<SteeringWheel>();
+  wheelCtl.wheel = h(wheel);
+  wheelCtl.leftButton = h(left.gameObject());
+  wheelCtl.rightButton = h(right.gameObject());
+  holdButton(c, "brake", "pedal", BottomRight, {-300, 100}, {130, 130}, {0.75f, 0.2f, 0.2f, 0.8f},
+             &LevelPlayerDriver::brakePressed);
+  holdButton(c, "accelarator", "pedal", BottomRight, {-120, 130}, {170, 170}, {0.16f, 0.65f, 0.3f, 0.85f},
+             &LevelPlayerDriver::pedalPressed);
+
+  // The three steering-scheme switches share one spot: the scheme shows the next choice.
+  auto& tilday = button(c, "Tilday", "TILT", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
+  auto& steering = button(c, "Steering", "WHEEL", TopLeft, {380, -50}, {120, 56}, Colors::blue, click, "pill");
+  auto& lr = button(c, "LRbtn", "BUTTONS", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
+  ctl.tildaybtn = h(tilday.gameObject());
+  ctl.steeringbtn = h(steering.gameObject());
+  ctl.LRbtn = h(lr.gameObject());
+
+  iconButton(c, "Paus", "pause", TopRight, {-60, -50}, {72, 72}, Colors::blue, click, false);
+
+  // Nitro: a round button whose rim is the gauge.
+  auto& nosRoot = iconButton(c, "NOS", "nitro", BottomRight, {-140, 330}, {130, 130}, Colors::accent, {}, true);
+  auto& nosObj = nosRoot.gameObject();
+  auto& booster = nosObj.addComponent<Booster>();
+  audio(nosObj, "nitro", true);
+  auto& gaugeBg = image(nosObj, "fillBg", Center, {0, 0}, {156, 156}, {0, 0, 0, 0.45f}, "circle");
+  gaugeBg.raycastTarget = false;
+  auto& gauge = image(gaugeBg.gameObject(), "fillNos", Center, {0, 0}, {156, 156}, Colors::gold, "circle");
+  gauge.raycastTarget = false;
+  gauge.fillMethod = engine::FillMethod::Radial360;
+  gauge.fillAmount = 1.0f;
+  // Drawn under the button face.
+  gaugeBg.gameObject().transform().setParent(&nosObj.transform());
+  booster.fillNos = h(gauge);
+  booster.fillBg = h(gaugeBg.gameObject());
+  nosRoot.onPress.push_back([](engine::Button&) {
+    if (auto* b = Booster::instance()) b->switchMethodeDown();
+  });
+  nosRoot.onRelease.push_back([](engine::Button&) {
+    if (auto* b = Booster::instance())
+      if (b->held()) b->switchMethodeUp();
+  });
+
+  // HUD: timer and coins top centre, speed bottom centre, map top left.
+  auto& top = image(c, "HudTop", Top, {0, -44}, {360, 70}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
+  top.raycastTarget = false;
+  auto& timerT = text(top.gameObject(), "HudTimer", "0:00.00", Center, {-60, 0}, {200, 50}, 36, Colors::white);
+  timerT.bold = true;
+  deco(top.gameObject(), "HudCoinIcon", Center, {80, 0}, {34, 34}, Colors::gold, "coin");
+  auto& coinsT = text(top.gameObject(), "levelCoins", "0", Center, {135, 0}, {80, 50}, 32, Colors::gold);
+  coinsT.bold = true;
+  ctl.levelCoins = h(coinsT);
+  ctl.hudTop = h(top.gameObject());
+  auto& spd = image(c, "HudSpeed", Bottom, {0, 70}, {200, 100}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
+  spd.raycastTarget = false;
+  auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 12}, {180, 60}, 50, Colors::white);
+  speedT.bold = true;
+  ctl.speedText = h(speedT);
+  text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -30}, {180, 30}, 20, Colors::dim);
+  auto& mapBg = image(c, "HudMap", TopLeft, {130, -170}, {200, 150}, {0.02f, 0.03f, 0.07f, 0.5f}, "rounded");
+  mapBg.raycastTarget = false;
+  auto& marker = deco(mapBg.gameObject(), "HudMapCar", Center, {0, 0}, {14, 14}, Colors::accent, "circle");
+  auto& hud = c.addComponent<DrivingHud>();
+  hud.timerText = h(timerT);
+  hud.speedText = h(speedT);
+  hud.map = h(mapBg.gameObject());
+  ctl.map = h(mapBg.gameObject());
+  hud.carMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
+}
+
+engine::GameObject& panelRoot(engine::GameObject& parent, const std::string& name, glm::vec2 size, const std::string& title,
+                              const std::string& icon) {
+  auto& panel = menukit::modal(parent, name, size, title, icon);
+  return panel;
+}
+
+engine::GameObject& rootOf(engine::GameObject& panel, const std::string& name) {
+  for (engine::Transform* t = &panel.transform(); t; t = t->parent())
+    if (t->gameObject().name() == name) return t->gameObject();
+  return panel;
+}
+
+void buildPanels(engine::Runtime& rt, Ctl& ctl) {
+  auto& c = canvas(rt, "LevelPanels", 5);
+  auto click = [](engine::Button& b) {
+    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
+  };
+
+  // Upper bar with the stored totals.
+  auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
+  band(upper, "upperBarBand", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.6f});
+  auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
+  ctl.upperBar = h(upper);
+  ctl.totalCoinsShow = h(*totals.coins);
+  ctl.totalScorShow = h(*totals.score);
+  ctl.StarText = h(*totals.stars);
+  upper.setActive(false);
+
+  // Pause.
+  auto& pause = panelRoot(c, "pausPanel", {560, 420}, "PAUSED", "pause");
+  button(pause, "Resume", "RESUME", Center, {0, 40}, {360, 84}, Colors::green, click, "pill");
+  button(pause, "Restart", "RESTART", Center, {-95, -70}, {180, 70}, Colors::blue, click, "pill");
+  button(pause, "Home", "HOME", Center, {95, -70}, {180, 70}, Colors::blue, click, "pill");
+  ctl.pausPanel = h(rootOf(pause, "pausPanel"));
+  rootOf(pause, "pausPanel").setActive(false);
+
+  // Fail, with the revive offer.
+  auto& fail = panelRoot(c, "failPanel", {600, 440}, "CRASHED!", "close");
+  text(fail, "FailMessage", "Watch a video to carry on from the last checkpoint.", Center, {0, 70}, {520, 60}, 22,
+       Colors::dim);
+  button(fail, "Revive", "REVIVE", Center, {0, -10}, {360, 84}, Colors::green, click, "pill");
+  button(fail, "Restart", "RESTART", Center, {-95, -120}, {180, 70}, Colors::blue, click, "pill");
+  button(fail, "Home", "HOME", Center, {95, -120}, {180, 70}, Colors::blue, click, "pill");
+  ctl.failPanel = h(rootOf(fail, "failPanel"));
+  rootOf(fail, "failPanel").setActive(false);
+  auto& revive = node(c, "RevivePanel", Center, {0, 0}, {10, 10});
+  ctl.RevivePanel = h(revive);
+  revive.setActive(false);
+
+  // Claim and result share one panel: the claim buttons give way to the next-step buttons.
+  auto& done = panelRoot(c, "completePanel", {760, 560}, "LEVEL COMPLETE", "trophy");
+  ctl.completePanel = h(rootOf(done, "completePanel"));
+  ctl.completePanelAnimation = engine::handleTo<engine::Behaviour>(&done.addComponent<PanelPulse>());
+  auto& lvl = text(done, "levelNumber", "Level : 1", Center, {0, 168}, {500, 36}, 26, Colors::dim);
+  ctl.levelNumber = h(lvl);
+  for (int k = 0; k < 3; ++k) {
+    const float x = -120.0f + 120.0f * float(k);
+    const float y = k == 1 ? 100.0f : 84.0f;
+    deco(done, "StarSlot" + std::to_string(k), Center, {x, y}, {100, 100}, {1, 1, 1, 0.35f}, "star_outline");
+    auto& s = deco(done, "starsprite" + std::to_string(k), Center, {x, y}, {100, 100}, Colors::gold, "star");
+    s.gameObject().setActive(false);
+    ctl.starsprite.push_back(h(s.gameObject()));
+  }
+  text(done, "TimeLabel", "TIME", Center, {-170, 12}, {200, 30}, 20, Colors::dim);
+  auto& timeT = text(done, "timetext", "0 : 00", Center, {-170, -24}, {220, 44}, 36, Colors::white);
+  timeT.bold = true;
+  ctl.timetext = h(timeT);
+  auto& best = text(done, "BestTime", "", Center, {-170, -60}, {260, 30}, 20, Colors::gold);
+  ctl.bestTimeText = h(best);
+  text(done, "CoinsLabel", "COINS", Center, {0, 12}, {200, 30}, 20, Colors::dim);
+  auto& coinsT = text(done, "coinsText", "0", Center, {0, -24}, {200, 44}, 36, Colors::gold);
+  coinsT.bold = true;
+  ctl.coinsText = h(coinsT);
+  text(done, "ScoreLabel", "SCORE", Center, {170, 12}, {200, 30}, 20, Colors::dim);
+  auto& scoreT = text(done, "scoreText", "0", Center, {170, -24}, {200, 44}, 36, Colors::white);
+  scoreT.bold = true;
+  ctl.scoreText = h(scoreT);
+
+  auto& claimRow = node(done, "hideClaimButton", Bottom, {0, 90}, {700, 120});
+  auto& claim = button(claimRow, "Claim", "CLAIM", Center, {-170, 0}, {300, 96}, Colors::blue, click, "pill");
+  auto& claimAmt = text(claim.gameObject(), "cliamText0", "0", Bottom, {0, -26}, {280, 30}, 22, Colors::gold);
+  auto& claim2 = button(claimRow, "Claim*2", "CLAIM x2", Center, {170, 0}, {300, 96}, Colors::green, click, "pill");
+  deco(claim2.gameObject(), "Claim2Video", Left, {34, 0}, {34, 34}, Colors::white, "video");
+  auto& claimAmt2 = text(claim2.gameObject(), "cliamText1", "0", Bottom, {0, -26}, {280, 30}, 22, Colors::gold);
+  ctl.cliamText = {h(claimAmt), h(claimAmt2)};
+  ctl.hideClaimButton = h(claimRow);
+
+  auto& after = node(done, "onClaimActiveButtons", Bottom, {0, 90}, {700, 120});
+  button(after, "Home", "HOME", Center, {-230, 0}, {200, 84}, Colors::blue, click, "pill");
+  button(after, "Restart", "RETRY", Center, {0, 0}, {200, 84}, Colors::blue, click, "pill");
+  button(after, "Next", "NEXT", Center, {230, 0}, {200, 84}, Colors::green, click, "pill");
+  ctl.onClaimActiveButtons = h(after);
+  after.setActive(false);
+  rootOf(done, "completePanel").setActive(false);
+
+  // Prompts over the result.
+  auto& rate = panelRoot(c, "rateusPanel", {560, 340}, "RATE US", "star");
+  text(rate, "RateMessage", "A rating helps us build more levels.", Center, {0, 30}, {500, 50}, 22, Colors::dim);
+  button(rate, "Yes", "RATE NOW", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
+  button(rate, "No", "LATER", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
+  ctl.rateusPanel = h(rootOf(rate, "rateusPanel"));
+  rootOf(rate, "rateusPanel").setActive(false);
+  // Asked first, so drawn over the rate prompt when both are due.
+  auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
+  button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
+  button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
+  ctl.likePanel = h(rootOf(like, "likePanel"));
+  rootOf(like, "likePanel").setActive(false);
+  auto& civic = panelRoot(c, "CivicUnlockPanel", {600, 360}, "A NEW CAR AWAITS", "car");
+  text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60}, 22,
+       Colors::dim);
+  button(civic, "CivicYes", "GARAGE", Center, {-110, -70}, {190, 80}, Colors::green, click, "pill");
+  button(civic, "CivicNo", "NO THANKS", Center, {110, -70}, {190, 80}, Colors::grey, click, "pill");
+  ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
+  rootOf(civic, "CivicUnlockPanel").setActive(false);
+
+  // Tutorial hints of the first level.
+  struct Hint {
+    const char* message;
+    glm::vec2 anchor, pos;
+  };
+  const Hint hints[4] = {{"Hold the green pedal to drive!", BottomRight, {-320, 300}},
+                         {"Nitro! Tap the orange button for a boost.", BottomRight, {-420, 470}},
+                         {"Claim your coins.", Bottom, {0, 300}},
+                         {"Great run! Press NEXT for the next level.", Bottom, {230, 300}}};
+  for (int k = 0; k < 4; ++k) {
+    auto& o = menukit::hint(c, "LevelTut" + std::to_string(k), hints[k].message, hints[k].anchor, hints[k].pos, "", {});
+    o.setActive(false);
+    ctl.tutStates.push_back(h(o));
+  }
+
+  // The loading overlay: one panel per kind (normal, finish, pause, crash).
+  auto& ovObj = node(c, "loading", Center, {0, 0}, {1280, 720});
+  auto* ovRect = ovObj.getComponent<engine::RectTransform>();
+  ovRect->stretch();
+  auto& ls = ovObj.addComponent<LoadingScript>();
+  const char* titles[4] = {"LOADING", "FINISH!", "PAUSING", "CRASHED"};
+  for (int k = 0; k < 4; ++k) {
+    auto ov = menukit::loadingOverlay(ovObj, "LoadingPanel" + std::to_string(k), true);
+    if (auto* label = rt.findIncludingInactive("LoadingPanel" + std::to_string(k) + "Label"))
+      if (auto* t = label->getComponent<engine::Text>()) t->text = titles[k];
+    // Over a running level the overlay is see-through, so the finish or the crash stays in view.
+    if (auto* img = ov.root->getComponent<engine::Image>()) img->color.a = k == 0 ? 1.0f : 0.55f;
+    ov.root->setActive(false);
+    ls.LoadingPanels.push_back(h(*ov.root));
+    ls.slider.push_back(h(*ov.bar));
+    ls.ProgressText.push_back(engine::handleTo(ov.percent));
+  }
+  ctl.loading = h(ovObj);
+  ovObj.setActive(false);
+}
+}  // namespace
+
+DrivingCanvas buildDrivingCanvas(engine::Runtime& rt, std::function<void(engine::Button&)> click) {
+  DrivingCanvas out;
+  buildDrivingCanvas(rt, out, click);
+  return out;
+}
+
+engine::Template playerCarTemplate(const engine::CarSpec& spec) { return levelCar(spec); }
+
+void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
+  const bool stunt = sceneName == scenes::ImpossibleStunts;
+  const track::Mode mode = stunt ? track::Mode::Stunt : track::Mode::GT;
+  if (!rt.service<engine::PhysicsWorld>()) engine::PhysicsWorld::install(rt);
+
+  // The controller first: its start places the car the other behaviours look for.
+  auto& ctlObj = rt.createObject("GamePlayController");
+  auto& ctl = ctlObj.addComponent<Ctl>();
+  ctlObj.addComponent<engine::AudioSource>();
+  ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<StuntEnabler>();
+  if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) ctlObj.addComponent<LevelAutopilot>();
+  if (auto* clips = rt.service<engine::AudioClips>()) {
+    ctl.completesound = clips->get("finish");
+    ctl.onClaimSound = clips->get("star");
+    ctl.scoreCountSound = clips->get("tick");
+  }
+  auto& click = rt.createObject("soundPlay");
+  audio(click, "click").setVolume(prefs().get(keys::Sound));
+  ctl.soundPlay = h(click);
+  auto& music = rt.createObject("bg");
+  auto& tune = audio(music, "levelMusic", true);
+  tune.playOnAwake = true;
+  tune.setVolume(prefs().get(keys::Music));
+  ctl.bg = h(music);
+
+  auto& sun = rt.createObject("Sun");
+  sun.transform().setLocalEulerDegrees({50, 30, 0});
+  sun.addComponent<engine::DirectionalLight>();
+
+  // Fifteen level objects; only the one this run plays is built (the others would only cost start-up time).
+  const int32_t stored = prefs().get(stunt ? keys::SelectedLevel1 : keys::SelectedLevel);
+  const int play = stored >= 0 && stored < Ctl::kLevels ? stored : 0;
+  for (int i = 0; i < Ctl::kLevels; ++i) {
+    auto& lvl = rt.createObject((stunt ? "StuntLevel" : "Level") + std::to_string(i + 1));
+    if (i == play) buildTrack(rt, lvl, mode, i);
+    lvl.setActive(i == play);
+    ctl.levels.push_back(h(lvl));
+  }
+  for (const auto& spec : garageCars().cars) ctl.vehicals.push_back(levelCar(spec));
+  ctl.skyboxes = stunt ? std::vector<int>{5, 1, 2, 0, 3} : std::vector<int>{0, 1, 3, 4, 2};
+
+  auto& vroc = rt.createObject("vrocCamera");
+  vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;
+  auto& chase = vroc.addComponent<engine::ChaseCamera>();
+  vroc.setActive(false);
+  ctl.vrocCamera = h(vroc);
+  // The chase camera takes the car once it is spawned.
+  struct ChaseHookup : engine::Behaviour {
+    engine::Handle<engine::ChaseCamera> cam;
+    void update() override {
+      auto* c = cam.get();
+      auto* gp = GamePlayController::instance();
+      if (c && gp && gp->car && c->target() != gp->car.get()) c->setTarget(gp->car.get());
+    }
+  };
+  ctlObj.addComponent<ChaseHookup>().cam = h(chase);
+
+  auto& finishCam = rt.createObject("FinishCamera");
+  auto& fc = finishCam.addComponent<engine::Camera>();
+  fc.fieldOfView = 55.0f;
+  fc.depth = 1;
+  finishCam.setActive(false);
+  ctl.FinishCamera = h(finishCam);
+
+  auto& intro = rt.createObject("SceneCameraRotator");
+  auto& ic = intro.addComponent<engine::Camera>();
+  ic.depth = 2;
+  auto& rot = intro.addComponent<SceneCameraRotator>();
+  rot.timer = 3.0f;
+  rot.vroc_camera = h(vroc);
+  auto& glow = rt.createObject("IntroSprite");
+  if (auto* sp = rt.findIncludingInactive("SpawnPoint")) glow.transform().setPosition(sp->transform().position() + glm::vec3(0, 3.5f, 0));
+  auto& sr = glow.addComponent<engine::SpriteRenderer>();
+  sr.sprite = "glow";
+  sr.billboard = true;
+  sr.additive = true;
+  sr.size = {4, 4};
+  rot._sprite = h(glow);
+
+  const DrivingCanvas dc = buildDrivingCanvas(rt, [](engine::Button& b) {
+    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
+  });
+  ctl.drivingControls = dc.canvas;
+  ctl.tildaybtn = dc.tildaybtn;
+  ctl.steeringbtn = dc.steeringbtn;
+  ctl.LRbtn = dc.LRbtn;
+  ctl.levelCoins = dc.levelCoins;
+  auto& count = text(canvas(rt, "IntroCanvas", 4), "IntroCountdown", "3", Center, {0, 60}, {300, 200}, 150, Colors::accent);
+  count.bold = true;
+  rot.countdownText = h(count);
+  buildPanels(rt, ctl);
+}
+
+}  // namespace game

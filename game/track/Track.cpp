@@ -1,0 +1,379 @@
+#include "game/track/Track.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/RenderSettings.h"
+#include "game/track/TrackLayout.h"
+
+namespace game::track {
+namespace {
+using nlohmann::json;
+
+// Everything the loader refuses goes through here, so each message starts with the file and the field.
+struct Reader {
+  std::string file;
+  [[noreturn]] void fail(const std::string& field, const std::string& what) const {
+    throw LevelFileError(file + ": " + field + ": " + what);
+  }
+  const json& need(const json& obj, const std::string& key, const std::string& field) const {
+    auto it = obj.find(key);
+    if (it == obj.end()) fail(field, "missing");
+    return *it;
+  }
+  float number(const json& v, const std::string& field, float lo, float hi) const {
+    if (!v.is_number()) fail(field, "expected a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi) {
+      std::ostringstream s;
+      s << "expected a number from " << lo << " to " << hi << ", got " << v.dump();
+      fail(field, s.str());
+    }
+    return float(d);
+  }
+  float numberOr(const json& obj, const std::string& key, const std::string& at, float lo, float hi, float dflt) const {
+    auto it = obj.find(key);
+    return it == obj.end() ? dflt : number(*it, at + "." + key, lo, hi);
+  }
+  std::string string(const json& v, const std::string& field) const {
+    if (!v.is_string() || v.get<std::string>().empty()) fail(field, "expected a non-empty string");
+    return v.get<std::string>();
+  }
+  glm::vec3 colour(const json& v, const std::string& field) const {
+    std::string s = v.is_string() ? v.get<std::string>() : "";
+    if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+      fail(field, "expected a colour \"#rrggbb\", got " + v.dump());
+    unsigned rgb = unsigned(std::stoul(s.substr(1), nullptr, 16));
+    return glm::vec3(float((rgb >> 16) & 255), float((rgb >> 8) & 255), float(rgb & 255)) / 255.0f;
+  }
+  void colourOr(const json& obj, const std::string& key, const std::string& at, glm::vec3& out) const {
+    if (auto it = obj.find(key); it != obj.end()) out = colour(*it, at + "." + key);
+  }
+  void knownKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool ok = false;
+      for (const char* k : keys) ok = ok || it.key() == k;
+      if (!ok) fail(at + "." + it.key(), "unknown field");
+    }
+  }
+};
+
+std::string fmt(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
+  std::string at = "pieces[" + std::to_string(i) + "]";
+  if (!p.is_object()) r.fail(at, "expected an object");
+  PieceDef d;
+  d.index = i;
+  std::string kind = r.string(r.need(p, "piece", at + ".piece"), at + ".piece");
+  if (kind == "straight") {
+    r.knownKeys(p, at, {"piece", "length"});
+    d.kind = PieceKind::Straight;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 1, 3000);
+  } else if (kind == "curve") {
+    r.knownKeys(p, at, {"piece", "turn", "radius", "bank"});
+    d.kind = PieceKind::Curve;
+    d.turnDeg = r.number(r.need(p, "turn", at + ".turn"), at + ".turn", -360, 360);
+    if (std::fabs(d.turnDeg) < 1.0f) r.fail(at + ".turn", "a curve must turn by at least 1 degree (use a straight)");
+    d.radius = r.number(r.need(p, "radius", at + ".radius"), at + ".radius", 15, 2000);
+    d.bankDeg = r.numberOr(p, "bank", at, 0, 25, 0);
+    d.length = d.radius * glm::radians(std::fabs(d.turnDeg));
+  } else if (kind == "rise") {
+    r.knownKeys(p, at, {"piece", "length", "height"});
+    d.kind = PieceKind::Rise;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 5, 1000);
+    d.height = r.number(r.need(p, "height", at + ".height"), at + ".height", -200, 200);
+    // An eased rise is steepest in its middle at 1.5 x the mean slope: keep that drivable.
+    if (1.5f * std::fabs(d.height) / d.length > 0.36f)
+      r.fail(at + ".height", fmt(d.height) + " m over " + fmt(d.length) + " m is steeper than 1 in 4 (make it longer)");
+  } else if (kind == "ramp") {
+    r.knownKeys(p, at, {"piece", "length", "height", "speed"});
+    d.kind = PieceKind::Ramp;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 4, 60);
+    d.height = r.number(r.need(p, "height", at + ".height"), at + ".height", 0.3f, 10);
+    d.speedKmh = r.numberOr(p, "speed", at, 20, 95, 0);
+  } else if (kind == "gap") {
+    r.knownKeys(p, at, {"piece", "length", "drop"});
+    d.kind = PieceKind::Gap;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 2, 40);
+    d.drop = r.numberOr(p, "drop", at, -1, 30, 0);
+  } else if (kind == "loop") {
+    r.knownKeys(p, at, {"piece", "radius", "speed"});
+    d.kind = PieceKind::Loop;
+    d.radius = r.number(r.need(p, "radius", at + ".radius"), at + ".radius", 5, 10);
+    d.speedKmh = r.numberOr(p, "speed", at, 40, 95, 0);
+  } else if (kind == "narrow") {
+    r.knownKeys(p, at, {"piece", "length", "width"});
+    d.kind = PieceKind::Narrow;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 5, 1000);
+    d.width = r.number(r.need(p, "width", at + ".width"), at + ".width", 3.5f, levelWidth);
+  } else {
+    r.fail(at + ".piece", "unknown piece \"" + kind + "\" (straight, curve, rise, ramp, gap, loop, narrow)");
+  }
+  return d;
+}
+
+ItemDef readItem(const Reader& r, const json& p, int i) {
+  std::string at = "items[" + std::to_string(i) + "]";
+  if (!p.is_object()) r.fail(at, "expected an object");
+  ItemDef d;
+  d.index = i;
+  std::string type = r.string(r.need(p, "type", at + ".type"), at + ".type");
+  d.at = r.number(r.need(p, "at", at + ".at"), at + ".at", 0, 1e5f);
+  d.offset = r.numberOr(p, "offset", at, -30, 30, 0);
+  d.height = r.numberOr(p, "height", at, 0, 30, 0);
+  if (type == "coins") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "count", "length"});
+    d.kind = ItemKind::Coins;
+    d.count = int(r.numberOr(p, "count", at, 1, 50, 1));
+    d.length = r.numberOr(p, "length", at, 0, 500, d.count > 1 ? 4.0f * float(d.count - 1) : 0.0f);
+  } else if (type == "nos") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height"});
+    d.kind = ItemKind::Nos;
+  } else if (type == "checkpoint") {
+    r.knownKeys(p, at, {"type", "at"});
+    d.kind = ItemKind::Checkpoint;
+  } else if (type == "speedZone") {
+    r.knownKeys(p, at, {"type", "at", "length"});
+    d.kind = ItemKind::SpeedZone;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 5, 1000);
+  } else if (type == "bump") {
+    r.knownKeys(p, at, {"type", "at"});
+    d.kind = ItemKind::SpeedBump;
+  } else if (type == "enabler") {
+    r.knownKeys(p, at, {"type", "at", "length"});
+    d.kind = ItemKind::Enabler;
+    d.length = r.numberOr(p, "length", at, 2, 500, 10);
+  } else if (type == "crash") {
+    r.knownKeys(p, at, {"type", "at", "length", "side"});
+    d.kind = ItemKind::Crash;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 5, 2000);
+    d.side = p.contains("side") ? r.string(p["side"], at + ".side") : "both";
+    if (d.side != "left" && d.side != "right" && d.side != "both")
+      r.fail(at + ".side", "expected \"left\", \"right\" or \"both\", got \"" + d.side + "\"");
+  } else if (type == "mover") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "travel", "size"});
+    d.kind = ItemKind::Mover;
+    d.mover.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+    if (d.mover.kind != "spin" && d.mover.kind != "slide")
+      r.fail(at + ".kind", "unknown mover \"" + d.mover.kind + "\" (spin, slide)");
+    d.mover.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", -720, 720);
+    d.mover.travel = r.numberOr(p, "travel", at, 0, 30, 0);
+    const json& size = r.need(p, "size", at + ".size");
+    if (!size.is_array() || size.size() != 3) r.fail(at + ".size", "expected [x, y, z] in metres");
+    for (int k = 0; k < 3; ++k) d.mover.size[k] = r.number(size[std::size_t(k)], at + ".size[" + std::to_string(k) + "]", 0.1f, 60);
+  } else if (type == "scenery") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
+    d.kind = ItemKind::Scenery;
+    d.scenery = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+    static const char* kinds[] = {"arch", "tower", "billboard", "tree", "rock", "grandstand", "light"};
+    bool ok = false;
+    for (const char* k : kinds) ok = ok || d.scenery == k;
+    if (!ok) r.fail(at + ".kind", "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
+  } else {
+    r.fail(at + ".type",
+           "unknown item \"" + type + "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery)");
+  }
+  return d;
+}
+
+// The checks that need the whole track: placement along it and what a car can actually drive.
+void validate(const Reader& r, const LevelDef& L) {
+  const float len = L.length();
+  Layout layout = layoutTrack(L);
+  if (L.pieces.back().kind == PieceKind::Gap) r.fail("pieces[" + std::to_string(L.pieces.size() - 1) + "]", "the track cannot end in a gap");
+  for (std::size_t i = 0; i + 1 < L.pieces.size(); ++i)
+    if (L.pieces[i].kind == PieceKind::Gap && L.pieces[i + 1].kind == PieceKind::Gap)
+      r.fail("pieces[" + std::to_string(i + 1) + "]", "two gaps in a row leave nothing to land on");
+  for (const JumpInfo& j : layout.jumps)
+    if (j.speedKmh > kMaxJumpKmh)
+      r.fail("pieces[" + std::to_string(j.rampIndex) + "]",
+             "the jump needs " + fmt(std::round(j.speedKmh)) + " km/h, more than a first-run car reaches (" +
+                 fmt(kMaxJumpKmh) + "): lengthen or steepen the ramp, or shorten the gap");
+
+  // A road that runs back over itself at the same height would be two roads in one place.
+  const std::vector<LayoutSample>& ls = layout.samples;
+  for (std::size_t i = 0; i < ls.size(); i += 2)
+    for (std::size_t j = i + 2; j < ls.size(); j += 2) {
+      if (ls[j].distance - ls[i].distance < 4.0f * L.width + 40.0f) continue;
+      glm::vec2 d{ls[j].position.x - ls[i].position.x, ls[j].position.z - ls[i].position.z};
+      float clearance = 0.5f * (ls[i].width + ls[j].width) + 2.0f;
+      if (std::fabs(ls[j].position.y - ls[i].position.y) < 6.0f && glm::length(d) < clearance)
+        r.fail("pieces[" + std::to_string(ls[j].piece) + "]",
+               "the road at " + fmt(std::round(ls[j].distance)) + " m runs into the road at " + fmt(std::round(ls[i].distance)) +
+                   " m (pieces[" + std::to_string(ls[i].piece) + "])");
+    }
+
+  auto past = [&](float d, const std::string& field) {
+    if (d > len + 1e-3f) r.fail(field, fmt(d) + " m is past the end of the track (" + fmt(std::round(len)) + " m)");
+  };
+  auto onSolid = [&](float d, const std::string& field, const char* what) {
+    for (const PieceSpan& s : layout.spans)
+      if ((s.kind == PieceKind::Gap || s.kind == PieceKind::Loop) && d > s.start - 1.0f && d < s.end + 1.0f)
+        r.fail(field, std::string(what) + " at " + fmt(d) + " m sits on a " + pieceName(s.kind) + " (" + fmt(s.start) +
+                          "-" + fmt(s.end) + " m)");
+  };
+  past(L.spawnAt, "spawn");
+  past(L.finishAt, "finish");
+  onSolid(L.spawnAt, "spawn", "the spawn");
+  onSolid(L.finishAt, "finish", "the finish");
+  if (L.finishAt > len - 20.0f) r.fail("finish", "leave at least 20 m of road after the finish to stop on (track ends at " + fmt(std::round(len)) + " m)");
+  if (L.finishAt < L.spawnAt + 100.0f) r.fail("finish", "must lie at least 100 m after the spawn (" + fmt(L.spawnAt) + " m)");
+
+  std::vector<float> saves{L.spawnAt};
+  for (const ItemDef& it : L.items) {
+    std::string at = "items[" + std::to_string(it.index) + "]";
+    past(it.at, at + ".at");
+    past(it.at + it.length, at + ".length");
+    if (it.at > L.finishAt && it.kind != ItemKind::Scenery) r.fail(at + ".at", fmt(it.at) + " m lies after the finish (" + fmt(L.finishAt) + " m)");
+    if (it.kind == ItemKind::Checkpoint) {
+      onSolid(it.at, at + ".at", "a checkpoint");
+      saves.push_back(it.at);
+    }
+    if (it.kind == ItemKind::SpeedZone || it.kind == ItemKind::SpeedBump || it.kind == ItemKind::Nos)
+      onSolid(it.at, at + ".at", "this item");
+    if (it.kind == ItemKind::SpeedZone) onSolid(it.at + it.length, at + ".length", "the zone's exit");
+  }
+  // Every section where a mistake ends the run has somewhere to come back to just before it.
+  auto saved = [&](float start) {
+    for (float s : saves)
+      if (s <= start && s >= start - kCheckpointReach) return true;
+    return false;
+  };
+  for (const PieceSpan& s : layout.spans) {
+    bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
+    if (hard && s.start < L.finishAt && !saved(s.start))
+      r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") + fmt(kCheckpointReach) +
+                                                              " m before this " + pieceName(s.kind) + " at " + fmt(s.start) + " m");
+  }
+  for (const ItemDef& it : L.items)
+    if (it.kind == ItemKind::Crash && !saved(it.at))
+      r.fail("items[" + std::to_string(it.index) + "]",
+             "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) + " m before this crash zone at " + fmt(it.at) + " m");
+}
+}  // namespace
+
+const char* modeName(Mode m) { return m == Mode::GT ? "gt" : "stunt"; }
+
+const char* pieceName(PieceKind k) {
+  switch (k) {
+    case PieceKind::Straight: return "straight";
+    case PieceKind::Curve: return "curve";
+    case PieceKind::Rise: return "rise";
+    case PieceKind::Ramp: return "ramp";
+    case PieceKind::Gap: return "gap";
+    case PieceKind::Loop: return "loop";
+    case PieceKind::Narrow: return "narrow";
+  }
+  return "?";
+}
+
+float LevelDef::length() const {
+  float s = 0.0f;
+  for (const PieceDef& p : pieces) s += p.kind == PieceKind::Loop ? loopLength(p.radius) : p.length;
+  return s;
+}
+
+std::filesystem::path levelFilePath(Mode mode, int index, const std::filesystem::path& assetDir) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level%02d.json", index + 1);
+  return assetDir / "levels" / modeName(mode) / name;
+}
+
+LevelDef parseLevel(const std::string& text, const std::string& fileName) {
+  Reader r{fileName};
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    // Also a number too large for a double, which the parser reports as out of range.
+    throw LevelFileError(fileName + ": not valid JSON: " + e.what());
+  }
+  if (!doc.is_object()) r.fail("(top)", "expected an object");
+  r.knownKeys(doc, "", {"name", "mode", "look", "width", "edges", "altitude", "spawn", "finish", "stars", "pieces", "items", "note"});
+  LevelDef L;
+  L.file = fileName;
+  L.name = r.string(r.need(doc, "name", "name"), "name");
+  std::string mode = r.string(r.need(doc, "mode", "mode"), "mode");
+  if (mode == "gt") L.mode = Mode::GT;
+  else if (mode == "stunt") L.mode = Mode::Stunt;
+  else r.fail("mode", "expected \"gt\" or \"stunt\", got \"" + mode + "\"");
+  L.width = r.numberOr(doc, "width", "", 6, 30, 12);
+  if (doc.contains("edges")) {
+    L.edges = r.string(doc["edges"], "edges");
+    if (L.edges != "kerbs" && L.edges != "walls" && L.edges != "rails")
+      r.fail("edges", "expected \"kerbs\", \"walls\" or \"rails\", got \"" + L.edges + "\"");
+  }
+  L.altitude = r.numberOr(doc, "altitude", "", 0, 400, L.mode == Mode::Stunt ? 80.0f : 0.0f);
+
+  if (doc.contains("look")) {
+    const json& lk = doc["look"];
+    if (!lk.is_object()) r.fail("look", "expected an object");
+    r.knownKeys(lk, "look", {"sky", "fog", "fogStart", "fogEnd", "road", "kerbs", "edge", "ground", "scenery"});
+    if (lk.contains("sky")) {
+      L.look.sky = r.string(lk["sky"], "look.sky");
+      L.look.skyIndex = engine::RenderSettings::skyIndexOf(L.look.sky);
+      if (L.look.skyIndex < 0) r.fail("look.sky", "unknown sky \"" + L.look.sky + "\" (day, sunset, night, overcast, desert, neon)");
+    }
+    r.colourOr(lk, "fog", "look", L.look.fogColor);
+    L.look.fogStart = r.numberOr(lk, "fogStart", "look", 0, 5000, L.look.fogStart);
+    L.look.fogEnd = r.numberOr(lk, "fogEnd", "look", L.look.fogStart + 1, 10000, std::max(L.look.fogEnd, L.look.fogStart + 50));
+    r.colourOr(lk, "road", "look", L.look.road);
+    r.colourOr(lk, "edge", "look", L.look.edge);
+    r.colourOr(lk, "ground", "look", L.look.ground);
+    if (lk.contains("kerbs")) {
+      const json& k = lk["kerbs"];
+      if (!k.is_array() || k.size() != 2) r.fail("look.kerbs", "expected two colours [\"#rrggbb\", \"#rrggbb\"]");
+      L.look.kerbA = r.colour(k[0], "look.kerbs[0]");
+      L.look.kerbB = r.colour(k[1], "look.kerbs[1]");
+    }
+    if (lk.contains("scenery")) {
+      L.look.scenery = r.string(lk["scenery"], "look.scenery");
+      static const char* themes[] = {"trees", "city", "desert", "snow", "clouds", "neon", "coast"};
+      bool ok = false;
+      for (const char* t : themes) ok = ok || L.look.scenery == t;
+      if (!ok) r.fail("look.scenery", "unknown scenery theme \"" + L.look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
+    }
+  }
+  if (doc.contains("stars")) {
+    const json& s = doc["stars"];
+    if (!s.is_object()) r.fail("stars", "expected an object");
+    r.knownKeys(s, "stars", {"firstCar", "bestCar"});
+    L.band.firstCarStars = int(r.numberOr(s, "firstCar", "stars", 1, 3, 1));
+    L.band.bestCarStars = int(r.numberOr(s, "bestCar", "stars", 1, 3, 3));
+  }
+
+  const json& pieces = r.need(doc, "pieces", "pieces");
+  if (!pieces.is_array() || pieces.empty()) r.fail("pieces", "expected a non-empty list of pieces");
+  for (std::size_t i = 0; i < pieces.size(); ++i) L.pieces.push_back(readPiece(r, pieces[i], int(i), L.width));
+  if (doc.contains("items")) {
+    const json& items = doc["items"];
+    if (!items.is_array()) r.fail("items", "expected a list");
+    for (std::size_t i = 0; i < items.size(); ++i) L.items.push_back(readItem(r, items[i], int(i)));
+  }
+  L.spawnAt = r.number(r.need(doc, "spawn", "spawn"), "spawn", 0, 1e5f);
+  L.finishAt = r.number(r.need(doc, "finish", "finish"), "finish", 0, 1e5f);
+  validate(r, L);
+  return L;
+}
+
+LevelDef loadLevelFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LevelFileError(path.string() + ": cannot be read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  // Messages name the file as the level folder knows it ("gt/level03.json"), or as given.
+  std::string shown = path.string();
+  if (path.has_parent_path()) shown = (path.parent_path().filename() / path.filename()).string();
+  return parseLevel(s.str(), shown);
+}
+
+}  // namespace game::track

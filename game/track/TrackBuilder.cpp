@@ -1,0 +1,626 @@
+// buildLevel: the road swept along the sampled centre line (one mesh and one
+// triangle collider per piece), its edges, the trigger objects and the scenery.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/RenderSettings.h"
+#include "game/track/LoopAssist.h"
+#include "game/track/Track.h"
+#include "game/track/TrackLayout.h"
+
+namespace game::track {
+namespace {
+using engine::GameObject;
+using engine::Material;
+using engine::Mesh;
+using engine::MeshRef;
+const glm::vec3 kUp{0, 1, 0};
+
+Material mat(glm::vec3 colour, const char* texture = "", glm::vec2 scale = {1, 1}, float emission = 0.0f) {
+  Material m;
+  m.color = colour;
+  m.texture = texture;
+  m.textureScale = scale;
+  m.emission = emission;
+  return m;
+}
+
+glm::quat basis(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward) {
+  return glm::quat_cast(glm::mat3(right, up, forward));
+}
+glm::quat facing(const TrackSample& s) { return basis(s.right, s.up, s.forward); }
+glm::quat flatFacing(const TrackSample& s) {
+  glm::vec3 f = glm::normalize(glm::vec3(s.forward.x, 0.0f, s.forward.z));
+  return basis(glm::cross(kUp, f), kUp, f);
+}
+
+// A band across the road between two lateral offsets, lifted along the surface normal.
+void band(Mesh& m, const std::vector<LayoutSample>& s, float a, float b, float lift, bool useWidth) {
+  std::uint32_t first = std::uint32_t(m.positions.size());
+  for (const LayoutSample& f : s) {
+    float k = useWidth ? f.width * 0.5f : 1.0f;
+    glm::vec3 base = f.position + f.up * lift;
+    m.addVertex(base + f.right * (a * k), f.up, {a * k, f.distance});
+    m.addVertex(base + f.right * (b * k), f.up, {b * k, f.distance});
+  }
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    std::uint32_t p = first + std::uint32_t(2 * i);
+    // Counter-clockwise seen from above the surface.
+    m.addQuad(p, p + 2, p + 3, p + 1);
+  }
+}
+
+// A vertical face along one edge (side = -1 left, +1 right), from `low` to `high` along the up vector.
+void edgeFace(Mesh& m, const std::vector<LayoutSample>& s, float side, float low, float high, bool inward = false) {
+  std::uint32_t first = std::uint32_t(m.positions.size());
+  for (const LayoutSample& f : s) {
+    glm::vec3 e = f.position + f.right * (side * f.width * 0.5f);
+    glm::vec3 n = f.right * (inward ? -side : side);
+    m.addVertex(e + f.up * low, n, {f.distance, low});
+    m.addVertex(e + f.up * high, n, {f.distance, high});
+  }
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    std::uint32_t p = first + std::uint32_t(2 * i);
+    if ((side > 0) != inward) m.addQuad(p, p + 1, p + 3, p + 2);
+    else m.addQuad(p, p + 2, p + 3, p + 1);
+  }
+}
+
+engine::MeshCollider& colliderFrom(GameObject& o, const Mesh& m, std::uint32_t firstIndex, std::uint32_t count) {
+  auto& c = o.addComponent<engine::MeshCollider>();
+  c.vertices = m.positions;
+  c.indices.assign(m.indices.begin() + firstIndex, m.indices.begin() + firstIndex + count);
+  c.friction = 0.9f;
+  return c;
+}
+
+struct Ctx {
+  engine::Runtime& rt;
+  const LevelDef& L;
+  const Layout& lay;
+  const BuildHooks& hooks;
+  engine::Transform& root;
+  BuiltLevel& out;
+
+  GameObject& object(const std::string& name, glm::vec3 at, glm::quat rot = {1, 0, 0, 0}) {
+    GameObject& o = rt.createObject(name, &root);
+    o.transform().setPosition(at);
+    o.transform().setRotation(rot);
+    return o;
+  }
+  GameObject& look(GameObject& parent, const std::string& name, MeshRef mesh, std::vector<Material> mats,
+                   glm::vec3 local = {0, 0, 0}, glm::quat rot = {1, 0, 0, 0}) {
+    GameObject& o = rt.createObject(name, &parent.transform());
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.materials = std::move(mats);
+    o.transform().localPosition = local;
+    o.transform().localRotation = rot;
+    return o;
+  }
+  GameObject& trigger(const std::string& name, const std::string& tag, const TrackSample& s, glm::vec3 size, glm::vec3 centre) {
+    GameObject& o = object(name, s.position, facing(s));
+    o.setTag(tag);
+    auto& c = o.addComponent<engine::BoxCollider>();
+    c.isTrigger = true;
+    c.size = size;
+    c.center = centre;
+    return o;
+  }
+  void attach(GameObject& o, const ItemDef& it) {
+    if (hooks.attachItem) hooks.attachItem(o, it);
+  }
+  TrackSample at(float d) const { return sampleAt(lay.samples, d); }
+};
+
+// The samples of one piece, with the last sample of the piece before so pieces join without a seam.
+std::vector<LayoutSample> pieceSamples(const Layout& lay, int piece) {
+  std::vector<LayoutSample> s;
+  for (std::size_t i = 0; i < lay.samples.size(); ++i)
+    if (lay.samples[i].piece == piece) {
+      if (s.empty() && i > 0 && lay.samples[i - 1].piece != piece) s.push_back(lay.samples[i - 1]);
+      s.push_back(lay.samples[i]);
+    }
+  return s;
+}
+
+void buildRoad(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  const Material asphalt = mat(lk.road, "asphalt", {0.25f, 0.25f});
+  const Material underside = mat(lk.edge * 0.75f, "concrete", {0.25f, 0.25f});
+  const Material kerb = mat(lk.kerbA, "stripes", {1.0f, 0.25f});
+  const Material kerbAlt = mat(lk.kerbB, "stripes", {1.0f, 0.25f});
+  const Material line = mat({0.96f, 0.96f, 0.9f}, "", {1, 1}, 0.35f);
+  const Material wall = mat(lk.edge, "stripes", {0.5f, 0.5f});
+  const Material ramp = mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.35f), "arrows", {0.125f, 0.25f});
+  const bool sky = c.L.mode == Mode::Stunt;
+
+  for (const PieceSpan& span : c.lay.spans) {
+    if (span.kind == PieceKind::Gap) continue;
+    std::vector<LayoutSample> s = pieceSamples(c.lay, span.index);
+    if (s.size() < 2) continue;
+    const bool loop = span.kind == PieceKind::Loop;
+    GameObject& piece = c.object(std::string("Road_") + pieceName(span.kind) + std::to_string(span.index), {0, 0, 0});
+    auto m = std::make_shared<Mesh>();
+    band(*m, s, -1.0f, 1.0f, 0.0f, true);
+    std::uint32_t topCount = std::uint32_t(m->indices.size());
+    m->beginSubMesh();
+    const float thick = loop ? 0.4f : 0.6f;
+    edgeFace(*m, s, -1.0f, -thick, 0.0f);
+    edgeFace(*m, s, 1.0f, -thick, 0.0f);
+    {
+      Mesh under;
+      band(under, s, 1.0f, -1.0f, -thick, true);  // reversed: faces down
+      m->append(under, glm::mat4(1.0f));
+    }
+    auto& col = colliderFrom(piece, *m, 0, topCount);
+    // Round a loop the springs bottom out and the body rides the surface: let it slide, the tyres still drive.
+    if (loop) col.friction = 0.0f;
+    auto& r = piece.addComponent<engine::MeshRenderer>();
+    r.mesh = m;
+    r.materials = {span.kind == PieceKind::Ramp ? ramp : asphalt, underside};
+
+    if (loop) {
+      for (const LoopSection& l : c.lay.loops)
+        if (std::fabs(l.entryDistance - span.start) < 0.01f) {
+          auto& assist = piece.addComponent<LoopAssist>();
+          assist.loop = l;
+          assist.width = c.L.width;
+        }
+      // Rails on the loop's sides are its only edge: it reads as a loop from far off.
+      auto rails = std::make_shared<Mesh>();
+      for (float side : {-1.0f, 1.0f}) {
+        edgeFace(*rails, s, side, 0.0f, 0.5f);
+        edgeFace(*rails, s, side, 0.0f, 0.5f, true);
+      }
+      c.look(piece, "LoopRails", rails, {mat(lk.kerbA, "", {1, 1}, 0.2f)});
+      continue;
+    }
+    // Kerbs, alternating colours piece by piece, and the dashed centre line.
+    auto kerbs = std::make_shared<Mesh>();
+    band(*kerbs, s, -1.0f, -1.0f + 1.6f / s[0].width, 0.04f, true);
+    band(*kerbs, s, 1.0f - 1.6f / s[0].width, 1.0f, 0.04f, true);
+    c.look(piece, "Kerbs", kerbs, {span.index % 2 ? kerbAlt : kerb});
+    if (span.kind != PieceKind::Ramp) {
+      auto dashes = std::make_shared<Mesh>();
+      for (std::size_t i = 0; i + 1 < s.size(); i += 3) {
+        std::vector<LayoutSample> two{s[i], s[i + 1]};
+        band(*dashes, two, -0.12f, 0.12f, 0.05f, false);
+      }
+      c.look(piece, "LaneLine", dashes, {line});
+    }
+    // Walls and rails are solid; open edges get posts only (see buildPosts).
+    bool walled = c.L.edges != "kerbs" && !(sky && span.kind == PieceKind::Narrow);
+    if (walled) {
+      float h = c.L.edges == "walls" ? 1.0f : 0.6f;
+      GameObject& w = c.object("Wall" + std::to_string(span.index), {0, 0, 0});
+      auto wm = std::make_shared<Mesh>();
+      edgeFace(*wm, s, -1.0f, 0.0f, h);
+      edgeFace(*wm, s, 1.0f, 0.0f, h);
+      // Inner faces too, so the wall is seen from the road.
+      edgeFace(*wm, s, 1.0f, 0.0f, h, true);
+      edgeFace(*wm, s, -1.0f, 0.0f, h, true);
+      auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
+      col.friction = 0.2f;
+      auto& r2 = w.addComponent<engine::MeshRenderer>();
+      r2.mesh = wm;
+      r2.materials = {wall};
+    }
+    // Sky sections stand on columns down to the far ground, so the height reads.
+    if (sky) {
+      auto cols = std::make_shared<Mesh>();
+      MeshRef col = engine::makeBox({1.2f, 1.0f, 1.2f});
+      for (std::size_t i = 0; i < s.size(); i += 25) {
+        float h = s[i].position.y - 1.0f;
+        if (h < 4.0f) continue;
+        glm::mat4 t = glm::translate(glm::mat4(1.0f), s[i].position - kUp * (h * 0.5f + 0.6f));
+        t = glm::scale(t, {1.0f, h, 1.0f});
+        cols->append(*col, t);
+      }
+      if (!cols->positions.empty()) c.look(piece, "Columns", cols, {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.05f})});
+    }
+  }
+}
+
+// Edge posts every 20 m on open edges, and chevron boards on the outside of tight bends.
+void buildPosts(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  auto posts = std::make_shared<Mesh>();
+  auto tops = std::make_shared<Mesh>();
+  auto chevrons = std::make_shared<Mesh>();
+  MeshRef post = engine::makeBox({0.18f, 1.1f, 0.18f}), cap = engine::makeBox({0.22f, 0.25f, 0.22f});
+  MeshRef board = engine::makeBox({0.12f, 1.0f, 1.6f});
+  for (const PieceSpan& span : c.lay.spans) {
+    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop) continue;
+    const PieceDef& p = c.L.pieces[std::size_t(span.index)];
+    float step = p.kind == PieceKind::Curve ? 12.0f : 20.0f;
+    for (float d = span.start; d < span.end; d += step) {
+      TrackSample s = c.at(d);
+      for (float side : {-1.0f, 1.0f}) {
+        glm::vec3 e = s.position + s.right * (side * (s.width * 0.5f + 0.6f));
+        glm::quat q = flatFacing(s);
+        if (c.L.edges == "kerbs") {
+          posts->append(*post, glm::translate(glm::mat4(1.0f), e + kUp * 0.55f) * glm::mat4_cast(q));
+          tops->append(*cap, glm::translate(glm::mat4(1.0f), e + kUp * 1.1f) * glm::mat4_cast(q));
+        }
+        bool outside = p.kind == PieceKind::Curve && (p.turnDeg > 0) == (side < 0) && p.radius < 120.0f;
+        if (outside) {
+          glm::vec3 b = s.position + s.right * (side * (s.width * 0.5f + 2.0f)) + kUp * 1.6f;
+          chevrons->append(*board, glm::translate(glm::mat4(1.0f), b) * glm::mat4_cast(q));
+        }
+      }
+    }
+  }
+  GameObject& holder = c.object("EdgeMarkers", {0, 0, 0});
+  if (!posts->positions.empty()) c.look(holder, "EdgePosts", posts, {mat(lk.edge)});
+  if (!tops->positions.empty()) c.look(holder, "EdgeReflectors", tops, {mat(lk.kerbA, "", {1, 1}, 0.8f)});
+  if (!chevrons->positions.empty()) c.look(holder, "Chevrons", chevrons, {mat({1, 1, 1}, "arrows", {0.5f, 0.5f}, 0.2f)});
+}
+
+void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
+  glm::vec3 mid = (lo + hi) * 0.5f;
+  glm::vec3 size = hi - lo + glm::vec3(600.0f, 0.0f, 600.0f);
+  const LevelLook& lk = c.L.look;
+  // The grass texture carries its own green; sand, snow and tarmac are tinted plain noise.
+  const bool grassy = lk.scenery == "trees" || lk.scenery == "coast" || lk.scenery == "clouds";
+  const char* groundTexture = grassy ? "grass" : "concrete";
+  if (c.L.mode == Mode::GT) {
+    GameObject& g = c.object("Ground", {mid.x, -0.5f, mid.z});
+    g.addComponent<engine::BoxCollider>().size = {size.x, 1.0f, size.z};
+    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, groundTexture, {0.08f, 0.08f})}, {0, 0.5f, 0});
+  } else {
+    // The far ground of a sky track only looks: what a falling car meets first is the gameover volume.
+    GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
+    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {mat(lk.ground, groundTexture, {0.02f, 0.02f})});
+    GameObject& over = c.object("FallZone", {mid.x, lo.y - 18.0f, mid.z});
+    over.setTag(ids::kGameoverTag);
+    auto& col = over.addComponent<engine::BoxCollider>();
+    col.isTrigger = true;
+    col.size = {size.x, 10.0f, size.z};
+    // Hooks may keep the item they are given: this one lives as long as the program.
+    static const ItemDef fall = [] {
+      ItemDef d;
+      d.kind = ItemKind::Crash;
+      d.side = "below";
+      return d;
+    }();
+    c.attach(over, fall);
+  }
+}
+
+void buildItems(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  const Material gold = mat({1.0f, 0.78f, 0.15f}, "", {1, 1}, 0.35f);
+  const Material nosBlue = mat({0.2f, 0.55f, 1.0f}, "", {1, 1}, 0.5f);
+  const Material gate = mat({0.15f, 0.75f, 1.0f}, "", {1, 1}, 0.45f);
+  MeshRef coinMesh = engine::makeCylinder(0.55f, 0.12f, 16);
+  MeshRef bottle = engine::makeCylinder(0.35f, 1.3f, 12);
+  for (const ItemDef& it : c.L.items) {
+    switch (it.kind) {
+      case ItemKind::Coins: {
+        for (int k = 0; k < it.count; ++k) {
+          float d = it.at + (it.count > 1 ? it.length * float(k) / float(it.count - 1) : 0.0f);
+          TrackSample s = c.at(d);
+          GameObject& coin = c.object("Coin", s.position + s.right * it.offset + s.up * (1.0f + it.height), flatFacing(s));
+          coin.setTag(ids::kCoinTag);
+          auto& col = coin.addComponent<engine::BoxCollider>();
+          col.isTrigger = true;
+          col.size = {1.6f, 1.8f, 1.6f};
+          c.look(coin, "CoinLook", coinMesh, {gold}, {0, 0, 0}, glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0)));
+          c.attach(coin, it);
+          ++c.out.coins;
+        }
+        break;
+      }
+      case ItemKind::Nos: {
+        TrackSample s = c.at(it.at);
+        GameObject& n = c.object("NosPickup", s.position + s.right * it.offset + s.up * (1.1f + it.height), flatFacing(s));
+        n.setTag(ids::kNosTag);
+        auto& col = n.addComponent<engine::BoxCollider>();
+        col.isTrigger = true;
+        col.size = {2.0f, 2.2f, 2.0f};
+        c.look(n, "NosBottle", bottle, {nosBlue});
+        c.look(n, "NosCap", engine::makeCylinder(0.2f, 0.3f, 10), {mat({0.9f, 0.9f, 0.95f})}, {0, 0.8f, 0});
+        c.attach(n, it);
+        break;
+      }
+      case ItemKind::Checkpoint: {
+        TrackSample s = c.at(it.at);
+        // The object sits where a revive puts the car: on the road, facing the way to drive.
+        GameObject& cp = c.object("Checkpoint", s.position + s.up * 0.8f, flatFacing(s));
+        cp.setTag(ids::kCheckpointTag);
+        auto& col = cp.addComponent<engine::BoxCollider>();
+        col.isTrigger = true;
+        col.size = {s.width + 1.0f, 5.0f, 2.0f};
+        col.center = {0, 1.7f, 0};
+        for (float side : {-1.0f, 1.0f})
+          c.look(cp, "CheckpointPost", engine::makeBox({0.4f, 5.0f, 0.4f}), {gate}, {side * (s.width * 0.5f + 0.5f), 1.7f, 0});
+        c.look(cp, "CheckpointBanner", engine::makeBox({s.width + 1.4f, 0.7f, 0.3f}), {mat({1, 1, 1}, "checker", {0.5f, 0.5f}, 0.3f)},
+               {0, 4.3f, 0});
+        c.attach(cp, it);
+        break;
+      }
+      case ItemKind::SpeedZone: {
+        TrackSample a = c.at(it.at), b = c.at(it.at + it.length);
+        GameObject& in = c.trigger(ids::kSpeedEnterName, "Untagged", a, {a.width, 4.0f, 2.0f}, {0, 2.0f, 0});
+        c.look(in, "BoostPad", engine::makePlane(a.width - 2.0f, 6.0f), {mat({1.0f, 0.55f, 0.1f}, "arrows", {0.25f, 0.17f}, 0.6f)},
+               {0, 0.03f, 2.0f});
+        c.attach(in, it);
+        GameObject& out = c.trigger(ids::kSpeedExitName, "Untagged", b, {b.width, 4.0f, 2.0f}, {0, 2.0f, 0});
+        c.look(out, "ZoneEnd", engine::makePlane(b.width - 2.0f, 1.2f), {mat({1, 1, 1}, "checker", {1.0f, 1.0f}, 0.4f)}, {0, 0.03f, 0});
+        c.attach(out, it);
+        break;
+      }
+      case ItemKind::SpeedBump: {
+        TrackSample s = c.at(it.at);
+        GameObject& bump = c.object(ids::kSpeedBumpName, s.position, facing(s));
+        // Low enough that the suspension takes it; the trigger lets the scene hear it.
+        auto& solid = bump.addComponent<engine::BoxCollider>();
+        solid.size = {s.width, 0.12f, 1.2f};
+        solid.center = {0, 0.0f, 0};
+        c.look(bump, "BumpLook", engine::makeBox({s.width, 0.14f, 1.2f}), {mat(lk.kerbA, "stripes", {1.0f, 1.0f})});
+        GameObject& t = c.rt.createObject("SpeedBumpTrigger", &bump.transform());
+        auto& tc = t.addComponent<engine::BoxCollider>();
+        tc.isTrigger = true;
+        tc.size = {s.width, 2.0f, 1.5f};
+        tc.center = {0, 1.0f, 0};
+        c.attach(bump, it);
+        break;
+      }
+      case ItemKind::Enabler: {
+        TrackSample s = c.at(it.at + it.length * 0.5f);
+        GameObject& e = c.trigger("StuntZone", ids::kEnablerTag, s, {s.width, 6.0f, it.length}, {0, 3.0f, 0});
+        c.attach(e, it);
+        break;
+      }
+      case ItemKind::Crash: {
+        // Fatal ground beside the road: water that shows where not to go.
+        for (float d = it.at; d < it.at + it.length; d += 20.0f) {
+          float seg = std::min(20.0f, it.at + it.length - d);
+          TrackSample s = c.at(d + seg * 0.5f);
+          for (float side : {-1.0f, 1.0f}) {
+            if ((it.side == "left" && side > 0) || (it.side == "right" && side < 0)) continue;
+            glm::vec3 centre = s.position + s.right * (side * (s.width * 0.5f + 1.2f + 15.0f));
+            centre.y = std::min(centre.y, s.position.y) - 0.2f;
+            GameObject& z = c.object("CrashZone", centre, flatFacing(s));
+            z.setTag(ids::kGameoverTag);
+            auto& col = z.addComponent<engine::BoxCollider>();
+            col.isTrigger = true;
+            col.size = {30.0f, 4.0f, seg + 2.0f};
+            col.center = {0, 1.6f, 0};
+            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f), {mat({0.15f, 0.4f, 0.7f}, "grid", {0.1f, 0.1f}, 0.15f)},
+                   {0, 0.23f, 0});
+            c.attach(z, it);
+          }
+        }
+        break;
+      }
+      case ItemKind::Mover: {
+        TrackSample s = c.at(it.at);
+        GameObject& mv = c.object(it.mover.kind == "spin" ? "Spinner" : "Slider",
+                                  s.position + s.right * it.offset + s.up * (it.height + it.mover.size.y * 0.5f), flatFacing(s));
+        auto& rb = mv.addComponent<engine::Rigidbody>();
+        rb.mass = 0.0f;
+        rb.setKinematic(true);
+        mv.addComponent<engine::BoxCollider>().size = it.mover.size;
+        c.look(mv, "MoverLook", engine::makeBox(it.mover.size), {mat(lk.kerbA, "stripes", {0.5f, 0.5f}, 0.2f)});
+        if (c.hooks.attachMover) c.hooks.attachMover(mv, it.mover);
+        break;
+      }
+      case ItemKind::Scenery:
+        break;  // buildScenery
+    }
+  }
+}
+
+void buildStartFinish(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  const Material checker = mat({1, 1, 1}, "checker", {0.5f, 0.5f}, 0.2f);
+  TrackSample sp = c.at(c.L.spawnAt);
+  GameObject& spawn = c.object(ids::kSpawnName, sp.position + sp.up * 0.8f, flatFacing(sp));
+  c.out.spawnPoint = spawn.handle();
+  c.out.spawnPosition = spawn.transform().position();
+  c.out.spawnRotation = spawn.transform().rotation();
+  TrackSample line = c.at(c.L.spawnAt + 6.0f);
+  GameObject& start = c.object("StartLine", line.position + line.up * 0.03f, facing(line));
+  c.look(start, "StartLineLook", engine::makePlane(line.width - 1.6f, 1.2f), {checker});
+
+  TrackSample f = c.at(c.L.finishAt);
+  GameObject& fin = c.trigger("FinishLine", ids::kFinishTag, f, {f.width + 2.0f, 6.0f, 2.5f}, {0, 3.0f, 0});
+  c.out.finish = fin.handle();
+  c.look(fin, "FinishLineLook", engine::makePlane(f.width - 1.6f, 2.0f), {checker}, {0, 0.03f, 0});
+  const Material arch = mat(lk.kerbA, "", {1, 1}, 0.15f);
+  for (float side : {-1.0f, 1.0f})
+    c.look(fin, "FinishPillar", engine::makeBox({0.8f, 7.0f, 0.8f}), {arch}, {side * (f.width * 0.5f + 1.0f), 3.5f, 0});
+  c.look(fin, "FinishBanner", engine::makeBox({f.width + 2.8f, 1.4f, 0.5f}), {checker}, {0, 7.2f, 0});
+
+  // The finish camera stands off to the right, ahead of the line, looking back at it.
+  TrackSample ahead = c.at(std::min(c.L.finishAt + 14.0f, c.lay.length));
+  glm::vec3 camPos = ahead.position + ahead.right * (f.width * 0.5f + 7.0f) + kUp * 4.5f;
+  glm::vec3 look = f.position + kUp * 1.0f - camPos;
+  glm::quat q = glm::quatLookAtLH(glm::normalize(look), kUp);
+  GameObject& cam = c.object("FinishCamera_Pos", camPos, q);
+  cam.setTag(ids::kFinishCameraTag);
+  c.out.finishCameraPos = cam.handle();
+}
+
+// Roadside dressing by the level's theme, kept clear of the road everywhere, from a
+// fixed little sequence so a level looks the same on every run.
+void buildScenery(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  const std::string& theme = lk.scenery;
+  unsigned seed = 2166136261u;
+  for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  auto clear = [&](glm::vec3 p, float margin) {
+    for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
+      const LayoutSample& s = c.lay.samples[i];
+      glm::vec2 d{p.x - s.position.x, p.z - s.position.z};
+      if (glm::length(d) < s.width * 0.5f + margin) return false;
+    }
+    return true;
+  };
+  Mesh trunks, crowns, blocks, windows, rocks, glow;
+  MeshRef box = engine::makeBox({1, 1, 1}), cyl = engine::makeCylinder(1.0f, 1.0f, 8);
+  const bool sky = c.L.mode == Mode::Stunt;
+  int wanted = int(std::clamp(c.lay.length / 8.0f, 60.0f, 260.0f));
+  for (int i = 0, placed = 0; i < wanted * 4 && placed < wanted; ++i) {
+    // Near the road first: pick a point along the line and step out to one side.
+    TrackSample s = c.at(rnd() * c.lay.length);
+    float side = rnd() < 0.5f ? -1.0f : 1.0f;
+    float out = s.width * 0.5f + 10.0f + rnd() * 70.0f;
+    glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * out);
+    p.y = 0.0f;
+    if (sky) {
+      // Far below a sky track: islands and cloud banks, not roadside props.
+      p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 120.0f;
+    }
+    if (!clear(p, 8.0f)) continue;
+    ++placed;
+    float k = 0.7f + rnd() * 0.8f;
+    glm::mat4 T = glm::translate(glm::mat4(1.0f), p);
+    if (theme == "trees" || theme == "snow" || theme == "coast") {
+      trunks.append(*cyl, glm::scale(glm::translate(T, {0, 1.2f * k, 0}), {0.3f * k, 2.4f * k, 0.3f * k}));
+      crowns.append(*cyl, glm::scale(glm::translate(T, {0, 3.6f * k, 0}), {1.8f * k, 3.4f * k, 1.8f * k}));
+    } else if (theme == "city" || theme == "neon") {
+      float h = 8.0f + rnd() * 40.0f, w = 6.0f + rnd() * 10.0f;
+      blocks.append(*box, glm::scale(glm::translate(T, {0, h * 0.5f, 0}), {w, h, w}));
+      windows.append(*box, glm::scale(glm::translate(T, {0, h * 0.55f, 0}), {w + 0.1f, h * 0.08f, w + 0.1f}));
+    } else if (theme == "desert") {
+      rocks.append(*box, glm::scale(glm::rotate(glm::translate(T, {0, 1.5f * k, 0}), rnd() * 3.0f, kUp), {5 * k, 3 * k, 4 * k}));
+      if (rnd() < 0.4f) trunks.append(*cyl, glm::scale(glm::translate(T, {3, 2.0f, 0}), {0.4f, 4.0f, 0.4f}));
+    } else if (theme == "clouds") {
+      float y = c.L.altitude * (0.2f + 0.5f * rnd());
+      glm::mat4 C = glm::translate(glm::mat4(1.0f), {p.x, y, p.z});
+      glow.append(*box, glm::scale(C, {18 * k, 4 * k, 12 * k}));
+      if (rnd() < 0.3f) rocks.append(*box, glm::scale(glm::translate(T, {0, 6 * k, 0}), {20 * k, 12 * k, 16 * k}));
+    }
+  }
+  GameObject& holder = c.object("Scenery", {0, 0, 0});
+  auto put = [&](const char* name, Mesh& m, Material mt) {
+    if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
+  };
+  bool snow = theme == "snow";
+  put("Trunks", trunks, mat(theme == "desert" ? glm::vec3(0.35f, 0.55f, 0.3f) : glm::vec3(0.4f, 0.28f, 0.18f)));
+  put("Crowns", crowns, mat(snow ? glm::vec3(0.92f, 0.95f, 1.0f) : theme == "coast" ? glm::vec3(0.25f, 0.6f, 0.3f) : glm::vec3(0.2f, 0.5f, 0.22f)));
+  put("Buildings", blocks, mat(theme == "neon" ? glm::vec3(0.12f, 0.1f, 0.2f) : glm::vec3(0.6f, 0.62f, 0.66f), "concrete", {0.1f, 0.1f}));
+  put("Windows", windows, mat(theme == "neon" ? lk.kerbA : glm::vec3(0.95f, 0.85f, 0.5f), "grid", {0.5f, 0.5f}, 0.8f));
+  put("Rocks", rocks, mat(theme == "clouds" ? lk.ground * 0.8f : glm::vec3(0.72f, 0.5f, 0.34f), "concrete", {0.2f, 0.2f}));
+  put("Clouds", glow, mat({1, 1, 1}, "", {1, 1}, 0.5f));
+
+  // Scenery placed by hand in the file.
+  for (const ItemDef& it : c.L.items) {
+    if (it.kind != ItemKind::Scenery) continue;
+    TrackSample s = c.at(it.at);
+    glm::vec3 p = s.position + s.right * it.offset + kUp * it.height;
+    GameObject& o = c.object("Scenery_" + it.scenery, p, flatFacing(s));
+    const Material paint = mat(lk.kerbA, "", {1, 1}, 0.2f), white = mat(lk.edge);
+    if (it.scenery == "arch") {
+      for (float side : {-1.0f, 1.0f}) c.look(o, "ArchPillar", box, {white}, {side * (s.width * 0.5f + 1.5f), 4, 0}).transform().localScale = {1, 8, 1};
+      c.look(o, "ArchTop", box, {paint}, {0, 8.5f, 0}).transform().localScale = {s.width + 5, 1.2f, 1.2f};
+    } else if (it.scenery == "tower") {
+      c.look(o, "Tower", box, {white}, {0, 12, 0}).transform().localScale = {4, 24, 4};
+      c.look(o, "TowerLamp", box, {paint}, {0, 25, 0}).transform().localScale = {5, 2, 5};
+    } else if (it.scenery == "billboard") {
+      c.look(o, "BoardPost", box, {white}, {0, 3, 0}).transform().localScale = {0.5f, 6, 0.5f};
+      c.look(o, "Board", box, {mat(lk.kerbA, "stripes", {0.2f, 0.2f}, 0.4f)}, {0, 7, 0}).transform().localScale = {10, 4, 0.4f};
+    } else if (it.scenery == "grandstand") {
+      for (int row = 0; row < 5; ++row)
+        c.look(o, "StandRow", box, {row % 2 ? white : paint}, {0, 0.6f + row * 1.2f, row * 1.6f}).transform().localScale = {40, 1.2f, 1.6f};
+    } else if (it.scenery == "light") {
+      c.look(o, "LightPole", box, {white}, {0, 5, 0}).transform().localScale = {0.3f, 10, 0.3f};
+      c.look(o, "LightHead", box, {mat({1, 0.95f, 0.8f}, "", {1, 1}, 1.0f)}, {0, 10.2f, 0}).transform().localScale = {1.4f, 0.4f, 0.8f};
+    } else if (it.scenery == "tree") {
+      c.look(o, "Trunk", cyl, {mat({0.4f, 0.28f, 0.18f})}, {0, 1.5f, 0}).transform().localScale = {0.35f, 3, 0.35f};
+      c.look(o, "Crown", cyl, {mat({0.2f, 0.5f, 0.22f})}, {0, 4.5f, 0}).transform().localScale = {2.2f, 4, 2.2f};
+    } else if (it.scenery == "rock") {
+      c.look(o, "Rock", box, {mat({0.55f, 0.5f, 0.45f}, "concrete", {0.2f, 0.2f})}, {0, 2, 0}).transform().localScale = {6, 4, 5};
+    }
+  }
+
+  GameObject& sun = c.object("LevelSun", {0, 0, 0},
+                             glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
+  sun.addComponent<engine::DirectionalLight>().intensity = lk.skyIndex == 2 ? 0.55f : 1.1f;
+}
+
+// The route the autopilot drives: a point every few metres of solid road, the
+// jump speed asked from the run-up to the landing, loops left out (see LoopSection).
+void buildRoute(Ctx& c) {
+  const Layout& lay = c.lay;
+  auto jumpSpeedAt = [&](float d) {
+    for (const JumpInfo& j : lay.jumps) {
+      const PieceSpan& ramp = lay.spans[std::size_t(j.rampIndex)];
+      float gapEnd = j.takeoff + c.L.pieces[std::size_t(j.rampIndex)].length;
+      for (const PieceSpan& s : lay.spans)
+        if (s.kind == PieceKind::Gap && std::fabs(s.start - j.takeoff) < 0.01f) gapEnd = s.end;
+      if (d >= ramp.start - 50.0f && d <= gapEnd + 6.0f) return j.speedKmh;
+    }
+    return 0.0f;
+  };
+  float last = -1e9f;
+  const float endAt = std::min(c.L.finishAt + 25.0f, lay.length);
+  for (const LayoutSample& s : lay.samples) {
+    if (s.distance <= c.L.spawnAt + 1.0f || s.inLoop) continue;
+    if (s.distance > endAt) break;
+    bool loopExit = false;
+    for (const LoopSection& l : lay.loops)
+      if (std::fabs(s.distance - (l.entryDistance + loopLength(l.radius))) < 0.01f) loopExit = true;
+    if (s.distance - last < 6.0f && !loopExit) continue;
+    last = s.distance;
+    c.out.route.push_back({s.position + s.up * 0.5f, jumpSpeedAt(s.distance)});
+  }
+}
+}  // namespace
+
+BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& L, GameObject& parent, const BuildHooks& hooks) {
+  Layout lay = layoutTrack(L);
+  BuiltLevel out;
+  out.name = L.name;
+  out.look = L.look;
+  out.length = lay.length;
+  out.finishDistance = L.finishAt;
+  out.loops = lay.loops;
+  for (const LayoutSample& s : lay.samples) out.centreLine.push_back(s);
+  GameObject& root = rt.createObject("Level_" + L.name, &parent.transform());
+  out.root = root.handle();
+  Ctx c{rt, L, lay, hooks, root.transform(), out};
+
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const LayoutSample& s : lay.samples) {
+    lo = glm::min(lo, s.position);
+    hi = glm::max(hi, s.position);
+  }
+  buildRoad(c);
+  buildPosts(c);
+  buildGround(c, lo, hi);
+  buildItems(c);
+  buildStartFinish(c);
+  buildScenery(c);
+  buildRoute(c);
+  return out;
+}
+
+void applyLook(engine::Runtime& rt, const LevelLook& look) {
+  auto* rs = rt.service<engine::RenderSettings>();
+  if (!rs) return;
+  rs->useSky(look.skyIndex);
+  rs->fog = true;
+  rs->fogColor = look.fogColor;
+  rs->fogStart = look.fogStart;
+  rs->fogEnd = look.fogEnd;
+}
+
+}  // namespace game::track

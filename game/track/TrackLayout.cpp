@@ -1,0 +1,178 @@
+#include "game/track/TrackLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace game::track {
+namespace {
+constexpr float kStep = 2.0f;  // metres between samples
+constexpr float kG = 9.81f;
+const glm::vec3 kUp{0, 1, 0};
+
+glm::vec3 flatDir(float h) { return {std::sin(h), 0.0f, std::cos(h)}; }
+glm::vec3 flatRight(float h) { return {std::cos(h), 0.0f, -std::sin(h)}; }
+
+// Frame from a travel direction (may climb) and a roll; positive roll lifts the left edge.
+void frame(LayoutSample& s, float heading, float slope, float rollDeg) {
+  s.forward = glm::normalize(flatDir(heading) + kUp * slope);
+  float roll = glm::radians(rollDeg);
+  glm::vec3 right = flatRight(heading) * std::cos(roll) - kUp * std::sin(roll);
+  s.up = glm::normalize(glm::cross(s.forward, right));
+  s.right = glm::normalize(glm::cross(s.up, s.forward));
+}
+
+// The lowest speed (m/s) that carries a car from a lip at `angle` over a gap of
+// `gap` metres onto ground `drop` metres lower, with the car's length to spare.
+float jumpSpeed(float angle, float gap, float drop) {
+  float x = gap + 3.0f;
+  float c = std::cos(angle);
+  float denom = 2.0f * c * c * (x * std::tan(angle) + drop);
+  if (denom <= 0.0f) return 1e3f;
+  return std::sqrt(kG * x * x / denom);
+}
+}  // namespace
+
+float loopLength(float radius) { return 2.0f * glm::pi<float>() * radius; }
+float loopShift(float width) { return width + 4.0f; }
+
+Layout layoutTrack(const LevelDef& L) {
+  Layout out;
+  // A ground circuit sits a little proud of the grass so the two never fight for the same pixels.
+  glm::vec3 pos{0.0f, L.altitude + (L.mode == Mode::GT ? 0.25f : 0.0f), 0.0f};
+  float heading = 0.0f, along = 0.0f;
+  auto push = [&](const glm::vec3& p, float d, float h, float slope, float roll, float width, int piece, bool solid) {
+    LayoutSample s;
+    s.position = p;
+    s.distance = d;
+    s.width = width;
+    s.piece = piece;
+    s.solid = solid;
+    frame(s, h, slope, roll);
+    out.samples.push_back(s);
+  };
+  push(pos, 0.0f, 0.0f, 0.0f, 0.0f, L.width, 0, true);
+
+  for (std::size_t i = 0; i < L.pieces.size(); ++i) {
+    const PieceDef& p = L.pieces[i];
+    const int pi = int(i);
+    float len = p.kind == PieceKind::Loop ? loopLength(p.radius) : p.length;
+    out.spans.push_back({pi, p.kind, along, along + len});
+    glm::vec3 p0 = pos;
+    float h0 = heading;
+    int n = std::max(2, int(std::ceil(len / kStep)));
+    float width = p.kind == PieceKind::Narrow ? p.width : L.width;
+
+    if (p.kind == PieceKind::Loop) {
+      glm::vec3 F = flatDir(h0), R = flatRight(h0);
+      float shift = loopShift(L.width), r = p.radius;
+      LoopSection loop;
+      loop.entryDistance = along;
+      loop.entry = p0;
+      loop.forward = F;
+      loop.sideShift = R * shift;
+      loop.exit = p0 + R * shift;
+      loop.radius = r;
+      loop.speedKmh = p.speedKmh > 0 ? p.speedKmh : std::min(kMaxJumpKmh, std::sqrt(6.0f * kG * r) * 3.6f);
+      out.loops.push_back(loop);
+      n = std::max(96, n * 2);
+      for (int k = 1; k <= n; ++k) {
+        float t = float(k) / float(n), a = 2.0f * glm::pi<float>() * t;
+        LayoutSample s;
+        s.position = p0 + F * (r * std::sin(a)) + kUp * (r * (1.0f - std::cos(a))) + R * (shift * t);
+        s.distance = along + len * t;
+        s.width = width;
+        s.piece = pi;
+        s.inLoop = k < n;
+        glm::vec3 tangent = glm::normalize(F * (r * std::cos(a)) + kUp * (r * std::sin(a)) + R * (shift / (2.0f * glm::pi<float>())));
+        glm::vec3 centre = p0 + kUp * r + R * (shift * t);
+        glm::vec3 inward = glm::normalize(centre - s.position - R * glm::dot(centre - s.position, R));
+        s.forward = tangent;
+        s.right = glm::normalize(glm::cross(inward, tangent));
+        s.up = glm::normalize(glm::cross(tangent, s.right));
+        if (k == n) frame(s, h0, 0.0f, 0.0f);
+        out.samples.push_back(s);
+      }
+      pos = p0 + R * shift;
+      along += len;
+      continue;
+    }
+
+    float y0 = p0.y;
+    for (int k = 1; k <= n; ++k) {
+      float t = float(k) / float(n);
+      glm::vec3 q = p0;
+      float h = h0, slope = 0.0f, roll = 0.0f;
+      switch (p.kind) {
+        case PieceKind::Curve: {
+          float turn = glm::radians(p.turnDeg), r = p.length / turn, a = turn * t;
+          q = p0 + flatRight(h0) * (r * (1.0f - std::cos(a))) + flatDir(h0) * (r * std::sin(a));
+          h = h0 + a;
+          roll = (p.turnDeg > 0 ? 1.0f : -1.0f) * p.bankDeg * std::sin(glm::pi<float>() * t);
+          // Banked about the inside edge, not the centre, so the low edge never dips under the ground.
+          q.y += width * 0.5f * std::sin(glm::radians(std::fabs(roll)));
+          break;
+        }
+        case PieceKind::Rise:
+          q = p0 + flatDir(h0) * (len * t);
+          q.y = y0 + p.height * (3 * t * t - 2 * t * t * t);
+          slope = p.height * (6 * t - 6 * t * t) / len;
+          break;
+        case PieceKind::Ramp:
+          q = p0 + flatDir(h0) * (len * t);
+          q.y = y0 + p.height * t * t;
+          slope = 2.0f * p.height * t / len;
+          break;
+        case PieceKind::Gap:
+          q = p0 + flatDir(h0) * (len * t);
+          q.y = y0 - p.drop * t;
+          break;
+        default:
+          q = p0 + flatDir(h0) * (len * t);
+          break;
+      }
+      push(q, along + len * t, h, slope, roll, width, pi, p.kind != PieceKind::Gap);
+    }
+    // A gap starts where the road ends: mark the sample at its lip as the last solid one.
+    pos = out.samples.back().position;
+    heading = h0 + (p.kind == PieceKind::Curve ? glm::radians(p.turnDeg) : 0.0f);
+    if (p.kind == PieceKind::Gap) {
+      float angle = 0.0f;
+      int rampIndex = pi;
+      if (i > 0 && L.pieces[i - 1].kind == PieceKind::Ramp) {
+        const PieceDef& ramp = L.pieces[i - 1];
+        angle = std::atan(2.0f * ramp.height / ramp.length);
+        rampIndex = pi - 1;
+      }
+      float need = jumpSpeed(angle, p.length, p.drop) * 1.15f * 3.6f;
+      float asked = rampIndex != pi ? L.pieces[std::size_t(rampIndex)].speedKmh : 0.0f;
+      out.jumps.push_back({rampIndex, along, asked > 0 ? std::max(asked, need) : std::max(need, 45.0f)});
+    }
+    along += len;
+  }
+  out.length = along;
+  return out;
+}
+
+TrackSample sampleAt(const std::vector<LayoutSample>& s, float d) {
+  auto it = std::lower_bound(s.begin(), s.end(), d, [](const LayoutSample& a, float v) { return a.distance < v; });
+  if (it == s.begin()) return *it;
+  if (it == s.end()) return s.back();
+  // Never blend across a loop: its frames turn over.
+  const LayoutSample& b = *it;
+  const LayoutSample& a = *(it - 1);
+  if (a.inLoop || b.inLoop) return a.inLoop ? b : a;
+  float t = (d - a.distance) / std::max(b.distance - a.distance, 1e-4f);
+  TrackSample r = a;
+  r.distance = d;
+  r.position = glm::mix(a.position, b.position, t);
+  r.forward = glm::normalize(glm::mix(a.forward, b.forward, t));
+  r.up = glm::normalize(glm::mix(a.up, b.up, t));
+  r.right = glm::normalize(glm::cross(r.up, r.forward));
+  r.width = glm::mix(a.width, b.width, t);
+  r.solid = a.solid && b.solid;
+  return r;
+}
+
+}  // namespace game::track

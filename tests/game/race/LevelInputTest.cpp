@@ -1,0 +1,126 @@
+// Keyboard on a level, the fail panel's revive and the driving HUD, on a
+// running "LevelsScene".
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/vehicle/CarController.h"
+#include "game/ads/AdManager.h"
+#include "game/race/Booster.h"
+#include "game/race/DrivingHud.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/LevelPlayerDriver.h"
+#include "game/rewards/RewardManager.h"
+#include "game/state/Keys.h"
+#include "tests/support/Harness.h"
+
+using namespace game;
+
+namespace {
+testkit::HarnessOptions level() {
+  testkit::HarnessOptions o;
+  o.ads = "off";  // the level logic, not the ads between its panels
+  o.startScene = "LevelsScene";
+  o.seed = [](Prefs p) {
+    p.set(keys::speed(0), 130);
+    p.set(keys::accel(0), 23000);
+    p.set(keys::steering(0), 40.0f);
+    p.set(keys::Nitro(0), 200);
+    p.set(keys::Sound, 1.0f);
+    p.set(keys::TutStates, 16);
+  };
+  return o;
+}
+void key(testkit::Harness& t, const char* name, bool down) {
+  auto* in = t.rt().service<engine::Input>();
+  in->beginFrame();
+  in->setKey(name, down);
+  t.frames(1);
+}
+}  // namespace
+
+TEST(LevelInput, SpaceHoldsNitroLikeATouchAndEscapeAndRDriveThePausePanel) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  key(t, "Space", true);
+  EXPECT_FALSE(Booster::instance()->held()) << "no nitro before the first pickup: the button is hidden";
+  key(t, "Space", false);
+  t.findAny("NOS")->setActive(true);
+  key(t, "Space", true);
+  EXPECT_TRUE(Booster::instance()->held());
+  key(t, "Space", false);
+  EXPECT_FALSE(Booster::instance()->held());
+
+  key(t, "Escape", true);
+  key(t, "Escape", false);
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("pausPanel"));
+  key(t, "Escape", true);
+  key(t, "Escape", false);
+  EXPECT_FALSE(t.active("pausPanel")) << "Esc on the pause panel resumes";
+  EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+
+  key(t, "Escape", true);
+  key(t, "Escape", false);
+  t.seconds(3.1);
+  key(t, "R", true);
+  EXPECT_TRUE(t.rt().sceneLoadPending() || t.scene() == "LevelsScene");
+  t.frames(2);
+  EXPECT_FALSE(t.active("pausPanel")) << "R restarts the level";
+  EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+}
+
+TEST(LevelInput, ReviveArmsItsOwnRewardAndTheRewardPutsTheCarBackDriving) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  GamePlayController& gp = *GamePlayController::instance();
+  gp.Fail();
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("failPanel"));
+  t.press("Revive");
+  EXPECT_EQ(RewardManager::Instance()->RewardType, GamePlayController::kReviveRewardType);
+  EXPECT_NE(RewardManager::Instance()->RewardType, 5) << "the double claim must not pay an unfinished level";
+  gp.ReviveReward();
+  EXPECT_FALSE(t.active("failPanel"));
+  EXPECT_TRUE(t.active("VrocCanvas"));
+  EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+  EXPECT_FALSE(gp.claimPanelOpen());
+  gp.Claim2();  // a stray double-claim reward with no claim panel pays nothing
+  EXPECT_EQ(t.prefs().get(keys::earn), 0);
+}
+
+TEST(LevelInput, HudShowsRunTimeAndSpeed) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  t.find("accelarator")->getComponent<engine::Button>()->press();
+  t.seconds(2.0);
+  GamePlayController& gp = *GamePlayController::instance();
+  EXPECT_EQ(t.text("HudTimer").substr(0, 4), formatHudTime(gp.timer).substr(0, 4));
+  EXPECT_EQ(formatHudTime(65.25f), "1:05.25");
+  const int shown = std::stoi(t.text("HudSpeedValue"));
+  EXPECT_GT(shown, 20);
+  EXPECT_NEAR(shown, gp.car->getComponent<engine::CarController>()->speedKmh(), 3.0);
+  EXPECT_NE(t.findAny("MapDot0"), nullptr);
+}
+
+TEST(LevelInput, SteeringSchemeShowsTheWheelWhichSteersAndSpringsBack) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  EXPECT_FALSE(t.active("SteeringWheel"));
+  t.press("Steering");
+  t.frames(1);
+  EXPECT_EQ(t.prefs().get(keys::CarControl), 3);
+  ASSERT_TRUE(t.active("SteeringWheel"));
+  EXPECT_FALSE(t.active("left"));
+  EXPECT_FALSE(t.active("right"));
+  auto* wheel = t.find("SteeringWheel")->getComponent<engine::Slider>();
+  auto* driver = GamePlayController::instance()->car->getComponent<LevelPlayerDriver>();
+  wheel->setValue(1.0f);
+  t.frames(1);
+  EXPECT_GT(driver->wheelValue, 0.8f);
+  t.seconds(0.5);
+  EXPECT_EQ(driver->wheelValue, 0.0f) << "with no finger on the screen the wheel comes back to the middle";
+  t.press("Tilday");
+  t.frames(1);
+  EXPECT_FALSE(t.active("SteeringWheel"));
+  EXPECT_TRUE(t.active("left"));
+}

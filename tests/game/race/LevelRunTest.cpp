@@ -1,0 +1,127 @@
+// Headless runs of the level scenes: the autopilot drives every shipped level
+// from the intro to the result panel, and a first launch walks into GT level 1
+// and through its claim and result with the tutorial following.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRunner.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
+#include "game/state/Keys.h"
+#include "game/track/LevelCheck.h"
+#include "tests/support/Harness.h"
+
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<int> shippedLevels(const char* mode) {
+  std::vector<int> out;
+  for (int i = 0; i < GamePlayController::kLevels; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d.json", i + 1);
+    if (fs::exists(fs::path(STUNTLINE_SOURCE_DIR "/assets/levels") / mode / name)) out.push_back(i);
+  }
+  return out;
+}
+
+// A car as the store holds it: by default car 0 as a first run has it, the values the levels are designed for.
+void seedCar(Prefs p, const track::CheckCar& car = track::firstRunCar()) {
+  const int v = car.templateIndex;
+  p.set(keys::vehical, v);
+  p.set(keys::speed(v), int32_t(car.speedKmh));
+  p.set(keys::accel(v), int32_t(car.torque));
+  p.set(keys::steering(v), car.steerDeg);
+  p.set(keys::Nitro(v), int32_t(car.nitroKmh));
+  p.set(keys::Sound, 1.0f);
+  p.set(keys::TutStates, 16);
+}
+}  // namespace
+
+TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBestCar) {
+  for (const track::CheckCar& car : {track::firstRunCar(), track::bestCar()})
+  for (const char* mode : {"gt", "stunt"}) {
+    const bool stunt = std::string(mode) == "stunt";
+    for (int level : shippedLevels(mode)) {
+      SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
+      testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+      seedCar(t.prefs(), car);
+      t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
+      t.rt().setService(std::make_shared<RaceAutopilot>());
+      t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");
+      t.frames(1);
+      GamePlayController* gp = nullptr;
+      for (int s = 0; s < 240; ++s) {
+        t.seconds(1.0);
+        gp = GamePlayController::instance();
+        if (!gp || gp->resultShown() || t.active("failPanel")) break;
+      }
+      ASSERT_NE(gp, nullptr);
+      EXPECT_FALSE(t.active("failPanel")) << "crashed at " << gp->timer << " s";
+      EXPECT_TRUE(gp->resultShown()) << "no result after " << gp->timer << " s";
+      EXPECT_TRUE(t.active("onClaimActiveButtons"));
+      EXPECT_EQ(gp->levelIndex(), level);
+      auto starKey = (stunt ? keys::LevelIMP : keys::LevelStar)(level + 1);
+      EXPECT_TRUE(t.prefs().has(starKey));
+      EXPECT_EQ(t.prefs().get(starKey), starBand(gp->timer));
+    }
+  }
+}
+
+// From a fresh data directory: the menus' first-run walk into GT level 1, then the
+// autopilot drives, claims and stops at the result.
+TEST(LevelRun, FirstLaunchPlaysLevelOneToTheResult) {
+  testkit::TempDir data;
+  const fs::path script = data.path() / "first_level.script";
+  {
+    std::ifstream walk(STUNTLINE_SOURCE_DIR "/tests/data/walk_to_level1.script");
+    std::ofstream out(script);
+    out << walk.rdbuf() << "\n110 expect-active onClaimActiveButtons\n110 expect-key Unlock 1\n";
+  }
+  app::AppOptions o;
+  o.headless = true;
+  o.autopilot = true;
+  o.dataDir = data.path();
+  o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
+  o.script = script.string();
+  o.dumpState = (data.path() / "state.json").string();
+  testkit::LogCapture log;
+  ASSERT_EQ(app::runHeadless(o), 0);
+  nlohmann::json dump;
+  std::ifstream(o.dumpState) >> dump;
+  auto key = [&](const char* k) { return dump["keys"][k]["value"]; };
+  EXPECT_EQ(dump["activeScene"], "LevelsScene");
+  EXPECT_EQ(key("Unlock"), 1);
+  EXPECT_GE(key("LevelStar1").get<int>(), 1);
+  EXPECT_GT(key("earn").get<int>(), 500);
+  // 6 -> 7 on the pedal, 8 on the nitro press, 9 on "Claim".
+  EXPECT_EQ(key("TutStates"), 9);
+  EXPECT_TRUE(dump["level"]["resultShown"].get<bool>());
+  EXPECT_EQ(dump["level"]["starsWritten"], key("LevelStar1"));
+  EXPECT_EQ(dump["level"]["unlock"], 1);
+  EXPECT_EQ(key("earn").get<int>(), 500 + dump["level"]["coinReward"].get<int>());
+}
+
+TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
+  testkit::TempDir assets;
+  fs::create_directories(assets.path() / "levels/gt");
+  std::ofstream(assets.path() / "levels/gt/level01.json") << R"({"name": "Broken", "pieces": [{"piece": "spiral"}]})";
+  testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+  seedCar(t.prefs());
+  t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
+  t.rt().setService(std::make_shared<RaceAutopilot>());
+  t.log().expectError("level01.json");
+  t.rt().loadScene("LevelsScene");
+  t.frames(2);
+  ASSERT_NE(GamePlayController::instance(), nullptr);
+  bool named = false;
+  for (auto& line : t.log().lines()) named = named || line.find("level01.json: ") != std::string::npos;
+  EXPECT_TRUE(named) << "the message names the file and the field";
+  for (int s = 0; s < 60 && !GamePlayController::instance()->resultShown(); ++s) t.seconds(1.0);
+  EXPECT_TRUE(GamePlayController::instance()->resultShown());
+  EXPECT_EQ(t.prefs().get(keys::Unlock), 1);
+}

@@ -1,0 +1,261 @@
+// Level files: what the loader refuses (and that its message names the file
+// and the field), the shipped set as a whole, and the objects the builder
+// makes for the race code to find.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/track/Track.h"
+#include "game/track/TrackLayout.h"
+#include "tests/support/Harness.h"
+
+namespace {
+using namespace game::track;
+using nlohmann::json;
+
+// A small level that loads: a jump, a narrow stretch, a curve, every kind of item.
+json goodLevel() {
+  return json::parse(R"({
+    "name": "Test Run", "mode": "stunt", "width": 10, "edges": "rails", "altitude": 60,
+    "spawn": 5, "finish": 420,
+    "pieces": [
+      {"piece": "straight", "length": 120},
+      {"piece": "ramp", "length": 14, "height": 2.2},
+      {"piece": "gap", "length": 12, "drop": 1},
+      {"piece": "rise", "length": 30, "height": -1.2},
+      {"piece": "curve", "turn": -90, "radius": 60, "bank": 6},
+      {"piece": "narrow", "length": 60, "width": 6},
+      {"piece": "straight", "length": 150}
+    ],
+    "items": [
+      {"type": "coins", "at": 30, "count": 5, "length": 16},
+      {"type": "nos", "at": 60},
+      {"type": "checkpoint", "at": 250},
+      {"type": "speedZone", "at": 330, "length": 30},
+      {"type": "bump", "at": 380},
+      {"type": "enabler", "at": 200, "length": 20},
+      {"type": "mover", "at": 300, "kind": "spin", "speed": 90, "size": [12, 0.5, 0.6], "height": 3.4},
+      {"type": "scenery", "at": 400, "kind": "arch"}
+    ]
+  })");
+}
+
+TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> edit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown piece", [](json& j) { j["pieces"][4]["piece"] = "spiral"; }, "lvl.json: pieces[4].piece: unknown piece \"spiral\""},
+      {"no spawn", [](json& j) { j.erase("spawn"); }, "lvl.json: spawn: missing"},
+      {"no finish", [](json& j) { j.erase("finish"); }, "lvl.json: finish: missing"},
+      {"finish past the end", [](json& j) { j["finish"] = 900; }, "lvl.json: finish: 900 m is past the end of the track"},
+      {"no run-out after the finish", [](json& j) { j["finish"] = 470; }, "lvl.json: finish: leave at least 20 m"},
+      {"trigger past the end", [](json& j) { j["items"][1]["at"] = 1200; }, "lvl.json: items[1].at: 1200 m is past the end"},
+      {"zone running past the end", [](json& j) { j["items"][3]["length"] = 400; }, "lvl.json: items[3].length:"},
+      {"item after the finish", [](json& j) { j["items"][4]["at"] = 450; }, "lvl.json: items[4].at: 450 m lies after the finish"},
+      {"checkpoint over the gap", [](json& j) { j["items"][2]["at"] = 140; }, "lvl.json: items[2].at: a checkpoint at 140 m sits on a gap"},
+      {"negative length", [](json& j) { j["pieces"][0]["length"] = -5; }, "lvl.json: pieces[0].length: expected a number from 1"},
+      {"text for a number", [](json& j) { j["pieces"][4]["radius"] = "wide"; }, "lvl.json: pieces[4].radius: expected a number"},
+      {"curve that does not turn", [](json& j) { j["pieces"][4]["turn"] = 0; }, "lvl.json: pieces[4].turn: a curve must turn"},
+      {"too steep", [](json& j) { j["pieces"][3]["height"] = -20; }, "lvl.json: pieces[3].height: -20 m over 30 m is steeper"},
+      {"gap nobody can clear", [](json& j) { j["pieces"][2]["length"] = 40; }, "lvl.json: pieces[1]: the jump needs"},
+      {"ends in a gap", [](json& j) { j["pieces"] = json::array({j["pieces"][0], j["pieces"][2]}); }, "the track cannot end in a gap"},
+      {"no checkpoint before a hard section",
+       [](json& j) {
+         j["pieces"][0]["length"] = 700;
+         j["finish"] = 1000;
+       },
+       "lvl.json: pieces[2]: no checkpoint (or the spawn) in the 400 m before this gap at 714 m"},
+      {"road over itself", [](json& j) { j["pieces"][4] = {{"piece", "curve"}, {"turn", 360}, {"radius", 40}}; },
+       "lvl.json: pieces[4]: the road at "},
+      {"unknown field", [](json& j) { j["pieces"][0]["lenght"] = 5; }, "lvl.json: pieces[0].lenght: unknown field"},
+      {"unknown item", [](json& j) { j["items"][0]["type"] = "gift"; }, "lvl.json: items[0].type: unknown item \"gift\""},
+      {"unknown sky", [](json& j) { j["look"] = {{"sky", "mars"}}; }, "lvl.json: look.sky: unknown sky \"mars\""},
+      {"bad colour", [](json& j) { j["look"] = {{"road", "grey"}}; }, "lvl.json: look.road: expected a colour"},
+      {"bad mode", [](json& j) { j["mode"] = "rally"; }, "lvl.json: mode: expected \"gt\" or \"stunt\""},
+      {"no pieces", [](json& j) { j["pieces"] = json::array(); }, "lvl.json: pieces: expected a non-empty list"},
+  };
+  for (const Case& c : cases) {
+    json j = goodLevel();
+    c.edit(j);
+    try {
+      parseLevel(j.dump(), "lvl.json");
+      ADD_FAILURE() << c.what << ": loaded";
+    } catch (const LevelFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  EXPECT_NO_THROW(parseLevel(goodLevel().dump(), "lvl.json"));
+  EXPECT_THROW(parseLevel("{\"name\": ", "lvl.json"), LevelFileError);
+  // A number too big for a double is the parser's own error: still refused as this file's.
+  EXPECT_THROW(parseLevel("{\"name\": \"x\", \"pieces\": [{\"piece\": \"straight\", \"length\": 1e999}]}", "lvl.json"), LevelFileError);
+  try {
+    loadLevelFile("/no/such/dir/gt/level99.json");
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const LevelFileError& e) {
+    EXPECT_STREQ(e.what(), "/no/such/dir/gt/level99.json: cannot be read");
+  }
+}
+
+TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
+  std::set<std::string> names, looks;
+  for (Mode m : {Mode::GT, Mode::Stunt}) {
+    for (int i = 0; i < kLevelsPerMode; ++i) {
+      LevelDef L = loadLevelFile(levelFilePath(m, i));
+      EXPECT_EQ(L.mode, m) << L.file;
+      EXPECT_TRUE(names.insert(L.name).second) << L.file << ": the name \"" << L.name << "\" is taken";
+      const LevelLook& k = L.look;
+      char look[160];
+      std::snprintf(look, sizeof look, "%s %.2f %.2f %.2f %.2f %.2f %.2f %s", k.sky.c_str(), k.fogColor.r, k.fogColor.g,
+                    k.fogColor.b, k.kerbA.r, k.kerbA.g, k.kerbA.b, k.scenery.c_str());
+      EXPECT_TRUE(looks.insert(look).second) << L.file << " looks like another level";
+      if (m == Mode::Stunt) {
+        EXPECT_GE(L.altitude, 80.0f) << L.file << ": a sky track flies high";
+      }
+      // The curve the levels are designed to: the first GT five and stunt three are three-star
+      // levels for a new player's car, and the best car fully upgraded gets three stars everywhere.
+      if (i < (m == Mode::GT ? 5 : 3)) {
+        EXPECT_EQ(L.band.firstCarStars, 3) << L.file;
+      }
+      EXPECT_EQ(L.band.bestCarStars, 3) << L.file;
+    }
+  }
+}
+
+struct Built {
+  engine::Runtime rt;
+  LevelDef def;
+  BuiltLevel level;
+  std::vector<std::pair<std::string, const ItemDef*>> hooked;
+  explicit Built(const LevelDef& d) : def(d) {
+    engine::PhysicsWorld::install(rt);
+    engine::GameObject& parent = rt.createObject("Levels");
+    BuildHooks hooks;
+    hooks.attachItem = [this](engine::GameObject& o, const ItemDef& it) { hooked.push_back({o.name(), &it}); };
+    level = buildLevel(rt, def, parent, hooks);
+    rt.tick();
+  }
+};
+
+TEST(LevelBuilder, MakesTheNamedAndTaggedObjectsTheRaceCodeLooksFor) {
+  Built b(parseLevel(goodLevel().dump(), "lvl.json"));
+  engine::Runtime& rt = b.rt;
+  ASSERT_NE(rt.find(ids::kSpawnName), nullptr);
+  EXPECT_EQ(rt.find(ids::kSpawnName), b.level.spawnPoint.get());
+  EXPECT_EQ(rt.findGameObjectsWithTag(ids::kCoinTag).size(), 5u);
+  EXPECT_EQ(b.level.coins, 5);
+  auto nos = rt.findGameObjectsWithTag(ids::kNosTag);
+  ASSERT_EQ(nos.size(), 1u);
+  EXPECT_EQ(rt.find("NOS"), nullptr) << "a pickup must not take the nitro button's name";
+  EXPECT_EQ(rt.findGameObjectsWithTag(ids::kCheckpointTag).size(), 1u);
+  EXPECT_EQ(rt.findGameObjectsWithTag(ids::kFinishTag).size(), 1u);
+  EXPECT_EQ(rt.findGameObjectsWithTag(ids::kFinishCameraTag).size(), 1u);
+  EXPECT_EQ(rt.findGameObjectsWithTag(ids::kEnablerTag).size(), 1u);
+  ASSERT_NE(rt.find(ids::kSpeedEnterName), nullptr);
+  ASSERT_NE(rt.find(ids::kSpeedExitName), nullptr);
+  ASSERT_NE(rt.find(ids::kSpeedBumpName), nullptr);
+  // A sky track has a crash volume under all of it, and every trigger is a trigger.
+  auto falls = rt.findGameObjectsWithTag(ids::kGameoverTag);
+  ASSERT_EQ(falls.size(), 1u);
+  float lowest = 1e9f;
+  for (const TrackSample& s : b.level.centreLine) lowest = std::min(lowest, s.position.y);
+  EXPECT_LT(falls[0]->transform().position().y, lowest - 5.0f);
+  for (const char* tag : {ids::kCoinTag, ids::kNosTag, ids::kCheckpointTag, ids::kFinishTag, ids::kGameoverTag, ids::kEnablerTag})
+    for (engine::GameObject* o : rt.findGameObjectsWithTag(tag)) {
+      auto* c = o->getComponent<engine::Collider>();
+      ASSERT_NE(c, nullptr) << tag;
+      EXPECT_TRUE(c->isTrigger) << tag;
+    }
+  // The scene hears of every pickup and zone.
+  int coinsHooked = 0;
+  for (auto& [name, it] : b.hooked) coinsHooked += it->kind == ItemKind::Coins;
+  EXPECT_EQ(coinsHooked, 5);
+
+  // The spawn and the checkpoint face the way to drive and sit just above the road.
+  TrackSample atSpawn = sampleAt(layoutTrack(b.def).samples, b.def.spawnAt);
+  glm::vec3 fwd = b.level.spawnRotation * glm::vec3(0, 0, 1);
+  EXPECT_GT(glm::dot(fwd, atSpawn.forward), 0.99f);
+  EXPECT_NEAR(b.level.spawnPosition.y - atSpawn.position.y, 0.8f, 0.05f);
+  // The finish camera looks at the finish line.
+  engine::GameObject* cam = b.level.finishCameraPos.get();
+  glm::vec3 toLine = glm::normalize(b.level.finish->transform().position() - cam->transform().position());
+  EXPECT_GT(glm::dot(cam->transform().forward(), toLine), 0.95f);
+}
+
+TEST(LevelBuilder, RouteFollowsTheRoadFromTheSpawnToPastTheFinishAndAsksForJumpSpeed) {
+  Built b(parseLevel(goodLevel().dump(), "lvl.json"));
+  const auto& route = b.level.route;
+  ASSERT_GT(route.size(), 20u);
+  EXPECT_LT(glm::distance(route.front().position, b.level.spawnPosition), 12.0f);
+  glm::vec3 finish = b.level.finish->transform().position();
+  glm::vec3 dir = b.level.finish->transform().forward();
+  EXPECT_GT(glm::dot(route.back().position - finish, dir), 10.0f) << "the route runs on through the line";
+  // No step in the route is longer than a few metres and none leaves the centre line.
+  Layout lay = layoutTrack(b.def);
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    EXPECT_LT(glm::distance(route[i].position, route[i - 1].position), 8.0f) << i;
+    float nearest = 1e9f;
+    for (const LayoutSample& s : lay.samples) nearest = std::min(nearest, glm::distance(s.position, route[i].position));
+    EXPECT_LT(nearest, 2.0f) << i;
+  }
+  // The run-up, the ramp and the gap ask for the speed the jump needs; the rest asks nothing.
+  ASSERT_EQ(lay.jumps.size(), 1u);
+  float asked = 0.0f;
+  int plain = 0;
+  for (const auto& p : route) {
+    if (p.speedKmh > 0) asked = p.speedKmh;
+    else ++plain;
+  }
+  EXPECT_FLOAT_EQ(asked, lay.jumps[0].speedKmh);
+  EXPECT_GT(lay.jumps[0].speedKmh, 45.0f);
+  EXPECT_LT(lay.jumps[0].speedKmh, 95.0f);
+  EXPECT_GT(plain, int(route.size()) / 2);
+}
+
+struct Cli {
+  int code;
+  std::string out;
+};
+Cli runCli(const std::string& args) {
+  std::string cmd = std::string(STUNTLINE_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
+  testkit::TempDir dir;
+  json good = goodLevel();
+  std::ofstream(dir.path() / "good.json") << good.dump();
+  json bad = good;
+  bad["pieces"][4]["piece"] = "corkscrew";
+  std::ofstream(dir.path() / "bad.json") << bad.dump();
+
+  Cli ok = runCli("--check-levels " + (dir.path() / "good.json").string() + " --check-setup first");
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(ok.out.find("\"Test Run\": time "), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("coins 5/5"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("falls 0, finished"), std::string::npos) << ok.out;
+
+  Cli refused = runCli("--check-levels " + (dir.path() / "bad.json").string() + " " + (dir.path() / "good.json").string());
+  EXPECT_EQ(refused.code, 2) << refused.out;
+  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"corkscrew\""), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos) << "the other files are still checked: " << refused.out;
+  EXPECT_EQ(runCli("--check-levels --check-setup fastest").code, 2);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@ struct AppOptions {
   std::string screenshot;             // PNG path
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
+  double fpsCap = 0.0;                // window: frames per second; 0: the display's refresh (60 when unknown)
   bool memoryStore = false;           // tests: nothing touches the disk
 };
 

@@ -1,15 +1,14 @@
 #include "app/WindowedRunner.h"
 
-#include <chrono>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 #include "app/Script.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/GlRenderer.h"
 
 namespace app {
@@ -26,7 +25,7 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
 
 }  // namespace
 
-int runWindowed(const AppOptions& options) {
+int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;
   wo.width = options.width;
@@ -45,12 +44,19 @@ int runWindowed(const AppOptions& options) {
     return 3;
   }
   engine::SdlInput input(rt, window);
-  renderer.drawableSize = [&] { return window.drawableSize(); };
+  // Hidden, minimised or shrunk to a pixel: nothing worth drawing, and no swap that may block.
+  renderer.drawableSize = [&] { return window.drawable() ? window.drawableSize() : glm::ivec2(0); };
   bool presented = false;
   renderer.present = [&] {
     window.swap();
     presented = true;
   };
+  // The cap follows the display (and the display the window is on) unless the player set one.
+  engine::FramePacer pacer;
+  int refresh = window.refreshRate();
+  auto displayRate = [](int hz) { return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz; };
+  pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
+  pacer.setVsync(window.vsync() && options.fpsCap <= 0);
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
   if (!app->start()) {
@@ -60,8 +66,16 @@ int runWindowed(const AppOptions& options) {
   while (!rt.quitRequested()) {
     presented = false;
     rt.tick();
-    // Minimised, no swap paces the loop: the game keeps ticking on the real clock, without spinning a core.
-    if (!presented) std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    if (options.fpsCap <= 0) {
+      if (int now = window.refreshRate(); now != refresh) {
+        refresh = now;
+        pacer.setRate(displayRate(refresh));
+        pacer.setVsync(window.vsync());
+      }
+    }
+    // Not drawn, the game keeps ticking on the real clock at a slow rate, without spinning a core.
+    pacer.endFrame(!presented);
+    if (afterFrame && !afterFrame(rt)) break;
   }
   app->shutdown();
   rt.removeSubsystem(&renderer);

@@ -9,6 +9,7 @@
 #include "app/HeadlessRunner.h"
 #if __has_include("app/WindowedRunner.h")
 #include "app/WindowedRunner.h"
+#include "engine/render/FramePacer.h"
 #define STUNTLINE_HAS_WINDOW 1
 #endif
 #if __has_include("app/DriveCommand.h")
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time");
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")->check(finite)->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "screenshot: WIDTHxHEIGHT (default 1280x720)");
+#ifdef STUNTLINE_HAS_WINDOW
+  // Range checks let NaN through, hence `finite` first; 0 would mean an uncapped busy loop.
+  cli.add_option("--fps-cap", o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
+      ->check(finite)
+      ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
+#endif
 #ifdef STUNTLINE_HAS_DRIVE
   bool driveTest = false;
   app::DriveTestOptions drive;

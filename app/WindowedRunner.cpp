@@ -23,6 +23,11 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
   }
 }
 
+// Baked fonts live next to the saved game; a run with no data folder bakes them each time.
+std::filesystem::path glyphCacheDir(const AppOptions& options) {
+  return options.memoryStore || options.dataDir.empty() ? std::filesystem::path() : options.dataDir / "cache";
+}
+
 }  // namespace
 
 int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
@@ -38,7 +43,7 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // Both before start(): the first scene's objects join the render registry as they are made.
-  engine::GlRenderer renderer(rt);
+  engine::GlRenderer renderer(rt, glyphCacheDir(app->options()));
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;
@@ -102,7 +107,7 @@ int runScreenshot(const AppOptions& options) {
   auto app = makeApp(quiet, std::make_unique<engine::FixedClock>(1.0 / 60.0));
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
-  engine::GlRenderer renderer(rt);
+  engine::GlRenderer renderer(rt, glyphCacheDir(app->options()));
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;

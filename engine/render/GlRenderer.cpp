@@ -55,7 +55,7 @@ bool sphereVisible(const std::array<Plane, 6>& planes, glm::vec3 c, float r) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(Runtime& rt) : rt_(rt) {
+GlRenderer::GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir) : rt_(rt), painter_(glyphCacheDir) {
   world_ = rt.service<RenderWorld>();
   if (!world_) {
     auto w = std::make_shared<RenderWorld>();

@@ -5,6 +5,7 @@
 // test) after a GL context is current; a headless run has none.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +37,8 @@ struct FrameStats {
 class GlRenderer : public Subsystem {
  public:
   // Makes the RenderWorld (and RenderSettings) services when missing; needs a current GL context.
-  explicit GlRenderer(Runtime& rt);
+  // glyphCacheDir: where the UI's baked fonts are kept between runs (empty: baked each start).
+  explicit GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir = {});
   ~GlRenderer() override;
   bool ok() const { return ok_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 
 #include "engine/audio/AudioClips.h"
@@ -31,16 +32,20 @@ std::filesystem::path GameApp::defaultDataDir() {
 }
 
 namespace {
-// The clips are the same for every app of a process: made once, shared.
-std::shared_ptr<engine::AudioClips> sharedClips() {
-  static std::shared_ptr<engine::AudioClips> clips = [] {
-    auto c = std::make_shared<engine::AudioClips>();
-    engine::synthesizeGameClips(*c);
-    return c;
-  }();
-  return clips;
+// The clips are the same for every app of a process: made once, on a worker, shared.
+std::shared_future<std::shared_ptr<engine::AudioClips>> clipJob() {
+  static std::shared_future<std::shared_ptr<engine::AudioClips>> job =
+      std::async(std::launch::async, [] {
+        auto c = std::make_shared<engine::AudioClips>();
+        engine::synthesizeGameClips(*c);
+        return c;
+      }).share();
+  return job;
 }
+std::shared_ptr<engine::AudioClips> sharedClips() { return clipJob().get(); }
 }  // namespace
+
+void GameApp::prepareClips() { clipJob(); }
 
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
   if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;

@@ -44,6 +44,9 @@ class GameApp {
   bool shutdown();
 
   static std::filesystem::path defaultDataDir();
+  // Starts making the sound clips on a worker thread, so a runner can open its window meanwhile;
+  // the first app waits for them. Calling it again does nothing.
+  static void prepareClips();
 
  private:
   AppOptions options_;

@@ -1,5 +1,6 @@
 #include "app/WindowedRunner.h"
 
+#include <future>
 #include <iostream>
 #include <optional>
 
@@ -25,12 +26,21 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
 
 // Baked fonts live next to the saved game; a run with no data folder bakes them each time.
 std::filesystem::path glyphCacheDir(const AppOptions& options) {
-  return options.memoryStore || options.dataDir.empty() ? std::filesystem::path() : options.dataDir / "cache";
+  if (options.memoryStore) return {};
+  return (options.dataDir.empty() ? GameApp::defaultDataDir() : options.dataDir) / "cache";
+}
+
+// Fonts and sprites need no GL: they are made on a worker while the window and its context open.
+std::future<std::unique_ptr<engine::UiPainter>> preparePainter(const AppOptions& options) {
+  GameApp::prepareClips();
+  return std::async(std::launch::async,
+                    [dir = glyphCacheDir(options)] { return std::make_unique<engine::UiPainter>(dir); });
 }
 
 }  // namespace
 
 int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
+  auto painter = preparePainter(options);
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;
   wo.width = options.width;
@@ -43,7 +53,7 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // Both before start(): the first scene's objects join the render registry as they are made.
-  engine::GlRenderer renderer(rt, glyphCacheDir(app->options()));
+  engine::GlRenderer renderer(rt, painter.get());
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;

@@ -55,7 +55,10 @@ bool sphereVisible(const std::array<Plane, 6>& planes, glm::vec3 c, float r) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir) : rt_(rt), painter_(glyphCacheDir) {
+GlRenderer::GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir)
+    : GlRenderer(rt, std::make_unique<UiPainter>(glyphCacheDir)) {}
+
+GlRenderer::GlRenderer(Runtime& rt, std::unique_ptr<UiPainter> painter) : rt_(rt), painter_(std::move(painter)) {
   world_ = rt.service<RenderWorld>();
   if (!world_) {
     auto w = std::make_shared<RenderWorld>();
@@ -482,7 +485,7 @@ void GlRenderer::drawEffects(Runtime&, const glm::mat4& viewProj, const glm::mat
   std::vector<UiVertex> blend, add;
   auto quad = std::function<void(std::vector<UiVertex>&, glm::vec3, glm::vec3, glm::vec3, const SpriteInfo*, glm::vec4)>(
       [&](std::vector<UiVertex>& out, glm::vec3 c, glm::vec3 right, glm::vec3 up, const SpriteInfo* s, glm::vec4 col) {
-        glm::vec2 u0 = s ? s->region.uvMin : painter_.atlas().whiteUv(), u1 = s ? s->region.uvMax : u0;
+        glm::vec2 u0 = s ? s->region.uvMin : painter_->atlas().whiteUv(), u1 = s ? s->region.uvMax : u0;
         float mode = s && s->distanceField ? 1.0f : 0.0f;
         std::uint8_t b[4];
         for (int k = 0; k < 4; ++k) b[k] = std::uint8_t(std::clamp(col[k], 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -500,9 +503,9 @@ void GlRenderer::drawEffects(Runtime&, const glm::mat4& viewProj, const glm::mat
     glm::vec3 scale = t.localScale;
     glm::vec3 right = (s->billboard ? camRight : t.rotation() * glm::vec3(-1, 0, 0)) * (s->size.x * 0.5f * scale.x);
     glm::vec3 up = (s->billboard ? camUp : t.rotation() * glm::vec3(0, 1, 0)) * (s->size.y * 0.5f * scale.y);
-    quad(s->additive ? add : blend, t.position(), right, up, painter_.sprites().find(s->sprite), s->color);
+    quad(s->additive ? add : blend, t.position(), right, up, painter_->sprites().find(s->sprite), s->color);
   }
-  const SpriteInfo* glow = painter_.sprites().find("glow");
+  const SpriteInfo* glow = painter_->sprites().find("glow");
   for (RenderComponent* c : effects) {
     auto* e = static_cast<ParticleEffect*>(c);
     for (auto& p : e->particles()) {
@@ -538,15 +541,15 @@ void GlRenderer::drawEffects(Runtime&, const glm::mat4& viewProj, const glm::mat
 void GlRenderer::flushUi(const std::vector<UiVertex>& verts, const std::vector<UiBatch>& batches,
                          const glm::mat4& proj, glm::ivec2 size) {
   if (verts.empty()) return;
-  if (atlasVersion_ != painter_.atlas().version()) {
+  if (atlasVersion_ != painter_->atlas().version()) {
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kWidth, UiAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 painter_.atlas().pixels().data());
+                 painter_->atlas().pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    atlasVersion_ = painter_.atlas().version();
+    atlasVersion_ = painter_->atlas().version();
   }
   ui_.use();
   ui_.set("uProj", proj);
@@ -581,12 +584,12 @@ void GlRenderer::flushUi(const std::vector<UiVertex>& verts, const std::vector<U
 void GlRenderer::drawUi(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
-  painter_.begin(glm::vec2(size));
-  painter_.paintAll(*world_, rt.time().unscaledTime);
-  stats_.uiGraphics = painter_.graphicsDrawn();
+  painter_->begin(glm::vec2(size));
+  painter_->paintAll(*world_, rt.time().unscaledTime);
+  stats_.uiGraphics = painter_->graphicsDrawn();
   if (overlay) drawOverlay(rt, size);
   glm::mat4 proj = glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f);
-  flushUi(painter_.vertices(), painter_.batches(), proj, size);
+  flushUi(painter_->vertices(), painter_->batches(), proj, size);
 }
 
 void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {
@@ -599,9 +602,9 @@ void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {
   std::snprintf(buf[2], sizeof buf[2], "triangles %ld", stats_.triangles);
   std::snprintf(buf[3], sizeof buf[3], "scene %s", rt.activeSceneName().c_str());
   Rect panel{8 * k, float(size.y) - 8 * k - line * 4 - 12 * k, 300 * k, line * 4 + 12 * k};
-  painter_.fillRect(panel, {0, 0, 0, 0.6f}, 6 * k);
+  painter_->fillRect(panel, {0, 0, 0, 0.6f}, 6 * k);
   for (int i = 0; i < 4; ++i)
-    painter_.drawText(buf[i], {panel.x + 10 * k, panel.y + panel.h - 6 * k - line * float(i + 1), panel.w, line},
+    painter_->drawText(buf[i], {panel.x + 10 * k, panel.y + panel.h - 6 * k - line * float(i + 1), panel.w, line},
                       16 * k, {0.85f, 1.0f, 0.6f, 1.0f}, TextAlign::Left, false, false);
 }
 

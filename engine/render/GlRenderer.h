@@ -39,6 +39,8 @@ class GlRenderer : public Subsystem {
   // Makes the RenderWorld (and RenderSettings) services when missing; needs a current GL context.
   // glyphCacheDir: where the UI's baked fonts are kept between runs (empty: baked each start).
   explicit GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir = {});
+  // With a painter made beforehand (it needs no GL, so a runner builds it while the context is made).
+  GlRenderer(Runtime& rt, std::unique_ptr<UiPainter> painter);
   ~GlRenderer() override;
   bool ok() const { return ok_; }
 
@@ -60,7 +62,7 @@ class GlRenderer : public Subsystem {
   static bool writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba);
 
   const FrameStats& stats() const { return stats_; }
-  UiPainter& painter() { return painter_; }
+  UiPainter& painter() { return *painter_; }
 
  private:
   struct GpuMesh {
@@ -102,7 +104,7 @@ class GlRenderer : public Subsystem {
   Target scene_, resolve_, capture_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::string, GLuint> textures_;
-  UiPainter painter_;
+  std::unique_ptr<UiPainter> painter_;
   FrameStats stats_;
   std::vector<UiVertex> effectVerts_;
   double lastTime_ = -1;

@@ -11,6 +11,7 @@
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/render/ParticleSimulator.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -90,6 +91,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(std::make_shared<engine::Input>());
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
+  // Effects move in every run, drawn or not.
+  engine::ParticleSimulator::install(rt);
   auto events = std::make_shared<engine::AppEvents>();
   // Going to the background is the last moment a phone guarantees: save now.
   events->onBackground.push_back([&rt] { rt.commitStore(); });

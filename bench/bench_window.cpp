@@ -110,6 +110,8 @@ class Meter {
   double wall0_ = 0, last_ = 0, cpu0_ = 0;
 };
 
+void passes(Runtime& rt, GlRenderer& renderer);
+
 struct Limits {
   Figures raw, reference;
 };
@@ -158,7 +160,7 @@ Figures rawLimit() {
 
 // A fixed scene that does not change with the game: lit boxes and cylinders on a
 // textured plane under a sky with a shadow, and 60 widgets, at preset 3.
-Figures referenceScene() {
+Figures referenceScene(bool printPasses = false) {
   SdlWindow w;
   if (!w.open(gameWindow())) std::exit(1);
   Runtime rt;
@@ -204,8 +206,28 @@ Figures referenceScene() {
     rt.tick();
     if (i >= kWarmup) m.frame();
   }
+  Figures f = m.finish();
+  if (printPasses) passes(rt, renderer);
   rt.removeSubsystem(&renderer);
-  return m.finish();
+  return f;
+}
+
+// Where a frame goes: each pass waited for in turn (so the sum exceeds an overlapped frame).
+void passes(Runtime& rt, GlRenderer& renderer) {
+  renderer.profilePasses = true;
+  double sums[5] = {}, shadowFrames = 0;
+  const int n = 60;
+  for (int i = 0; i < n; ++i) {
+    rt.tick();
+    const FrameStats& s = renderer.stats();
+    double v[5] = {s.shadowMs, s.worldMs, s.effectsMs, s.blitMs, s.uiMs};
+    for (int k = 0; k < 5; ++k) sums[k] += v[k];
+    shadowFrames += s.shadowDrawn ? 1 : 0;
+  }
+  renderer.profilePasses = false;
+  std::printf("%26s shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d draws, %ld tris\n",
+              "passes:", sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
+              renderer.stats().drawCalls, renderer.stats().triangles);
 }
 
 bool pressIfActive(Runtime& rt, const char* name) {
@@ -294,6 +316,7 @@ void drivenLevel(const Limits& limits) {
       if (i >= kWarmup) m.frame();
     }
     row("driven level preset " + std::to_string(preset), m.finish(), &limits);
+    passes(rt, renderer);
     rt.removeSubsystem(&renderer);
   }
 }

@@ -94,6 +94,16 @@ float GlRenderer::lap(float& into) {
   return into;
 }
 
+bool GlRenderer::windowHasDepth() {
+  if (windowDepthBits_ < 0) {
+    GLint bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    windowDepthBits_ = glGetError() == GL_NO_ERROR ? bits : 0;
+  }
+  return windowDepthBits_ >= 16;
+}
+
 LightInfo GlRenderer::pickLight() const {
   LightInfo light;
   float best = -1;
@@ -142,9 +152,18 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     float scale = q.resolutionScale * (fbo == 0 ? dynamicScale_ : 1.0f);
     stats_.sceneScale = scale;
     glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
-    gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
+    // At full size with no multisampling the window's own buffers are the 3D target: no copy.
+    bool direct = fbo == 0 && s3 == size && q.msaaSamples == 0 && windowHasDepth();
+    GLuint target = fbo;
+    if (direct) {
+      gpu_.releaseTarget(scene_);
+    } else {
+      gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
+      target = scene_.fbo;
+    }
     bool shadows = q.shadowMapSize > 0 && light.shadows && glm::length(light.color) > 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, s3.x, s3.y);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     float aspect = float(s3.x) / float(s3.y);
@@ -161,7 +180,7 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
         stats_.shadowDrawn |= shadow_.update(*world_, gpu_, lightVP, q.shadowMapSize, stats_);
         lap(stats_.shadowMs);
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, s3.x, s3.y);
       worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, lightVP, stats_);
       lap(stats_.worldMs);
@@ -169,20 +188,24 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       effects_.draw(*world_, *painter_, ui_, v.viewProj, v.view, stats_);
       lap(stats_.effectsMs);
     }
-    GLuint from = scene_.fbo;
-    if (scene_.samples > 0 && s3 != size) {
-      // A multisampled target resolves at its own size before it is scaled.
-      gpu_.ensureTarget(resolve_, s3, 0, false);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
-      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      from = resolve_.fbo;
+    if (!direct) {
+      GLuint from = scene_.fbo;
+      if (scene_.samples > 0 && s3 != size) {
+        // A multisampled target resolves at its own size before it is scaled.
+        gpu_.ensureTarget(resolve_, s3, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = resolve_.fbo;
+      } else {
+        gpu_.releaseTarget(resolve_);
+      }
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                        s3 == size ? GL_NEAREST : GL_LINEAR);
+      lap(stats_.blitMs);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
-                      s3 == size ? GL_NEAREST : GL_LINEAR);
-    lap(stats_.blitMs);
   }
   drawUi(rt, fbo, size);
   lap(stats_.uiMs);

@@ -84,6 +84,7 @@ class GlRenderer : public Subsystem {
 
  private:
   LightInfo pickLight() const;
+  bool windowHasDepth();
   void drawUi(Runtime& rt, GLuint fbo, glm::ivec2 size);
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);
@@ -104,6 +105,7 @@ class GlRenderer : public Subsystem {
   double lapStart_ = 0;
   float budgetMs_ = 0, dynamicScale_ = 1.0f, workMs_ = 0;
   int calmFrames_ = 0;
+  int windowDepthBits_ = -1;
 };
 
 }  // namespace engine

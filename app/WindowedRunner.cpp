@@ -1,5 +1,7 @@
 #include "app/WindowedRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -72,6 +74,9 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   auto displayRate = [](int hz) { return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz; };
   pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
   pacer.setVsync(window.vsync() && options.fpsCap <= 0);
+  // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
+  auto budget = [&] { return options.dynamicResolution ? float(std::max(pacer.period(), 1.0 / 60.0) * 900.0) : 0.0f; };
+  renderer.setFrameBudget(budget());
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
   if (!app->start()) {
@@ -80,12 +85,16 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   }
   while (!rt.quitRequested()) {
     presented = false;
+    auto begun = std::chrono::steady_clock::now();
     rt.tick();
+    if (presented)
+      renderer.reportFrameWork(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
     if (options.fpsCap <= 0) {
       if (int now = window.refreshRate(); now != refresh) {
         refresh = now;
         pacer.setRate(displayRate(refresh));
         pacer.setVsync(window.vsync());
+        renderer.setFrameBudget(budget());
       }
     }
     // Not drawn, the game keeps ticking on the real clock at a slow rate, without spinning a core.

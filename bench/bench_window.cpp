@@ -244,6 +244,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   o.width = kWidth;
   o.height = kHeight;
   o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
+  o.dynamicResolution = false;
   int frame = 0, preset = -1;
   Meter m;
   double walkUntil = -1;
@@ -288,37 +289,54 @@ void idleMenuCapped(const Limits& limits) {
 }
 
 // The test course driven by the autopilot on a fixed 1/60 s step, so every preset draws the very same frames.
+// With a budget, the 3D pass scales to hold it, as the windowed game does.
+void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, const Limits& limits) {
+  SdlWindow w;
+  if (!w.open(gameWindow())) std::exit(1);
+  Runtime rt(std::make_unique<FixedClock>(1.0 / 60.0));
+  rt.setService(std::make_shared<QualitySettings>());
+  rt.service<QualitySettings>()->setLevel(preset);
+  GlRenderer renderer(rt);
+  renderer.drawableSize = [&] { return w.drawableSize(); };
+  renderer.present = [&] { w.swap(); };
+  renderer.setFrameBudget(budgetMs);
+  rt.addSubsystem(&renderer);
+  PhysicsWorld::install(rt);
+  TestCourse course = buildTestCourse(rt);
+  GameObject& car = buildCar(rt, specs[0]);
+  car.transform().setPosition(course.start);
+  car.transform().setRotation(course.startRotation);
+  car.addComponent<Autopilot>().route = course.route;
+  auto& camObj = rt.createObject("ChaseCamera");
+  camObj.addComponent<Camera>().fieldOfView = 60.0f;
+  camObj.addComponent<ChaseCamera>().setTarget(&car);
+  Meter m;
+  double scaleSum = 0;
+  for (int i = 0; i < kWarmup + 360; ++i) {
+    if (i == kWarmup) m.start();
+    double t0 = wallNow();
+    rt.tick();
+    renderer.reportFrameWork(float((wallNow() - t0) * 1000.0));
+    if (i >= kWarmup) {
+      m.frame();
+      scaleSum += renderer.stats().sceneScale;
+    }
+  }
+  char name[96];
+  if (budgetMs > 0)
+    std::snprintf(name, sizeof name, "level p%d, %.0f ms budget", preset, budgetMs);
+  else
+    std::snprintf(name, sizeof name, "driven level preset %d", preset);
+  row(name, m.finish(), &limits);
+  if (budgetMs > 0) std::printf("%26s 3D pass at %.0f%% of the window on average\n", "", 100 * scaleSum / 360);
+  else passes(rt, renderer);
+  rt.removeSubsystem(&renderer);
+}
+
 void drivenLevel(const Limits& limits) {
   std::vector<CarSpec> specs = loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
-  for (int preset = 0; preset < 6; ++preset) {
-    SdlWindow w;
-    if (!w.open(gameWindow())) std::exit(1);
-    Runtime rt(std::make_unique<FixedClock>(1.0 / 60.0));
-    rt.setService(std::make_shared<QualitySettings>());
-    rt.service<QualitySettings>()->setLevel(preset);
-    GlRenderer renderer(rt);
-    renderer.drawableSize = [&] { return w.drawableSize(); };
-    renderer.present = [&] { w.swap(); };
-    rt.addSubsystem(&renderer);
-    PhysicsWorld::install(rt);
-    TestCourse course = buildTestCourse(rt);
-    GameObject& car = buildCar(rt, specs[0]);
-    car.transform().setPosition(course.start);
-    car.transform().setRotation(course.startRotation);
-    car.addComponent<Autopilot>().route = course.route;
-    auto& camObj = rt.createObject("ChaseCamera");
-    camObj.addComponent<Camera>().fieldOfView = 60.0f;
-    camObj.addComponent<ChaseCamera>().setTarget(&car);
-    Meter m;
-    for (int i = 0; i < kWarmup + 360; ++i) {
-      if (i == kWarmup) m.start();
-      rt.tick();
-      if (i >= kWarmup) m.frame();
-    }
-    row("driven level preset " + std::to_string(preset), m.finish(), &limits);
-    passes(rt, renderer);
-    rt.removeSubsystem(&renderer);
-  }
+  for (int preset = 0; preset < 6; ++preset) driveOnce(specs, preset, 0, limits);
+  driveOnce(specs, 3, 15.0f, limits);
 }
 
 // Process start to the splash's first frame: this program run again as the game, a few times.

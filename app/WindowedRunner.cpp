@@ -68,6 +68,7 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
     window.swap();
     presented = true;
   };
+  renderer.frameLost = [&] { return window.takePictureLost(); };
   // The cap follows the display (and the display the window is on) unless the player set one.
   engine::FramePacer pacer;
   int refresh = window.refreshRate();
@@ -97,8 +98,9 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
         renderer.setFrameBudget(budget());
       }
     }
-    // Not drawn, the game keeps ticking on the real clock at a slow rate, without spinning a core.
-    pacer.endFrame(!presented);
+    // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
+    // presented again, and the cap paces that frame.
+    pacer.endFrame(!window.drawable(), presented);
     if (afterFrame && !afterFrame(rt)) break;
   }
   app->shutdown();

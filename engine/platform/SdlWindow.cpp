@@ -10,6 +10,7 @@
 namespace engine {
 
 SdlWindow::~SdlWindow() {
+  if (window_) SDL_DelEventWatch(&SdlWindow::watch, this);
   if (context_) {
     for (void* f : fences_) glDeleteSync(static_cast<GLsync>(f));
     SDL_GL_DeleteContext(context_);
@@ -67,6 +68,7 @@ bool SdlWindow::open(const Options& o) {
     vsync_ = o.vsync && !(driver && std::string(driver) == "offscreen");
   }
   SDL_DisableScreenSaver();
+  SDL_AddEventWatch(&SdlWindow::watch, this);
   logInfo("window: ", glDescription());
   return true;
 }
@@ -76,6 +78,30 @@ glm::ivec2 SdlWindow::drawableSize() const {
   // A minimised window keeps its size on some desktops, but nothing shows and a swap there may block.
   if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_GL_GetDrawableSize(window_, &w, &h);
   return {std::max(w, 0), std::max(h, 0)};
+}
+
+int SdlWindow::watch(void* self, SDL_Event* e) {
+  auto* w = static_cast<SdlWindow*>(self);
+  if (e->type == SDL_WINDOWEVENT && w->window_ && e->window.windowID == SDL_GetWindowID(w->window_)) {
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        w->pictureLost_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return 1;
+}
+
+bool SdlWindow::takePictureLost() {
+  bool lost = pictureLost_;
+  pictureLost_ = false;
+  return lost;
 }
 
 bool SdlWindow::drawable() const {

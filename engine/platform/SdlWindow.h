@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -53,6 +54,8 @@ class SdlWindow {
   bool vsync() const { return vsync_; }
   // The display's refresh in Hz, 0 when the driver does not say.
   int refreshRate() const;
+  // True once after the window was uncovered, restored, shown or resized: its picture must be drawn anew.
+  bool takePictureLost();
   // Frames swapped and not yet finished by the driver (at most 2).
   int framesInFlight() const { return int(fences_.size()); }
   void toggleFullscreen();
@@ -66,6 +69,8 @@ class SdlWindow {
   bool fullscreen_ = false;
   bool videoInit_ = false;
   bool vsync_ = false;
+  bool pictureLost_ = false;  // set by an SDL event watch while events are pumped (main thread)
+  static int watch(void* self, ::SDL_Event* e);
   std::deque<void*> fences_;  // GLsync of the frames in flight, oldest first
   std::string error_;
 };

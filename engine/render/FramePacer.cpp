@@ -31,7 +31,7 @@ void FramePacer::setVsync(bool on) {
   vsyncSpan_ = 0;
 }
 
-double FramePacer::endFrame(bool hidden) {
+double FramePacer::endFrame(bool hidden, bool presented) {
   double now = clock_.now();
   if (!started_) {
     started_ = true;
@@ -42,7 +42,8 @@ double FramePacer::endFrame(bool hidden) {
   double frame = now - last_;
   last_ = now;
 
-  if (vsync_ && !hidden) {
+  // A frame that was not presented had no swap to wait on: it sleeps to the cap like any other.
+  if (vsync_ && !hidden && presented) {
     // A swap that waits makes frames about one refresh long; a driver that only
     // claims vsync lets them run far faster. Judge over half a second of frames.
     if (frame > 0) {

@@ -35,9 +35,10 @@ class FramePacer {
   void setVsync(bool on);
   bool vsyncTrusted() const { return vsync_; }
 
-  // Called once a frame after presenting (or not, when `hidden`): sleeps until
-  // the frame's deadline. Returns the seconds slept.
-  double endFrame(bool hidden = false);
+  // Called once a frame: sleeps until the frame's deadline. `hidden`: the window
+  // shows nothing (slow ticks); `presented`: this frame swapped (an unchanged
+  // picture is not presented again, and then vsync cannot pace it). Returns the seconds slept.
+  double endFrame(bool hidden = false, bool presented = true);
   // The deadline the next endFrame sleeps to (for tests and the overlay).
   double nextDeadline() const { return deadline_; }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -20,6 +21,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SceneSignature.h"
 
 namespace engine {
 
@@ -56,14 +58,15 @@ void GlRenderer::render(Runtime& rt) {
   if (!drawEveryFrame || !ok_) return;
   glm::ivec2 size = drawableSize ? drawableSize() : glm::ivec2(1280, 720);
   if (size.x <= 0 || size.y <= 0) return;  // minimised
-  drawFrame(rt, 0, size);
-  if (present) present();
+  if (drawFrame(rt, 0, size) && present) present();
 }
 
 void GlRenderer::sceneUnloading(Runtime& rt) {
   if (auto* s = rt.service<RenderSettings>()) *s = RenderSettings{};
   gpu_.dropUnusedMeshes();
   shadow_.invalidate();
+  shownSignature_ = 0;
+  sceneKept_ = false;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
@@ -119,10 +122,25 @@ LightInfo GlRenderer::pickLight() const {
   return light;
 }
 
-void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
+bool GlRenderer::sameUiAsShown() const {
+  const auto& v = painter_->vertices();
+  const auto& b = painter_->batches();
+  if (v.size() != shownVerts_.size() || b.size() != shownBatches_.size()) return false;
+  if (!v.empty() && std::memcmp(v.data(), shownVerts_.data(), v.size() * sizeof(UiVertex)) != 0) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const UiBatch &x = b[i], &y = shownBatches_[i];
+    if (x.first != y.first || x.count != y.count || x.scissor != y.scissor || x.clip.x != y.clip.x ||
+        x.clip.y != y.clip.y || x.clip.w != y.clip.w || x.clip.h != y.clip.h)
+      return false;
+  }
+  return true;
+}
+
+bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.drawCalls = 0;
   stats_.triangles = 0;
   stats_.shadowDrawn = false;
+  stats_.reused3d = false;
   stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;
   lap(unused);
@@ -132,6 +150,9 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   RenderSettings defaults;
   const RenderSettings& look = settings ? *settings : defaults;
   LightInfo light = pickLight();
+  bool window = fbo == 0;
+  bool lost = frameLost_ || (frameLost && frameLost());
+  frameLost_ = false;
 
   cameras_.clear();
   for (RenderComponent* c : world_->list(RenderKind::Camera))
@@ -140,55 +161,54 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     return a->depth != b->depth ? a->depth < b->depth : a->creationOrder() < b->creationOrder();
   });
 
+  // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
+  paintUi(rt, size);
+  float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
+  glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
+  std::uint64_t signature = 0;
+  if (window && !cameras_.empty()) {
+    signature = sceneSignature(*world_, look, q, light, size);
+    if (signature) signature = signature * 31 + std::uint64_t(s3.x) * 8191 + std::uint64_t(s3.y);
+  }
+  bool still = signature != 0 && signature == shownSignature_;
+  bool reuse = still && sceneKept_;
+  shownSignature_ = signature;
+  if (!window) sceneKept_ = false;  // a picture draws over the kept 3D target
+  if (reuse && !lost && presentedOnce_ && sameUiAsShown()) {
+    // The window already shows this very frame; the figures stay those of the frame shown.
+    float frameMs = stats_.frameMs;
+    stats_ = shownStats_;
+    stats_.frameMs = frameMs;
+    stats_.reused3d = true;
+    return false;
+  }
+
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   if (cameras_.empty()) {
+    sceneKept_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
-    // Pictures are drawn at the preset's own scale: the same command gives the same picture.
-    float scale = q.resolutionScale * (fbo == 0 ? dynamicScale_ : 1.0f);
     stats_.sceneScale = scale;
-    glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
-    // At full size with no multisampling the window's own buffers are the 3D target: no copy.
-    bool direct = fbo == 0 && s3 == size && q.msaaSamples == 0 && windowHasDepth();
-    GLuint target = fbo;
-    if (direct) {
-      gpu_.releaseTarget(scene_);
-    } else {
-      gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
-      target = scene_.fbo;
-    }
-    bool shadows = q.shadowMapSize > 0 && light.shadows && glm::length(light.color) > 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, s3.x, s3.y);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    float aspect = float(s3.x) / float(s3.y);
-    for (Camera* cam : cameras_) {
-      ViewInfo v;
-      v.view = cam->view();
-      v.proj = cam->projection(aspect);
-      v.viewProj = v.proj * v.view;
-      v.position = cam->transform().position();
-      v.forward = cam->transform().rotation() * glm::vec3(0, 0, 1);
-      glm::mat4 lightVP(1.0f);
-      if (shadows) {
-        lightVP = ShadowPass::fit(light.dir, v.position, v.forward, q.shadowMapSize);
-        stats_.shadowDrawn |= shadow_.update(*world_, gpu_, lightVP, q.shadowMapSize, stats_);
-        lap(stats_.shadowMs);
+    stats_.reused3d = reuse;
+    // At full size with no multisampling the window's own buffers are the 3D target: no copy. A still
+    // picture goes to the kept target instead, so the frames after it only copy it.
+    bool direct = window && !still && s3 == size && q.msaaSamples == 0 && windowHasDepth();
+    if (!reuse) {
+      GLuint target = fbo;
+      if (direct) {
+        gpu_.releaseTarget(scene_);
+      } else {
+        gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
+        target = scene_.fbo;
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
-      glViewport(0, 0, s3.x, s3.y);
-      worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, lightVP, stats_);
-      lap(stats_.worldMs);
-      ui_.uploadAtlas(painter_->atlas());
-      effects_.draw(*world_, *painter_, ui_, v.viewProj, v.view, stats_);
-      lap(stats_.effectsMs);
+      sceneKept_ = window && !direct;
+      draw3d(target, s3, q, look, light);
     }
-    if (!direct) {
+    if (!direct || reuse) {
       GLuint from = scene_.fbo;
       if (scene_.samples > 0 && s3 != size) {
         // A multisampled target resolves at its own size before it is scaled.
@@ -207,19 +227,56 @@ void GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       lap(stats_.blitMs);
     }
   }
-  drawUi(rt, fbo, size);
-  lap(stats_.uiMs);
-}
-
-void GlRenderer::drawUi(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
+  ui_.uploadAtlas(painter_->atlas());
+  ui_.drawBatches(painter_->vertices(), painter_->batches(), size, stats_);
+  lap(stats_.uiMs);
+  if (window) {
+    shownVerts_ = painter_->vertices();
+    shownBatches_ = painter_->batches();
+    presentedOnce_ = true;
+    shownStats_ = stats_;
+  }
+  return true;
+}
+
+void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look,
+                        const LightInfo& light) {
+  bool shadows = q.shadowMapSize > 0 && light.shadows && glm::length(light.color) > 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, s3.x, s3.y);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  float aspect = float(s3.x) / float(s3.y);
+  for (Camera* cam : cameras_) {
+    ViewInfo v;
+    v.view = cam->view();
+    v.proj = cam->projection(aspect);
+    v.viewProj = v.proj * v.view;
+    v.position = cam->transform().position();
+    v.forward = cam->transform().rotation() * glm::vec3(0, 0, 1);
+    glm::mat4 lightVP(1.0f);
+    if (shadows) {
+      lightVP = ShadowPass::fit(light.dir, v.position, v.forward, q.shadowMapSize);
+      stats_.shadowDrawn |= shadow_.update(*world_, gpu_, lightVP, q.shadowMapSize, stats_);
+      lap(stats_.shadowMs);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, s3.x, s3.y);
+    worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, lightVP, stats_);
+    lap(stats_.worldMs);
+    ui_.uploadAtlas(painter_->atlas());
+    effects_.draw(*world_, *painter_, ui_, v.viewProj, v.view, stats_);
+    lap(stats_.effectsMs);
+  }
+}
+
+void GlRenderer::paintUi(Runtime& rt, glm::ivec2 size) {
   painter_->begin(glm::vec2(size));
   painter_->paintAll(*world_, rt.time().unscaledTime);
   stats_.uiGraphics = painter_->graphicsDrawn();
   if (overlay) drawOverlay(rt, size);
-  ui_.uploadAtlas(painter_->atlas());
-  ui_.drawBatches(painter_->vertices(), painter_->batches(), size, stats_);
 }
 
 void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {

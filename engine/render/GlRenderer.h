@@ -29,6 +29,7 @@ namespace engine {
 
 class Runtime;
 class RenderWorld;
+class RenderSettings;
 class Camera;
 
 struct FrameStats {
@@ -37,6 +38,7 @@ struct FrameStats {
   int uiGraphics = 0;
   float frameMs = 0;  // smoothed time between frames, from the unscaled clock
   bool shadowDrawn = false;
+  bool reused3d = false;    // the 3D picture was the last frame's (nothing in it changed)
   float sceneScale = 1.0f;  // the 3D pass's share of the window's size this frame
   // Milliseconds per pass, filled only while `profilePasses` is on (each pass then waits for the GPU).
   float shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
@@ -58,6 +60,8 @@ class GlRenderer : public Subsystem {
   std::function<void()> present;
   // Off: frames draw nothing; renderToImage still draws (screenshots).
   bool drawEveryFrame = true;
+  // True when the window lost its picture (uncovered, restored): the next frame is drawn in full.
+  std::function<bool()> frameLost;
   bool overlay = false;  // the F3 debug overlay
   // Waits for the GPU after each pass to time it (benchmarks; it costs the overlap between passes).
   bool profilePasses = false;
@@ -73,8 +77,10 @@ class GlRenderer : public Subsystem {
   void render(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
 
-  // Draws one frame into a framebuffer (0: the window) of the given size.
-  void drawFrame(Runtime& rt, GLuint framebuffer, glm::ivec2 size);
+  // Draws one frame into a framebuffer (0: the window) of the given size. For the window,
+  // false when the frame is exactly the one it already shows (nothing drawn, nothing to present).
+  bool drawFrame(Runtime& rt, GLuint framebuffer, glm::ivec2 size);
+  void invalidateFrame() { frameLost_ = true; }
   // Draws into an offscreen target and reads it back, top row first, RGBA.
   bool renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::uint8_t>& rgba);
   static bool writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba);
@@ -85,7 +91,9 @@ class GlRenderer : public Subsystem {
  private:
   LightInfo pickLight() const;
   bool windowHasDepth();
-  void drawUi(Runtime& rt, GLuint fbo, glm::ivec2 size);
+  void paintUi(Runtime& rt, glm::ivec2 size);
+  void draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look, const LightInfo& light);
+  bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);
 
@@ -106,6 +114,12 @@ class GlRenderer : public Subsystem {
   float budgetMs_ = 0, dynamicScale_ = 1.0f, workMs_ = 0;
   int calmFrames_ = 0;
   int windowDepthBits_ = -1;
+  // What the window shows: the 3D signature, whether scene_ still holds that picture, and the UI.
+  std::uint64_t shownSignature_ = 0;
+  bool sceneKept_ = false, presentedOnce_ = false, frameLost_ = false;
+  std::vector<UiVertex> shownVerts_;
+  std::vector<UiBatch> shownBatches_;
+  FrameStats shownStats_;
 };
 
 }  // namespace engine

@@ -99,6 +99,9 @@ TEST(FramePacer, TrustsAVsyncThatWaitsAndCapsOneThatDoesNot) {
       EXPECT_EQ(p.endFrame(), 0.0);
     }
     EXPECT_TRUE(p.vsyncTrusted());
+    // An unchanged picture is not presented: nothing waited on the display, so the cap does.
+    c.t += 0.001;
+    EXPECT_NEAR(p.endFrame(false, false), 1.0 / 60 - 0.001, 1e-9);
   }
   {
     testkit::LogCapture log;

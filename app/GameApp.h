@@ -27,7 +27,7 @@ struct AppOptions {
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
   double fpsCap = 0.0;                // window: frames per second; 0: the display's refresh (60 when unknown)
-  bool dynamicResolution = true;      // window: the 3D pass shrinks to hold the frame rate (benchmarks turn it off)
+  bool fullFrames = false;            // window, benchmarks: every frame drawn in full at the preset's own scale
   bool memoryStore = false;           // tests: nothing touches the disk
 };
 

@@ -76,7 +76,8 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
   pacer.setVsync(window.vsync() && options.fpsCap <= 0);
   // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
-  auto budget = [&] { return options.dynamicResolution ? float(std::max(pacer.period(), 1.0 / 60.0) * 900.0) : 0.0f; };
+  auto budget = [&] { return options.fullFrames ? 0.0f : float(std::max(pacer.period(), 1.0 / 60.0) * 900.0); };
+  renderer.reuseFrames = !options.fullFrames;
   renderer.setFrameBudget(budget());
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);

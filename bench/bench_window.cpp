@@ -168,6 +168,7 @@ Figures referenceScene(bool printPasses = false) {
   GlRenderer renderer(rt);
   renderer.drawableSize = [&] { return w.drawableSize(); };
   renderer.present = [&] { w.swap(); };
+  renderer.reuseFrames = false;  // a still scene, drawn in full every frame: the fixed cost
   rt.addSubsystem(&renderer);
   GameObject& cam = rt.createObject("Camera");
   cam.addComponent<Camera>();
@@ -244,7 +245,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   o.width = kWidth;
   o.height = kHeight;
   o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
-  o.dynamicResolution = false;
+  o.fullFrames = true;
   int frame = 0, preset = -1;
   Meter m;
   double walkUntil = -1;

@@ -166,7 +166,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
   std::uint64_t signature = 0;
-  if (window && !cameras_.empty()) {
+  if (window && reuseFrames && !cameras_.empty()) {
     signature = sceneSignature(*world_, look, q, light, size);
     if (signature) signature = signature * 31 + std::uint64_t(s3.x) * 8191 + std::uint64_t(s3.y);
   }

@@ -60,6 +60,8 @@ class GlRenderer : public Subsystem {
   std::function<void()> present;
   // Off: frames draw nothing; renderToImage still draws (screenshots).
   bool drawEveryFrame = true;
+  // Off: every window frame is drawn in full even when it is the one shown (benchmarks).
+  bool reuseFrames = true;
   // True when the window lost its picture (uncovered, restored): the next frame is drawn in full.
   std::function<bool()> frameLost;
   bool overlay = false;  // the F3 debug overlay

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 
 #include "engine/audio/AudioClips.h"
@@ -9,6 +10,7 @@
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/render/ParticleSimulator.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -51,16 +53,20 @@ class SettleServices : public engine::Subsystem {
   std::shared_ptr<engine::LocalGameServices> services_;
 };
 
-// The clips are the same for every app of a process: made once, shared.
-std::shared_ptr<engine::AudioClips> sharedClips() {
-  static std::shared_ptr<engine::AudioClips> clips = [] {
-    auto c = std::make_shared<engine::AudioClips>();
-    game::synthesizeGameClips(*c);
-    return c;
-  }();
-  return clips;
+// The clips are the same for every app of a process: made once, on a worker, shared.
+std::shared_future<std::shared_ptr<engine::AudioClips>> clipJob() {
+  static std::shared_future<std::shared_ptr<engine::AudioClips>> job =
+      std::async(std::launch::async, [] {
+        auto c = std::make_shared<engine::AudioClips>();
+        game::synthesizeGameClips(*c);
+        return c;
+      }).share();
+  return job;
 }
+std::shared_ptr<engine::AudioClips> sharedClips() { return clipJob().get(); }
 }  // namespace
+
+void GameApp::prepareClips() { clipJob(); }
 
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
   if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
@@ -141,6 +147,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   engine::UiRouter::install(rt, {float(options_.width), float(options_.height)});
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
+  // Effects move in every run, drawn or not.
+  engine::ParticleSimulator::install(rt);
   auto events = std::make_shared<engine::AppEvents>();
   // Going to the background is the last moment a phone guarantees: save now.
   events->onBackground.push_back([this] {

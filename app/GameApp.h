@@ -29,6 +29,8 @@ struct AppOptions {
   std::string screenshot;             // PNG path
   double after = 0.0;                 // screenshot after this much game time
   int width = 1280, height = 720;
+  double fpsCap = 0.0;                // window: frames per second; 0: the display's refresh (60 when unknown)
+  bool fullFrames = false;            // window, benchmarks: every frame drawn in full at the preset's own scale
   bool memoryStore = false;           // tests: nothing touches the disk
   bool autopilot = false;             // level scenes drive themselves (LevelAutopilot)
   std::string ads;                    // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late, off; empty: file windowed, off headless
@@ -52,6 +54,9 @@ class GameApp {
   bool shutdown();
 
   static std::filesystem::path defaultDataDir();
+  // Starts making the sound clips on a worker thread, so a runner can open its window meanwhile;
+  // the first app waits for them. Calling it again does nothing.
+  static void prepareClips();
 
  private:
   AppOptions options_;

@@ -1,15 +1,17 @@
 #include "app/WindowedRunner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 #include "app/Script.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/GlRenderer.h"
 
 namespace app {
@@ -24,9 +26,23 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
   }
 }
 
+// Baked fonts live next to the saved game; a run with no data folder bakes them each time.
+std::filesystem::path glyphCacheDir(const AppOptions& options) {
+  if (options.memoryStore) return {};
+  return (options.dataDir.empty() ? GameApp::defaultDataDir() : options.dataDir) / "cache";
+}
+
+// Fonts and sprites need no GL: they are made on a worker while the window and its context open.
+std::future<std::unique_ptr<engine::UiPainter>> preparePainter(const AppOptions& options) {
+  GameApp::prepareClips();
+  return std::async(std::launch::async,
+                    [dir = glyphCacheDir(options)] { return std::make_unique<engine::UiPainter>(dir); });
+}
+
 }  // namespace
 
-int runWindowed(const AppOptions& options) {
+int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
+  auto painter = preparePainter(options);
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;
   wo.width = options.width;
@@ -39,18 +55,30 @@ int runWindowed(const AppOptions& options) {
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // Both before start(): the first scene's objects join the render registry as they are made.
-  engine::GlRenderer renderer(rt);
+  engine::GlRenderer renderer(rt, painter.get());
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;
   }
   engine::SdlInput input(rt, window);
-  renderer.drawableSize = [&] { return window.drawableSize(); };
+  // Hidden, minimised or shrunk to a pixel: nothing worth drawing, and no swap that may block.
+  renderer.drawableSize = [&] { return window.drawable() ? window.drawableSize() : glm::ivec2(0); };
   bool presented = false;
   renderer.present = [&] {
     window.swap();
     presented = true;
   };
+  renderer.frameLost = [&] { return window.takePictureLost(); };
+  // The cap follows the display (and the display the window is on) unless the player set one.
+  engine::FramePacer pacer;
+  int refresh = window.refreshRate();
+  auto displayRate = [](int hz) { return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz; };
+  pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
+  pacer.setVsync(window.vsync() && options.fpsCap <= 0);
+  // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
+  auto budget = [&] { return options.fullFrames ? 0.0f : float(std::max(pacer.period(), 1.0 / 60.0) * 900.0); };
+  renderer.reuseFrames = !options.fullFrames;
+  renderer.setFrameBudget(budget());
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
   if (!app->start()) {
@@ -59,9 +87,22 @@ int runWindowed(const AppOptions& options) {
   }
   while (!rt.quitRequested()) {
     presented = false;
+    auto begun = std::chrono::steady_clock::now();
     rt.tick();
-    // Minimised, no swap paces the loop: the game keeps ticking on the real clock, without spinning a core.
-    if (!presented) std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    if (presented)
+      renderer.reportFrameWork(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    if (options.fpsCap <= 0) {
+      if (int now = window.refreshRate(); now != refresh) {
+        refresh = now;
+        pacer.setRate(displayRate(refresh));
+        pacer.setVsync(window.vsync());
+        renderer.setFrameBudget(budget());
+      }
+    }
+    // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
+    // presented again, and the cap paces that frame.
+    pacer.endFrame(!window.drawable(), presented);
+    if (afterFrame && !afterFrame(rt)) break;
   }
   app->shutdown();
   rt.removeSubsystem(&renderer);
@@ -88,7 +129,7 @@ int runScreenshot(const AppOptions& options) {
   auto app = makeApp(quiet, std::make_unique<engine::FixedClock>(1.0 / 60.0));
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
-  engine::GlRenderer renderer(rt);
+  engine::GlRenderer renderer(rt, glyphCacheDir(app->options()));
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;

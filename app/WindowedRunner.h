@@ -2,6 +2,8 @@
 // screenshot run (fixed 1/60 s step, offscreen render to a PNG, no display
 // needed with SDL_VIDEODRIVER=offscreen).
 #pragma once
+#include <functional>
+
 #include "app/GameApp.h"
 
 namespace engine {
@@ -12,6 +14,8 @@ namespace app {
 // A hidden, fixed-size window for taking pictures; prints why when it cannot open.
 bool openPictureWindow(engine::SdlWindow& window, int width, int height);
 // Exit codes: 0 fine, 2 bad arguments or data, 3 no window or OpenGL 3.3 context.
-int runWindowed(const AppOptions& options);
+// `afterFrame`, when given, is called after every frame and ends the run by returning false
+// (tests and benchmarks drive the real loop with it).
+int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame = {});
 int runScreenshot(const AppOptions& options);
 }  // namespace app

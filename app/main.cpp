@@ -14,6 +14,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
 #include "app/WindowedRunner.h"
+#include "engine/render/FramePacer.h"
 
 namespace {
 
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--autopilot", o.autopilot,
                "the level and free-drive scenes drive themselves: route, nitro, the tutorial's nitro hint, "
                "\"Claim\", then they stop at the result");
+  // Range checks let NaN through, hence `finite` first; 0 would mean an uncapped busy loop.
+  cli.add_option("--fps-cap", o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
+      ->check(finite)
+      ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
@@ -141,7 +146,7 @@ int main(int argc, char** argv) {
   // An option the chosen mode would not use is refused: silently dropping it hides a typo in a
   // test command behind a run that does something else.
   std::string mode = "a windowed run";
-  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size"};
+  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size", "--fps-cap"};
   if (!o.screenshot.empty()) {
     mode = "--screenshot";
     // A picture is a headless run that draws: saying so is not a mistake.

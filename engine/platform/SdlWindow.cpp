@@ -10,7 +10,11 @@
 namespace engine {
 
 SdlWindow::~SdlWindow() {
-  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DelEventWatch(&SdlWindow::watch, this);
+  if (context_) {
+    for (void* f : fences_) glDeleteSync(static_cast<GLsync>(f));
+    SDL_GL_DeleteContext(context_);
+  }
   if (window_) SDL_DestroyWindow(window_);
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
 }
@@ -56,8 +60,15 @@ bool SdlWindow::open(const Options& o) {
     return false;
   }
   // Vsync where the driver offers it; some (Xvfb) refuse, which is fine.
-  if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0) logInfo("window: vsync not available (", SDL_GetError(), ")");
+  if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0) {
+    logInfo("window: vsync not available (", SDL_GetError(), ")");
+  } else {
+    // The offscreen driver accepts an interval but has no display to wait for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    vsync_ = o.vsync && !(driver && std::string(driver) == "offscreen");
+  }
   SDL_DisableScreenSaver();
+  SDL_AddEventWatch(&SdlWindow::watch, this);
   logInfo("window: ", glDescription());
   return true;
 }
@@ -69,8 +80,55 @@ glm::ivec2 SdlWindow::drawableSize() const {
   return {std::max(w, 0), std::max(h, 0)};
 }
 
+int SdlWindow::watch(void* self, SDL_Event* e) {
+  auto* w = static_cast<SdlWindow*>(self);
+  if (e->type == SDL_WINDOWEVENT && w->window_ && e->window.windowID == SDL_GetWindowID(w->window_)) {
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        w->pictureLost_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return 1;
+}
+
+bool SdlWindow::takePictureLost() {
+  bool lost = pictureLost_;
+  pictureLost_ = false;
+  return lost;
+}
+
+bool SdlWindow::drawable() const {
+  if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
+  glm::ivec2 s = drawableSize();
+  return s.x >= 2 && s.y >= 2;
+}
+
+int SdlWindow::refreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return std::max(mode.refresh_rate, 0);
+}
+
 void SdlWindow::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  fences_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  while (fences_.size() > 2) {
+    auto oldest = static_cast<GLsync>(fences_.front());
+    fences_.pop_front();
+    // Bounded so a lost context cannot hang the loop; the flush bit makes the wait progress.
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+    glDeleteSync(oldest);
+  }
 }
 
 void SdlWindow::toggleFullscreen() {

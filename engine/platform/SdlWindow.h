@@ -1,13 +1,18 @@
 // The game's window and its OpenGL 3.3 core context, made with SDL. Owned by
 // the windowed runner (or a test wanting a context); works with a real display
 // or SDL_VIDEODRIVER=offscreen (EGL, no display). It does not read events:
-// SdlInput does, and tells the window about resizes and F11.
+// SdlInput does, and tells the window about resizes and F11. After each swap
+// it fences the frame and waits for the one two frames back, so the GL driver
+// never holds more than two frames (a driver with no display to wait on would
+// otherwise queue frames without bound).
 #pragma once
+#include <deque>
 #include <string>
 
 #include <glm/glm.hpp>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -41,7 +46,18 @@ class SdlWindow {
   bool isOpen() const { return window_ != nullptr; }
 
   glm::ivec2 drawableSize() const;
+  // Shown, not minimised and at least 2x2 pixels: worth drawing into.
+  bool drawable() const;
+  // Presents and fences the frame (see above).
   void swap();
+  // The swap interval was accepted and there is a display to wait for.
+  bool vsync() const { return vsync_; }
+  // The display's refresh in Hz, 0 when the driver does not say.
+  int refreshRate() const;
+  // True once after the window was uncovered, restored, shown or resized: its picture must be drawn anew.
+  bool takePictureLost();
+  // Frames swapped and not yet finished by the driver (at most 2).
+  int framesInFlight() const { return int(fences_.size()); }
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* handle() const { return window_; }
@@ -52,6 +68,10 @@ class SdlWindow {
   void* context_ = nullptr;
   bool fullscreen_ = false;
   bool videoInit_ = false;
+  bool vsync_ = false;
+  bool pictureLost_ = false;  // set by an SDL event watch while events are pumped (main thread)
+  static int watch(void* self, ::SDL_Event* e);
+  std::deque<void*> fences_;  // GLsync of the frames in flight, oldest first
   std::string error_;
 };
 

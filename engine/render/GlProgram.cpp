@@ -59,10 +59,11 @@ bool GlProgram::build(const std::string& name, const char* vertex, const char* f
 }
 
 GLint GlProgram::at(const char* u) {
+  if (auto a = byAddress_.find(u); a != byAddress_.end()) return a->second;
   auto it = locations_.find(u);
-  if (it != locations_.end()) return it->second;
-  GLint loc = glGetUniformLocation(id_, u);
+  GLint loc = it != locations_.end() ? it->second : glGetUniformLocation(id_, u);
   locations_[u] = loc;
+  byAddress_[u] = loc;
   return loc;
 }
 

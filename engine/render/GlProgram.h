@@ -31,6 +31,9 @@ class GlProgram {
  private:
   GLuint id_ = 0;
   std::unordered_map<std::string, GLint> locations_;
+  // Uniform names are string literals: looked up by address first, so a draw sets a dozen
+  // uniforms without building a string for each.
+  std::unordered_map<const char*, GLint> byAddress_;
 };
 
 }  // namespace engine

@@ -1,29 +1,35 @@
-// Draws the world and the UI with OpenGL 3.3 core (GLES 3.0-compatible
-// shaders): sky, lit meshes with the directional light's shadow map, sprites,
-// particles, then every canvas and the F3 debug overlay. A Subsystem: the
-// runtime calls render() once per frame. Created by the windowed runner (or a
-// test) after a GL context is current; a headless run has none.
+// Draws a frame with OpenGL 3.3 core (GLES 3.0-compatible shaders): picks the
+// light and the cameras, then runs the passes: the shadow map, each camera's
+// world view and its sprites and particles into a (scaled, multisampled) 3D
+// target, the blit to the window, and the UI at full resolution. A Subsystem:
+// the runtime calls render() once per frame. Created by the windowed runner
+// (or a test) after a GL context is current; a headless run has none. It
+// does not move particles (ParticleSimulator) or pace frames (FramePacer).
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 #include "engine/core/Subsystem.h"
-#include "engine/render/GlProgram.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/EffectsPass.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/QualityPresets.h"
+#include "engine/render/ShadowPass.h"
+#include "engine/render/UiPass.h"
+#include "engine/render/WorldPass.h"
 #include "engine/ui/UiPainter.h"
 
 namespace engine {
 
 class Runtime;
 class RenderWorld;
+class RenderSettings;
 class Camera;
 
 struct FrameStats {
@@ -31,12 +37,20 @@ struct FrameStats {
   long triangles = 0;
   int uiGraphics = 0;
   float frameMs = 0;  // smoothed time between frames, from the unscaled clock
+  bool shadowDrawn = false;
+  bool reused3d = false;    // the 3D picture was the last frame's (nothing in it changed)
+  float sceneScale = 1.0f;  // the 3D pass's share of the window's size this frame
+  // Milliseconds per pass, filled only while `profilePasses` is on (each pass then waits for the GPU).
+  float shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
 };
 
 class GlRenderer : public Subsystem {
  public:
   // Makes the RenderWorld (and RenderSettings) services when missing; needs a current GL context.
-  explicit GlRenderer(Runtime& rt);
+  // glyphCacheDir: where the UI's baked fonts are kept between runs (empty: baked each start).
+  explicit GlRenderer(Runtime& rt, const std::filesystem::path& glyphCacheDir = {});
+  // With a painter made beforehand (it needs no GL, so a runner builds it while the context is made).
+  GlRenderer(Runtime& rt, std::unique_ptr<UiPainter> painter);
   ~GlRenderer() override;
   bool ok() const { return ok_; }
 
@@ -44,66 +58,70 @@ class GlRenderer : public Subsystem {
   std::function<glm::ivec2()> drawableSize;
   // Called after drawing to the window (buffer swap).
   std::function<void()> present;
-  // Off: frames only advance effects; renderToImage still draws (screenshots).
+  // Off: frames draw nothing; renderToImage still draws (screenshots).
   bool drawEveryFrame = true;
+  // Off: every window frame is drawn in full even when it is the one shown (benchmarks).
+  bool reuseFrames = true;
+  // True when the window lost its picture (uncovered, restored): the next frame is drawn in full.
+  std::function<bool()> frameLost;
   bool overlay = false;  // the F3 debug overlay
+  // Waits for the GPU after each pass to time it (benchmarks; it costs the overlap between passes).
+  bool profilePasses = false;
+
+  // Dynamic resolution: with a budget > 0, the 3D pass shrinks (down to half the preset's
+  // scale) while frames take longer than the budget and grows back when they are well
+  // under it. The UI always draws at full resolution. The runner reports how long each
+  // frame's work took, without its sleep.
+  void setFrameBudget(float ms) { budgetMs_ = ms > 0 && ms < 1000 ? ms : 0; }
+  void reportFrameWork(float ms);
+  float dynamicScale() const { return dynamicScale_; }
 
   void render(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
 
-  // Draws one frame into a framebuffer (0: the window) of the given size.
-  void drawFrame(Runtime& rt, GLuint framebuffer, glm::ivec2 size);
+  // Draws one frame into a framebuffer (0: the window) of the given size. For the window,
+  // false when the frame is exactly the one it already shows (nothing drawn, nothing to present).
+  bool drawFrame(Runtime& rt, GLuint framebuffer, glm::ivec2 size);
+  void invalidateFrame() { frameLost_ = true; }
   // Draws into an offscreen target and reads it back, top row first, RGBA.
   bool renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::uint8_t>& rgba);
   static bool writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba);
 
   const FrameStats& stats() const { return stats_; }
-  UiPainter& painter() { return painter_; }
+  UiPainter& painter() { return *painter_; }
 
  private:
-  struct GpuMesh {
-    std::weak_ptr<const Mesh> source;
-    std::uint32_t version = 0;
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    glm::vec3 center{0.0f};  // local bounding sphere, for culling
-    float radius = 0.0f;
-  };
-  struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    glm::ivec2 size{0};
-    int samples = 0;
-  };
-  struct LightInfo {
-    glm::vec3 dir{0.3f, -1.0f, 0.4f};
-    glm::vec3 color{1.0f};
-    bool shadows = false;
-  };
-  GpuMesh* gpuMesh(const MeshRef& mesh);
-  GLuint texture(const std::string& name);
-  void ensureTarget(Target& t, glm::ivec2 size, int samples, bool depth);
-  void releaseTarget(Target& t);
-  void drawWorld(Runtime& rt, const Camera& cam, glm::ivec2 size, const QualityPreset& q, const LightInfo& light);
-  void drawShadowMap(const glm::mat4& lightViewProj, int size);
-  void drawEffects(Runtime& rt, const glm::mat4& viewProj, const glm::mat4& view, float density);
-  void drawUi(Runtime& rt, GLuint fbo, glm::ivec2 size);
+  LightInfo pickLight() const;
+  bool windowHasDepth();
+  void paintUi(Runtime& rt, glm::ivec2 size);
+  void draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look, const LightInfo& light);
+  bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
-  void flushUi(const std::vector<UiVertex>& verts, const std::vector<UiBatch>& batches, const glm::mat4& proj,
-               glm::ivec2 size);
+  float lap(float& into);
 
   Runtime& rt_;
   RenderWorld* world_ = nullptr;
   bool ok_ = false;
-  GlProgram lit_, depth_, sky_, ui_;
-  GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, atlasTex_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 0;
-  std::uint32_t atlasVersion_ = 0;
-  Target scene_, resolve_, capture_;
-  std::unordered_map<const Mesh*, GpuMesh> meshes_;
-  std::unordered_map<std::string, GLuint> textures_;
-  UiPainter painter_;
+  std::unique_ptr<UiPainter> painter_;
+  GpuResources gpu_;
+  ShadowPass shadow_;
+  WorldPass worldPass_;
+  EffectsPass effects_;
+  UiPass ui_;
+  RenderTarget scene_, resolve_, capture_;
   FrameStats stats_;
-  std::vector<UiVertex> effectVerts_;
+  std::vector<Camera*> cameras_;
   double lastTime_ = -1;
+  double lapStart_ = 0;
+  float budgetMs_ = 0, dynamicScale_ = 1.0f, workMs_ = 0;
+  int calmFrames_ = 0;
+  int windowDepthBits_ = -1;
+  // What the window shows: the 3D signature, whether scene_ still holds that picture, and the UI.
+  std::uint64_t shownSignature_ = 0;
+  bool sceneKept_ = false, presentedOnce_ = false, frameLost_ = false;
+  std::vector<UiVertex> shownVerts_;
+  std::vector<UiBatch> shownBatches_;
+  FrameStats shownStats_;
 };
 
 }  // namespace engine

@@ -50,13 +50,14 @@ uniform float uShadowSoft;
 uniform float uShadowTexel;
 out vec4 fragColor;
 
+// Each lookup of the linear depth texture is already a 2x2 comparison; soft shadows take
+// four of them half a texel apart (a 3x3-texel footprint for four taps instead of nine).
 float shadowAt(vec3 p) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   if (uShadowSoft < 0.5) return texture(uShadow, p);
-  float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) s += texture(uShadow, p + vec3(float(x), float(y), 0.0) * uShadowTexel);
-  return s / 9.0;
+  float h = 0.5 * uShadowTexel;
+  return 0.25 * (texture(uShadow, p + vec3(-h, -h, 0.0)) + texture(uShadow, p + vec3(h, -h, 0.0)) +
+                 texture(uShadow, p + vec3(-h, h, 0.0)) + texture(uShadow, p + vec3(h, h, 0.0)));
 }
 
 void main() {
@@ -98,18 +99,23 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The view ray's far and near points are projective in screen space: interpolated as
+// homogeneous vectors and divided per pixel they are exact, with no matrix per pixel.
 inline const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
+out vec4 vNear;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
+in vec4 vNear;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -117,9 +123,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   vec3 c = dir.y > 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
   float sun = max(dot(dir, uSunDir), 0.0);
   c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);

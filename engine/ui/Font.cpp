@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -43,7 +46,138 @@ std::vector<std::uint32_t> decodeUtf8(std::string_view s) {
   return out;
 }
 
-bool Font::load(const std::string& path, UiAtlas& atlas) {
+namespace {
+
+constexpr int kPadding = 5;
+constexpr unsigned char kOnEdge = 180;
+constexpr char kCacheMagic[8] = {'S', 'L', 'G', 'L', 'Y', 'P', 'H', '1'};
+
+// FNV-1a: plenty to tell one font file or glyph list from another.
+struct Hash64 {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(const void* data, std::size_t n) {
+    auto p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    add(&v, sizeof v);
+  }
+};
+
+template <class T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+  return true;
+}
+
+}  // namespace
+
+// One glyph as baked: its metrics and its distance field, before it has a place in an atlas.
+struct Font::Baked {
+  std::uint32_t codepoint = 0;
+  std::int32_t index = 0;
+  float advance = 0;
+  std::int32_t xoff = 0, yoff = 0, w = 0, h = 0;
+  std::vector<std::uint8_t> sdf;  // w * h, empty when the glyph has no ink
+};
+
+const std::vector<std::uint32_t>& Font::defaultGlyphSet() {
+  static const std::vector<std::uint32_t> set = [] {
+    std::vector<std::uint32_t> s;
+    for (std::uint32_t c = 32; c < 127; ++c) s.push_back(c);
+    for (std::uint32_t c = 160; c < 384; ++c) s.push_back(c);  // Latin-1 and Latin Extended-A
+    for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
+                            0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u, 0x2715u, 0x221Eu, 0xFFFDu})
+      s.push_back(c);
+    return s;
+  }();
+  return set;
+}
+
+std::uint64_t Font::bakeKey(const std::vector<unsigned char>& font, const std::vector<std::uint32_t>& set) {
+  Hash64 k;
+  k.add(kCacheMagic, sizeof kCacheMagic);
+  k.add(kBakeSize);
+  k.add(kPadding);
+  k.add(kOnEdge);
+  k.add(UiAtlas::kSdfPixelScale);
+  k.add(set.size());
+  k.add(set.data(), set.size() * sizeof set[0]);
+  k.add(font.size());
+  k.add(font.data(), font.size());
+  return k.h;
+}
+
+std::vector<Font::Baked> Font::bake(const std::vector<std::uint32_t>& set) const {
+  std::vector<Baked> out;
+  for (std::uint32_t cp : set) {
+    int gi = stbtt_FindGlyphIndex(&impl_->info, int(cp));
+    if (gi == 0 && cp != 0xFFFD) continue;
+    Baked b;
+    b.codepoint = cp;
+    b.index = gi;
+    int adv, lsb;
+    stbtt_GetGlyphHMetrics(&impl_->info, gi, &adv, &lsb);
+    b.advance = float(adv) * impl_->scale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, gi, kPadding, kOnEdge, UiAtlas::kSdfPixelScale,
+                                           &w, &h, &xoff, &yoff);
+    if (sdf) {
+      b.xoff = xoff;
+      b.yoff = yoff;
+      b.w = w;
+      b.h = h;
+      b.sdf.assign(sdf, sdf + std::size_t(w) * std::size_t(h));
+      stbtt_FreeSDF(sdf, nullptr);
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+void Font::place(std::vector<Baked>& baked, UiAtlas& atlas, const std::string& path) {
+  bool full = false;
+  for (Baked& b : baked) {
+    Glyph g;
+    g.index = b.index;
+    g.advance = b.advance;
+    if (!b.sdf.empty() && !full) {
+      if (atlas.allocate(b.w, b.h, g.region)) {
+        for (int y = 0; y < b.h; ++y)
+          for (int x = 0; x < b.w; ++x) {
+            std::uint8_t* px = atlas.pixel(g.region.x + x, g.region.y + y);
+            px[0] = px[1] = px[2] = 255;
+            px[3] = b.sdf[std::size_t(y * b.w + x)];
+          }
+        g.offset = {float(b.xoff), float(-b.yoff)};
+      } else {
+        full = true;
+        logError("font: the UI atlas is full; some glyphs of \"", path, "\" are missing");
+      }
+    }
+    glyphs_[b.codepoint] = g;
+  }
+  atlas.touch();
+}
+
+namespace {
+
+std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::string& fontPath) {
+  return dir / (std::filesystem::path(fontPath).stem().string() + ".glyphs");
+}
+
+}  // namespace
+
+bool Font::load(const std::string& path, UiAtlas& atlas, const BakeOptions& options) {
+  fromCache_ = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     logError("font: cannot open \"", path, "\"; text will not be drawn (install fonts-dejavu-core)");
@@ -58,6 +192,7 @@ bool Font::load(const std::string& path, UiAtlas& atlas) {
   }
   delete impl_;
   impl_ = impl;
+  glyphs_.clear();
   impl_->scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, kBakeSize);
   int asc, desc, gap;
   stbtt_GetFontVMetrics(&impl_->info, &asc, &desc, &gap);
@@ -65,45 +200,86 @@ bool Font::load(const std::string& path, UiAtlas& atlas) {
   descent_ = float(desc) * impl_->scale;
   lineHeight_ = float(asc - desc + gap) * impl_->scale;
 
-  std::vector<std::uint32_t> set;
-  for (std::uint32_t c = 32; c < 127; ++c) set.push_back(c);
-  for (std::uint32_t c = 160; c < 384; ++c) set.push_back(c);  // Latin-1 and Latin Extended-A
-  for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                          0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u, 0x2715u, 0x221Eu, 0xFFFDu})
-    set.push_back(c);
-  constexpr int kPadding = 5;
-  bool full = false;
-  for (std::uint32_t cp : set) {
-    int gi = stbtt_FindGlyphIndex(&impl_->info, int(cp));
-    if (gi == 0 && cp != 0xFFFD) continue;
-    Glyph g;
-    g.index = gi;
-    int adv, lsb;
-    stbtt_GetGlyphHMetrics(&impl_->info, gi, &adv, &lsb);
-    g.advance = float(adv) * impl_->scale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, gi, kPadding, 180, UiAtlas::kSdfPixelScale, &w,
-                                           &h, &xoff, &yoff);
-    if (sdf && !full) {
-      if (atlas.allocate(w, h, g.region)) {
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            std::uint8_t* px = atlas.pixel(g.region.x + x, g.region.y + y);
-            px[0] = px[1] = px[2] = 255;
-            px[3] = sdf[y * w + x];
-          }
-        g.offset = {float(xoff), float(-yoff)};
-      } else {
-        full = true;
-        logError("font: the UI atlas is full; some glyphs of \"", path, "\" are missing");
-      }
-    }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
-    glyphs_[cp] = g;
+  const std::vector<std::uint32_t>& set = options.codepoints.empty() ? defaultGlyphSet() : options.codepoints;
+  std::uint64_t key = bakeKey(impl_->data, set);
+  std::vector<Baked> baked;
+  std::filesystem::path file;
+  if (!options.cacheDir.empty()) {
+    file = cacheFile(options.cacheDir, path);
+    fromCache_ = readCache(file, key, baked);
   }
-  atlas.touch();
+  if (!fromCache_) {
+    baked = bake(set);
+    if (!file.empty()) writeCache(file, key, baked);
+  }
+  place(baked, atlas, path);
   loaded_ = true;
   return true;
+}
+
+bool Font::readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string_view v(bytes);
+  char magic[sizeof kCacheMagic];
+  std::uint64_t stored = 0;
+  std::uint32_t count = 0;
+  bool ok = take(v, magic) && std::memcmp(magic, kCacheMagic, sizeof magic) == 0 && take(v, stored) && stored == key &&
+            take(v, count) && count <= 65536;
+  for (std::uint32_t i = 0; ok && i < count; ++i) {
+    Baked b;
+    ok = take(v, b.codepoint) && take(v, b.index) && take(v, b.advance) && take(v, b.xoff) && take(v, b.yoff) &&
+         take(v, b.w) && take(v, b.h) && b.w >= 0 && b.h >= 0 && b.w <= UiAtlas::kWidth && b.h <= UiAtlas::kHeight &&
+         v.size() >= std::size_t(b.w) * std::size_t(b.h);
+    if (!ok) break;
+    b.sdf.assign(v.begin(), v.begin() + std::ptrdiff_t(b.w) * b.h);
+    v.remove_prefix(std::size_t(b.w) * std::size_t(b.h));
+    out.push_back(std::move(b));
+  }
+  ok = ok && v.empty();
+  if (!ok) {
+    out.clear();
+    // Another font, another glyph list or a damaged file: bake again and replace it.
+    logInfo("font: the glyph cache \"", file.string(), "\" is out of date; baking the glyphs again");
+  }
+  return ok;
+}
+
+void Font::writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked) {
+  std::string out;
+  out.append(kCacheMagic, sizeof kCacheMagic);
+  put(out, key);
+  put(out, std::uint32_t(baked.size()));
+  for (const Baked& b : baked) {
+    put(out, b.codepoint);
+    put(out, b.index);
+    put(out, b.advance);
+    put(out, b.xoff);
+    put(out, b.yoff);
+    put(out, b.w);
+    put(out, b.h);
+    out.append(reinterpret_cast<const char*>(b.sdf.data()), b.sdf.size());
+  }
+  // Written aside and renamed over, so a crash or a second copy of the game never leaves half a file.
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path tmp = file;
+  tmp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f.write(out.data(), std::streamsize(out.size()));
+    if (!f) {
+      logWarn("font: cannot write the glyph cache \"", file.string(), "\"; the glyphs are baked again next start");
+      std::filesystem::remove(tmp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    logWarn("font: cannot write the glyph cache \"", file.string(), "\" (", ec.message(), ")");
+    std::filesystem::remove(tmp, ec);
+  }
 }
 
 const Font::Glyph* Font::glyph(std::uint32_t cp) const {

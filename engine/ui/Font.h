@@ -2,8 +2,11 @@
 // the metrics to measure and lay out text at any size (sizes are em sizes in
 // canvas units). Owned by the UI painter or a test; GL-free. A missing font
 // file is logged once and leaves a font that measures roughly and draws nothing.
+// Baking costs a few hundred milliseconds, so the glyphs can be kept in a cache
+// folder, checked by a hash of the font's bytes and the bake parameters.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +28,18 @@ class Font {
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
-  bool load(const std::string& ttfPath, UiAtlas& atlas);
+  struct BakeOptions {
+    std::filesystem::path cacheDir;         // empty: bake every time, write nothing
+    std::vector<std::uint32_t> codepoints;  // empty: defaultGlyphSet()
+  };
+  // The game's glyphs: ASCII, Latin-1, Latin Extended-A and the symbols the UI uses.
+  static const std::vector<std::uint32_t>& defaultGlyphSet();
+
+  bool load(const std::string& ttfPath, UiAtlas& atlas) { return load(ttfPath, atlas, BakeOptions{}); }
+  bool load(const std::string& ttfPath, UiAtlas& atlas, const BakeOptions& options);
   bool loaded() const { return loaded_; }
+  // The last load took its glyphs from the cache instead of baking them.
+  bool fromCache() const { return fromCache_; }
 
   struct Glyph {
     AtlasRegion region;
@@ -48,8 +61,16 @@ class Font {
   struct Impl;
   Impl* impl_ = nullptr;
   std::unordered_map<std::uint32_t, Glyph> glyphs_;
+  struct Baked;
+  static std::uint64_t bakeKey(const std::vector<unsigned char>& font, const std::vector<std::uint32_t>& set);
+  std::vector<Baked> bake(const std::vector<std::uint32_t>& set) const;
+  void place(std::vector<Baked>& baked, UiAtlas& atlas, const std::string& path);
+  static bool readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out);
+  static void writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked);
+
   float ascent_ = 30, descent_ = -10, lineHeight_ = 47;
   bool loaded_ = false;
+  bool fromCache_ = false;
 };
 
 std::vector<std::uint32_t> decodeUtf8(std::string_view s);

@@ -48,9 +48,11 @@ std::vector<glm::vec2> radialFan(float amount, bool counterClockwise) {
 
 }  // namespace
 
-UiPainter::UiPainter() {
-  regular_.load(kRegularFont, atlas_);
-  if (!bold_.load(kBoldFont, atlas_)) logWarn("font: bold text falls back to no text");
+UiPainter::UiPainter(const std::filesystem::path& glyphCacheDir) {
+  Font::BakeOptions bake;
+  bake.cacheDir = glyphCacheDir;
+  regular_.load(kRegularFont, atlas_, bake);
+  if (!bold_.load(kBoldFont, atlas_, bake)) logWarn("font: bold text falls back to no text");
   sprites_.build(atlas_);
 }
 

@@ -4,6 +4,7 @@
 // list and draws the batches; tests and the bench can run it without a GPU.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -36,7 +37,8 @@ class UiPainter {
   static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-  UiPainter();
+  // glyphCacheDir: where the baked fonts are kept between runs (empty: bake each time).
+  explicit UiPainter(const std::filesystem::path& glyphCacheDir = {});
   const UiAtlas& atlas() const { return atlas_; }
   const Font& font(bool bold) const { return bold ? bold_ : regular_; }
   const SpriteSheet& sprites() const { return sprites_; }

@@ -41,7 +41,9 @@ TEST(TinyWindow, TheGarageKeepsRunningAtOneAndZeroPixels) {
 
     const int started = presents;
     rt.runFrames(20);
-    EXPECT_EQ(presents - started, 20) << "a 1x1 window is still drawn every frame";
+    // Drawn while the view settles; a frame identical to the one shown is not presented again.
+    EXPECT_GE(presents - started, 1) << "a 1x1 window is still drawn";
+    EXPECT_LE(presents - started, 20);
     EXPECT_GT(renderer.stats().drawCalls, 0) << "the carousel's 3D view was drawn";
     EXPECT_GT(renderer.stats().uiGraphics, 0) << "the menu was drawn";
 

@@ -1,0 +1,431 @@
+// The game in its real window, measured next to the machine's own limit in the
+// same run: the window doing nothing but clear and present, and a fixed
+// reference scene. Then the main menu, the garage and the test course driven
+// by the autopilot, each at quality presets 0-5 uncapped, and the idle menu at
+// the default cap. Prints fps, median, p99 and max frame time, CPU per frame,
+// peak memory, and the ratio of each to the limits; also the time from process
+// start to the splash's first frame. Nothing is asserted.
+// Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
+// SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "app/WindowedRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+#include "engine/vehicle/Autopilot.h"
+#include "engine/vehicle/CarFactory.h"
+#include "engine/vehicle/CarSpec.h"
+#include "engine/vehicle/ChaseCamera.h"
+#include "engine/vehicle/TestCourse.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmup = 30, kFrames = 180;
+
+double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+// Peak memory since the last reset (Linux lets a process reset its own high-water mark).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long peakMb() { return statusKb("VmHWM:") / 1024; }
+
+struct Figures {
+  double fps = 0, median = 0, p99 = 0, max = 0, cpuMs = 0, cpuShare = 0;
+  long peak = 0;
+};
+
+// Frame times, CPU and peak memory over one stretch of frames.
+class Meter {
+ public:
+  void start() {
+    resetPeak();
+    ms_.clear();
+    wall0_ = last_ = wallNow();
+    cpu0_ = cpuNow();
+  }
+  void frame() {
+    double t = wallNow();
+    ms_.push_back((t - last_) * 1000.0);
+    last_ = t;
+  }
+  std::size_t frames() const { return ms_.size(); }
+  Figures finish() const {
+    Figures f;
+    if (ms_.empty()) return f;
+    std::vector<double> s = ms_;
+    std::sort(s.begin(), s.end());
+    double wall = last_ - wall0_, cpu = cpuNow() - cpu0_;
+    f.fps = double(s.size()) / wall;
+    f.median = s[s.size() / 2];
+    f.p99 = s[std::min(s.size() - 1, s.size() * 99 / 100)];
+    f.max = s.back();
+    f.cpuMs = cpu * 1000.0 / double(s.size());
+    f.cpuShare = cpu / wall;
+    f.peak = peakMb();
+    return f;
+  }
+
+ private:
+  std::vector<double> ms_;
+  double wall0_ = 0, last_ = 0, cpu0_ = 0;
+};
+
+void passes(Runtime& rt, GlRenderer& renderer);
+
+struct Limits {
+  Figures raw, reference;
+};
+
+void header() {
+  std::printf("%-26s %7s %8s %8s %8s %8s %7s %6s %8s %8s\n", "", "fps", "median", "p99", "max", "cpu/fr", "cores",
+              "peak", "fps/raw", "ms/ref");
+}
+
+void row(const std::string& name, const Figures& f, const Limits* l) {
+  std::printf("%-26s %7.1f %6.2fms %6.2fms %6.2fms %6.2fms %7.2f %4ldMB", name.c_str(), f.fps, f.median, f.p99, f.max,
+              f.cpuMs, f.cpuShare, f.peak);
+  if (l && l->raw.fps > 0) std::printf(" %8.3f", f.fps / l->raw.fps);
+  if (l && l->reference.median > 0) std::printf(" %8.2f", f.median / l->reference.median);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+SdlWindow::Options gameWindow() {
+  SdlWindow::Options o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.vsync = false;  // the limit of the machine, not of the display
+  return o;
+}
+
+// The same window doing nothing but clear and present.
+Figures rawLimit() {
+  SdlWindow w;
+  if (!w.open(gameWindow())) {
+    std::fprintf(stderr, "bench_window: %s\n", w.error().c_str());
+    std::exit(1);
+  }
+  Meter m;
+  for (int i = 0; i < kWarmup + 600; ++i) {
+    if (i == kWarmup) m.start();
+    glm::ivec2 s = w.drawableSize();
+    glViewport(0, 0, s.x, s.y);
+    glClearColor(0.1f, 0.2f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    w.swap();
+    if (i >= kWarmup) m.frame();
+  }
+  return m.finish();
+}
+
+// A fixed scene that does not change with the game: lit boxes and cylinders on a
+// textured plane under a sky with a shadow, and 60 widgets, at preset 3.
+Figures referenceScene(bool printPasses = false) {
+  SdlWindow w;
+  if (!w.open(gameWindow())) std::exit(1);
+  Runtime rt;
+  rt.setService(std::make_shared<QualitySettings>());
+  GlRenderer renderer(rt);
+  renderer.drawableSize = [&] { return w.drawableSize(); };
+  renderer.present = [&] { w.swap(); };
+  renderer.reuseFrames = false;  // a still scene, drawn in full every frame: the fixed cost
+  rt.addSubsystem(&renderer);
+  GameObject& cam = rt.createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().localPosition = {0, 10, -30};
+  cam.transform().setLocalEulerDegrees({18, 0, 0});
+  GameObject& sun = rt.createObject("Sun");
+  sun.addComponent<DirectionalLight>();
+  sun.transform().setLocalEulerDegrees({50, 30, 0});
+  Material ground;
+  ground.texture = "asphalt";
+  rt.createObject("Ground").addComponent<MeshRenderer>(makePlane(300, 300), ground);
+  MeshRef box = makeBox({2, 2, 2}), cyl = makeCylinder(0.6f, 3, 24);
+  for (int i = 0; i < 200; ++i) {
+    Material m;
+    m.color = {0.3f + 0.07f * float(i % 10), 0.5f, 0.8f - 0.05f * float(i % 10)};
+    GameObject& o = rt.createObject("Prop");
+    o.addComponent<MeshRenderer>(i % 2 ? box : cyl, m);
+    o.transform().localPosition = {float((i % 20) - 10) * 5.0f, 1, float(i / 20) * 8.0f};
+  }
+  GameObject& canvas = rt.createObject("Canvas");
+  canvas.addComponent<Canvas>();
+  for (int i = 0; i < 60; ++i) {
+    GameObject& o = rt.createObject("W", &canvas.transform());
+    o.addComponent<RectTransform>().at({0, 0}, {60.0f + float(i % 15) * 80.0f, 60.0f + float(i / 15) * 80.0f}, {64, 64});
+    if (i % 3 == 0) {
+      auto& t = o.addComponent<Text>();
+      t.text = "Ref " + std::to_string(i);
+      t.fontSize = 20;
+    } else {
+      o.addComponent<Image>().sprite = i % 2 ? "star" : "rounded";
+    }
+  }
+  Meter m;
+  for (int i = 0; i < kWarmup + kFrames; ++i) {
+    if (i == kWarmup) m.start();
+    rt.tick();
+    if (i >= kWarmup) m.frame();
+  }
+  Figures f = m.finish();
+  if (printPasses) passes(rt, renderer);
+  rt.removeSubsystem(&renderer);
+  return f;
+}
+
+// Where a frame goes: each pass waited for in turn (so the sum exceeds an overlapped frame).
+void passes(Runtime& rt, GlRenderer& renderer) {
+  renderer.profilePasses = true;
+  double sums[5] = {}, shadowFrames = 0;
+  const int n = 60;
+  for (int i = 0; i < n; ++i) {
+    rt.tick();
+    const FrameStats& s = renderer.stats();
+    double v[5] = {s.shadowMs, s.worldMs, s.effectsMs, s.blitMs, s.uiMs};
+    for (int k = 0; k < 5; ++k) sums[k] += v[k];
+    shadowFrames += s.shadowDrawn ? 1 : 0;
+  }
+  renderer.profilePasses = false;
+  std::printf("%26s shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d draws, %ld tris\n",
+              "passes:", sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
+              renderer.stats().drawCalls, renderer.stats().triangles);
+}
+
+bool pressIfActive(Runtime& rt, const char* name) {
+  GameObject* o = rt.find(name);
+  Button* b = o ? o->getComponent<Button>() : nullptr;
+  return b && b->click();
+}
+
+// The real game loop in its window: `prepare` walks to the view, then each preset is measured.
+void gameScene(const char* label, const char* scene, bool garage, const Limits& limits) {
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.startScene = scene;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
+  o.fullFrames = true;
+  int frame = 0, preset = -1;
+  Meter m;
+  double walkUntil = -1;
+  app::runWindowed(o, [&](Runtime& rt) {
+    ++frame;
+    if (walkUntil < 0) {
+      // Past the first-launch hint and into the garage when asked.
+      pressIfActive(rt, "TutOk0");
+      if (garage && frame > 20 && pressIfActive(rt, "Play")) walkUntil = rt.time().unscaledTime + 1.5;
+      if (!garage && frame > 20) walkUntil = rt.time().unscaledTime + 0.5;
+      return true;
+    }
+    if (rt.time().unscaledTime < walkUntil) return true;
+    if (preset >= 0) {
+      m.frame();
+      if (m.frames() < std::size_t(kFrames)) return true;
+      row(std::string(label) + " preset " + std::to_string(preset), m.finish(), &limits);
+    }
+    if (++preset > 5) return false;
+    rt.service<QualitySettings>()->setLevel(preset);
+    m.start();
+    return true;
+  });
+}
+
+// The idle main menu at the default cap (the display's refresh, or 60 fps): what a player's machine pays.
+void idleMenuCapped(const Limits& limits) {
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.startScene = "Main";
+  o.width = kWidth;
+  o.height = kHeight;
+  int frame = 0;
+  Meter m;
+  app::runWindowed(o, [&](Runtime& rt) {
+    pressIfActive(rt, "TutOk0");
+    if (++frame == 60) m.start();
+    if (frame > 60) m.frame();
+    return m.frames() < 240 || frame <= 60;
+  });
+  row("menu idle, capped", m.finish(), &limits);
+}
+
+// The test course driven by the autopilot on a fixed 1/60 s step, so every preset draws the very same frames.
+// With a budget, the 3D pass scales to hold it, as the windowed game does.
+void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, const Limits& limits) {
+  SdlWindow w;
+  if (!w.open(gameWindow())) std::exit(1);
+  Runtime rt(std::make_unique<FixedClock>(1.0 / 60.0));
+  rt.setService(std::make_shared<QualitySettings>());
+  rt.service<QualitySettings>()->setLevel(preset);
+  GlRenderer renderer(rt);
+  renderer.drawableSize = [&] { return w.drawableSize(); };
+  renderer.present = [&] { w.swap(); };
+  renderer.setFrameBudget(budgetMs);
+  rt.addSubsystem(&renderer);
+  PhysicsWorld::install(rt);
+  TestCourse course = buildTestCourse(rt);
+  GameObject& car = buildCar(rt, specs[0]);
+  car.transform().setPosition(course.start);
+  car.transform().setRotation(course.startRotation);
+  car.addComponent<Autopilot>().route = course.route;
+  auto& camObj = rt.createObject("ChaseCamera");
+  camObj.addComponent<Camera>().fieldOfView = 60.0f;
+  camObj.addComponent<ChaseCamera>().setTarget(&car);
+  Meter m;
+  double scaleSum = 0;
+  for (int i = 0; i < kWarmup + 360; ++i) {
+    if (i == kWarmup) m.start();
+    double t0 = wallNow();
+    rt.tick();
+    renderer.reportFrameWork(float((wallNow() - t0) * 1000.0));
+    if (i >= kWarmup) {
+      m.frame();
+      scaleSum += renderer.stats().sceneScale;
+    }
+  }
+  char name[96];
+  if (budgetMs > 0)
+    std::snprintf(name, sizeof name, "level p%d, %.0f ms budget", preset, budgetMs);
+  else
+    std::snprintf(name, sizeof name, "driven level preset %d", preset);
+  row(name, m.finish(), &limits);
+  if (budgetMs > 0) std::printf("%26s 3D pass at %.0f%% of the window on average\n", "", 100 * scaleSum / 360);
+  else passes(rt, renderer);
+  rt.removeSubsystem(&renderer);
+}
+
+void drivenLevel(const Limits& limits) {
+  std::vector<CarSpec> specs = loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
+  for (int preset = 0; preset < 6; ++preset) driveOnce(specs, preset, 0, limits);
+  driveOnce(specs, 3, 15.0f, limits);
+}
+
+// Process start to the splash's first frame: this program run again as the game, a few times.
+int startupChild() {
+  app::AppOptions o;  // the player's own data folder (and its glyph cache), as a real start
+  int frames = 0;
+  app::runWindowed(o, [&](Runtime& rt) {
+    if (frames++ == 0) std::printf("%s %.6f\n", rt.activeSceneName().c_str(), wallNow());
+    return false;
+  });
+  return 0;
+}
+
+void startup(const char* self) {
+  std::vector<double> ms;
+  std::string scene;
+  for (int i = 0; i < 7; ++i) {
+    int fd[2];
+    if (pipe(fd) != 0) return;
+    double t0 = wallNow();
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fd[1], 1);
+      close(fd[0]);
+      execl(self, self, "--startup-child", (char*)nullptr);
+      _exit(127);
+    }
+    close(fd[1]);
+    char buf[256] = {};
+    FILE* f = fdopen(fd[0], "r");
+    double t1 = 0;
+    char name[64] = {};
+    if (std::fscanf(f, "%63s %lf", name, &t1) == 2) {
+      ms.push_back((t1 - t0) * 1000.0);
+      scene = name;
+    }
+    (void)buf;
+    fclose(f);
+    waitpid(pid, nullptr, 0);
+  }
+  if (ms.empty()) return;
+  // The first run may bake the glyph cache; the median is a warm start.
+  std::printf("first frame (\"%s\"): first run %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(),
+              [&] {
+                std::vector<double> s = ms;
+                std::sort(s.begin(), s.end());
+                return s[s.size() / 2];
+              }());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setLogLevel(LogLevel::Warn);
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (argc > 1 && std::string(argv[1]) == "--startup-child") return startupChild();
+  bool only = argc > 1;
+  auto want = [&](const char* part) {
+    if (!only) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == part) return true;
+    return false;
+  };
+  {
+    SdlWindow probe;
+    if (!probe.open(gameWindow())) {
+      std::fprintf(stderr, "bench_window: %s\n", probe.error().c_str());
+      return 1;
+    }
+    std::printf("%s, %dx%d, video driver %s\n", probe.glDescription().c_str(), kWidth, kHeight,
+                std::getenv("DISPLAY") ? "x11" : "offscreen");
+  }
+  if (want("startup")) startup("/proc/self/exe");
+  Limits limits;
+  limits.raw = rawLimit();
+  limits.reference = referenceScene();
+  header();
+  row("raw GL clear+present", limits.raw, nullptr);
+  row("reference scene", limits.reference, nullptr);
+  if (want("menu")) {
+    idleMenuCapped(limits);
+    gameScene("menu", "Main", false, limits);
+  }
+  if (want("garage")) gameScene("garage", "Main", true, limits);
+  if (want("level")) drivenLevel(limits);
+  Limits after{rawLimit(), referenceScene()};
+  row("raw GL, again at the end", after.raw, nullptr);
+  row("reference, again at the end", after.reference, nullptr);
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "engine/render/UiPass.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GlShaders.h"
+
+namespace engine {
+
+UiPass::UiPass() {
+  ok_ = ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment);
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, shape));
+  glBindVertexArray(0);
+  glGenTextures(1, &atlas_);
+}
+
+UiPass::~UiPass() {
+  glDeleteTextures(1, &atlas_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+}
+
+void UiPass::uploadAtlas(const UiAtlas& atlas) {
+  if (atlasVersion_ == atlas.version()) return;
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kWidth, UiAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               atlas.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  atlasVersion_ = atlas.version();
+}
+
+void UiPass::bind(const glm::mat4& proj, const std::vector<UiVertex>& verts) {
+  ui_.use();
+  ui_.set("uProj", proj);
+  ui_.set("uAtlas", 0);
+  ui_.set("uEdge", UiAtlas::kSdfEdge);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
+}
+
+void UiPass::drawBatches(const std::vector<UiVertex>& verts, const std::vector<UiBatch>& batches, glm::ivec2 size,
+                         FrameStats& stats) {
+  if (verts.empty()) return;
+  bind(glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f), verts);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (const UiBatch& b : batches) {
+    if (!b.count) continue;
+    if (b.scissor) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h)));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    ++stats.drawCalls;
+    stats.triangles += long(b.count / 3);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+void UiPass::drawWorld(const std::vector<UiVertex>& verts, const glm::mat4& viewProj, bool additive,
+                       FrameStats& stats) {
+  if (verts.empty()) return;
+  bind(viewProj, verts);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  ++stats.drawCalls;
+  stats.triangles += long(verts.size() / 3);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/render/WorldPass.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/GpuResources.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderMath.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+WorldPass::WorldPass() {
+  ok_ = lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
+        sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  glGenVertexArrays(1, &emptyVao_);
+}
+
+void WorldPass::drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats) {
+  const SkyPreset& sky = look.currentSky();
+  // At the far plane under the depth test: only the pixels no mesh covered pay for the sky.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky_.use();
+  sky_.set("uInvViewProj", glm::inverse(view.viewProj));
+  sky_.set("uZenith", sky.zenith);
+  sky_.set("uHorizon", sky.horizon);
+  sky_.set("uGround", sky.ground);
+  sky_.set("uSunDir", -light.dir);
+  sky_.set("uSunColor", sky.sunColor);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats) {
+  MeshRenderer& r = *it.r;
+  if (setModel) {
+    lit_.set("uModel", it.model);
+    lit_.set("uNormalMat", glm::inverseTranspose(glm::mat3(it.model)));
+  }
+  const Material& m = r.materials[std::min(it.sub, r.materials.size() - 1)];
+  SubMesh sm = r.mesh->subMesh(it.sub);
+  lit_.set("uColor", m.color);
+  lit_.set("uAlpha", m.alpha);
+  lit_.set("uEmission", m.emission);
+  lit_.set("uUvTransform", glm::vec4(m.textureScale, m.textureOffset));
+  GLuint tex = m.texture.empty() ? 0 : gpu.texture(m.texture);
+  lit_.set("uUseTex", tex ? 1.0f : 0.0f);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glBindVertexArray(it.g->vao);
+  glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, (void*)(std::uintptr_t(sm.firstIndex) * 4));
+  ++stats.drawCalls;
+  stats.triangles += sm.indexCount / 3;
+}
+
+void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
+                     const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
+                     const glm::mat4& lightViewProj, FrameStats& stats) {
+  const SkyPreset& sky = look.currentSky();
+  if (cam.clear == CameraClear::SolidColor) {
+    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  // What is in view, opaque and see-through apart.
+  opaque_.clear();
+  blended_.clear();
+  auto planes = rendermath::frustumPlanes(view.viewProj);
+  for (RenderComponent* c : world.list(RenderKind::Mesh)) {
+    auto* r = static_cast<MeshRenderer*>(c);
+    if (!r->enabled || !r->mesh || r->mesh->indices.empty() || r->materials.empty()) continue;
+    GpuMesh& g = gpu.mesh(r->mesh);
+    glm::mat4 model = r->transform().drawMatrix();
+    glm::vec3 center = glm::vec3(model * glm::vec4(g.center, 1));
+    if (!rendermath::sphereVisible(planes, center, g.radius * rendermath::maxScale(model))) continue;
+    float dist = glm::length(center - view.position);
+    for (std::size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
+      const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
+      if (r->mesh->subMesh(i).indexCount == 0 || m.alpha <= 0.001f) continue;
+      (m.alpha < 0.999f ? blended_ : opaque_).push_back({r, &g, model, i, dist});
+    }
+  }
+  // Near first, so the depth test rejects hidden pixels before they are shaded; a stable sort
+  // keeps one mesh's parts together.
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+
+  bool shadows = shadowMap != 0;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  lit_.use();
+  lit_.set("uViewProj", view.viewProj);
+  lit_.set("uLightViewProj", lightViewProj);
+  lit_.set("uLightDir", light.dir);
+  lit_.set("uLightColor", light.color);
+  glm::vec3 amb = look.ambientColor * look.ambientIntensity;
+  lit_.set("uSkyColor", amb * 1.15f);
+  lit_.set("uGroundColor", glm::mix(amb, sky.ground * look.ambientIntensity, 0.5f) * 0.7f);
+  lit_.set("uCamPos", view.position);
+  lit_.set("uFogColor", look.fogColor);
+  lit_.set("uFog", glm::vec3(look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f));
+  lit_.set("uShadowOn", shadows ? 1.0f : 0.0f);
+  lit_.set("uShadowSoft", q.softShadows ? 1.0f : 0.0f);
+  lit_.set("uShadowTexel", shadows ? 1.0f / float(q.shadowMapSize) : 0.0f);
+  lit_.set("uTex", 0);
+  lit_.set("uShadow", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap);
+  glActiveTexture(GL_TEXTURE0);
+  const MeshRenderer* last = nullptr;
+  for (const Item& it : opaque_) {
+    drawItem(it, gpu, it.r != last, stats);
+    last = it.r;
+  }
+
+  if (cam.clear == CameraClear::Sky) {
+    drawSky(view, look, light, stats);
+    lit_.use();
+  }
+
+  if (!blended_.empty()) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item& it : blended_) drawItem(it, gpu, true, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// One camera's view of the world into the bound 3D target: lit opaque meshes
+// front to back, then the gradient sky behind them (only where nothing was
+// drawn), then see-through materials back to front. Owned by GlRenderer; the
+// shadow map, sprites, particles and the UI are other passes.
+#pragma once
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/QualityPresets.h"
+
+namespace engine {
+
+class Camera;
+class GpuResources;
+class MeshRenderer;
+class RenderSettings;
+class RenderWorld;
+struct FrameStats;
+struct GpuMesh;
+
+struct LightInfo {
+  glm::vec3 dir{0.3f, -1.0f, 0.4f};
+  glm::vec3 color{1.0f};
+  bool shadows = false;
+};
+
+struct ViewInfo {
+  glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+  glm::vec3 position{0.0f}, forward{0, 0, 1};
+};
+
+class WorldPass {
+ public:
+  WorldPass();
+  bool ok() const { return ok_; }
+  // `shadowMap` 0: no shadows this frame.
+  void draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
+            const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
+            const glm::mat4& lightViewProj, FrameStats& stats);
+
+ private:
+  struct Item {
+    MeshRenderer* r;
+    GpuMesh* g;
+    glm::mat4 model;
+    std::size_t sub;
+    float dist;
+  };
+  void drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats);
+  void drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats);
+
+  GlProgram lit_, sky_;
+  GLuint emptyVao_ = 0;
+  bool ok_ = false;
+  std::vector<Item> opaque_, blended_;
+};
+
+}  // namespace engine

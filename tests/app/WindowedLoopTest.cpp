@@ -1,0 +1,44 @@
+// The real windowed loop under whatever video driver the run has (the offscreen
+// one in the test run): memory stays flat over hundreds of frames, because the
+// window never lets the GL driver queue more than two of them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "app/WindowedRunner.h"
+#include "engine/core/Runtime.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(WindowedLoop, MemoryStaysFlatOverHundredsOfFrames) {
+  testkit::LogCapture log;
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.width = 320;
+  o.height = 180;
+  o.fpsCap = 1000;  // as fast as the machine goes: the frames in flight are what is under test
+  int frames = 0;
+  long settled = 0, last = 0;
+  int code = app::runWindowed(o, [&](engine::Runtime&) {
+    ++frames;
+    if (frames == 60) settled = residentBytes();
+    last = residentBytes();
+    return frames < 460;
+  });
+  if (code == 3) GTEST_SKIP() << "no window or OpenGL 3.3 context here";
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(frames, 460);
+  EXPECT_LT(last - settled, 24l << 20) << "resident memory grew from " << (settled >> 20) << " MB to " << (last >> 20)
+                                       << " MB over 400 frames";
+}
+
+}  // namespace

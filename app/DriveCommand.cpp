@@ -8,13 +8,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/core/Runtime.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/vehicle/Autopilot.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarFactory.h"
@@ -35,7 +35,8 @@ class EndWatcher : public engine::Behaviour {
 };
 
 std::vector<engine::CarSpec> specsFor(const DriveTestOptions& o) {
-  std::filesystem::path file = o.carsFile.empty() ? std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json" : o.carsFile;
+  std::filesystem::path file =
+      o.carsFile.empty() ? std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json" : o.carsFile;
   std::vector<engine::CarSpec> specs = engine::loadCarSpecs(file);
   if (o.car < 0 || o.car >= int(specs.size()))
     throw std::out_of_range("--car " + std::to_string(o.car) + ": " + file.string() + " has cars 0.." +
@@ -138,8 +139,8 @@ int runDriveScreenshot(const DriveShotOptions& o) {
     return 2;
   }
   glm::vec3 p = d.car->transform().position();
-  engine::logInfo("drive-test screenshot: wrote ", o.file, " (", size.x, "x", size.y, ", ", specs[std::size_t(o.drive.car)].name,
-                  " after ", o.after, " s at ", p.x, ", ", p.y, ", ", p.z, ")");
+  engine::logInfo("drive-test screenshot: wrote ", o.file, " (", size.x, "x", size.y, ", ",
+                  specs[std::size_t(o.drive.car)].name, " after ", o.after, " s at ", p.x, ", ", p.y, ", ", p.z, ")");
   return 0;
 }
 

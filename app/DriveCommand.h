@@ -12,10 +12,10 @@
 namespace app {
 
 struct DriveTestOptions {
-  int car = 0;                    // index into cars.json
-  double maxSeconds = 60.0;       // game seconds before giving up
-  std::filesystem::path carsFile; // empty: the assets' cars.json
-  bool boost = false;             // let the autopilot use the nitro
+  int car = 0;                     // index into cars.json
+  double maxSeconds = 60.0;        // game seconds before giving up
+  std::filesystem::path carsFile;  // empty: the assets' cars.json
+  bool boost = false;              // let the autopilot use the nitro
 };
 
 struct DriveShotOptions {

@@ -8,29 +8,29 @@
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
-#include "engine/platform/AppEvents.h"
-#include "engine/platform/DesktopPlatform.h"
-#include "engine/render/ParticleSimulator.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppEvents.h"
+#include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/ParticleSimulator.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/sdk/services/LocalGameServices.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/UiRouter.h"
 #include "game/ads/AdSdkSetup.h"
 #include "game/ads/AdSettings.h"
-#include "engine/ui/UiRouter.h"
 #include "game/audio/GameClips.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/services/ServicesSettings.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/UpgradeTables.h"
-#include "game/race/LevelAutopilot.h"
-#include "game/race/LevelTrack.h"
 
 namespace app {
 
@@ -55,12 +55,12 @@ class SettleServices : public engine::Subsystem {
 
 // The clips are the same for every app of a process: made once, on a worker, shared.
 std::shared_future<std::shared_ptr<engine::AudioClips>> clipJob() {
-  static std::shared_future<std::shared_ptr<engine::AudioClips>> job =
-      std::async(std::launch::async, [] {
-        auto c = std::make_shared<engine::AudioClips>();
-        game::synthesizeGameClips(*c);
-        return c;
-      }).share();
+  static std::shared_future<std::shared_ptr<engine::AudioClips>> job = std::async(std::launch::async, [] {
+                                                                         auto c =
+                                                                             std::make_shared<engine::AudioClips>();
+                                                                         game::synthesizeGameClips(*c);
+                                                                         return c;
+                                                                       }).share();
   return job;
 }
 std::shared_ptr<engine::AudioClips> sharedClips() { return clipJob().get(); }
@@ -71,15 +71,14 @@ void GameApp::prepareClips() { clipJob(); }
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
   if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
   // Data and arguments first: a bad settings file or scene name stops start-up before anything is written.
-  if (!options_.startScene.empty() &&
-      std::find(game::scenes::kBuildList.begin(), game::scenes::kBuildList.end(), options_.startScene) ==
-          game::scenes::kBuildList.end()) {
+  if (!options_.startScene.empty() && std::find(game::scenes::kBuildList.begin(), game::scenes::kBuildList.end(),
+                                                options_.startScene) == game::scenes::kBuildList.end()) {
     std::string known;
     for (auto n : game::scenes::kBuildList) known += (known.empty() ? "" : ", ") + std::string(n);
     throw std::invalid_argument("unknown start scene \"" + options_.startScene + "\" (scenes: " + known + ")");
   }
-  auto settings = std::make_shared<game::GameSettings>(
-      game::GameSettings::load(options_.assetDir / "game_settings.json"));
+  auto settings =
+      std::make_shared<game::GameSettings>(game::GameSettings::load(options_.assetDir / "game_settings.json"));
   // Prices are checked here too, so a bad one is named before a purchase could use it.
   auto garage = std::make_shared<game::GarageSettings>(game::GarageSettings::fromSettings(*settings));
   auto cars = std::make_shared<game::GarageCars>(game::GarageCars::load(options_.assetDir / "cars.json"));
@@ -89,9 +88,11 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   // menu would stop every scripted walk that does not know about it.
   if (options_.ads.empty()) options_.ads = options_.headless ? "off" : "file";
   Tessiro::checkAdsMode(options_.ads);
-  auto services = std::make_shared<game::ServicesSettings>(
-      game::ServicesSettings::load(options_.assetDir / "services.json"));
-  const std::string servicesMode = !options_.services.empty() ? options_.services : options_.headless ? "none" : "online";
+  auto services =
+      std::make_shared<game::ServicesSettings>(game::ServicesSettings::load(options_.assetDir / "services.json"));
+  const std::string servicesMode = !options_.services.empty() ? options_.services
+                                   : options_.headless        ? "none"
+                                                              : "online";
   if (servicesMode != "online" && servicesMode != "offline" && servicesMode != "reject" && servicesMode != "none")
     throw std::invalid_argument("unknown game-services mode \"" + servicesMode + "\" (online, offline, reject, none)");
 

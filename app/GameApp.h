@@ -12,28 +12,29 @@
 namespace engine {
 class PrefStore;
 class Subsystem;
-}
+}  // namespace engine
 
 namespace app {
 
 struct AppOptions {
   bool headless = false;
-  std::string startScene;             // empty: build position 0 (the splash)
-  std::filesystem::path dataDir;      // empty: $XDG_DATA_HOME/stuntline (or ~/.local/share/stuntline)
-  std::filesystem::path assetDir;     // empty: the source tree's assets/
-  double step = 1.0 / 60.0;           // headless fixed frame step
-  double seconds = -1.0;              // headless: how long to run (game-independent, unscaled)
-  std::string dumpState;              // file, or "-" for standard output
+  std::string startScene;                // empty: build position 0 (the splash)
+  std::filesystem::path dataDir;         // empty: $XDG_DATA_HOME/stuntline (or ~/.local/share/stuntline)
+  std::filesystem::path assetDir;        // empty: the source tree's assets/
+  double step = 1.0 / 60.0;              // headless fixed frame step
+  double seconds = -1.0;                 // headless: how long to run (game-independent, unscaled)
+  std::string dumpState;                 // file, or "-" for standard output
   std::vector<std::string> dumpObjects;  // objects whose position and yaw the dump adds
-  std::string script;                 // headless button script file
-  std::string screenshot;             // PNG path
-  double after = 0.0;                 // screenshot after this much game time
+  std::string script;                    // headless button script file
+  std::string screenshot;                // PNG path
+  double after = 0.0;                    // screenshot after this much game time
   int width = 1280, height = 720;
-  double fpsCap = 0.0;                // window: frames per second; 0: the display's refresh (60 when unknown)
-  bool fullFrames = false;            // window, benchmarks: every frame drawn in full at the preset's own scale
-  bool memoryStore = false;           // tests: nothing touches the disk
-  bool autopilot = false;             // level scenes drive themselves (LevelAutopilot)
-  std::string ads;                    // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late, off; empty: file windowed, off headless
+  double fpsCap = 0.0;       // window: frames per second; 0: the display's refresh (60 when unknown)
+  bool fullFrames = false;   // window, benchmarks: every frame drawn in full at the preset's own scale
+  bool memoryStore = false;  // tests: nothing touches the disk
+  bool autopilot = false;    // level scenes drive themselves (LevelAutopilot)
+  std::string ads;  // ad networks' behaviour over assets/ads.json: file, always, no-fill, slow, flaky, never, late,
+                    // off; empty: file windowed, off headless
   // Game services: "online" (the local platform signs in), "offline" (sign-in fails),
   // "reject" (signed in, every report refused) or "none". Empty: online in the window,
   // none headless.

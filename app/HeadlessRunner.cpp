@@ -44,8 +44,7 @@ int runHeadless(const AppOptions& options) {
   // A run whose last changes did not reach the disk has not succeeded.
   const bool saved = app->shutdown();
   const bool dumped = options.dumpState.empty() || writeStateDump(rt, options.dumpState, options.dumpObjects);
-  if (!dumped)
-    std::cerr << "stuntline: the state dump could not be written to \"" << options.dumpState << "\"\n";
+  if (!dumped) std::cerr << "stuntline: the state dump could not be written to \"" << options.dumpState << "\"\n";
   if (!saved) std::cerr << "stuntline: this run's changes were not saved: " << app->store().notSavingReason() << "\n";
   if (script && script->failures() > 0) {
     std::cerr << "stuntline: " << script->failures() << " script step(s) failed\n";

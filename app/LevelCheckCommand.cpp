@@ -22,7 +22,8 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
   if (o.setup == "mid") cars.push_back({midCar(), false});
   if (o.setup == "best" || o.setup == "both") cars.push_back({bestCar(), true});
   if (cars.empty()) {
-    std::cerr << "stuntline --check-levels: --check-setup expects first, mid, best or both, got \"" << o.setup << "\"\n";
+    std::cerr << "stuntline --check-levels: --check-setup expects first, mid, best or both, got \"" << o.setup
+              << "\"\n";
     return 2;
   }
   std::vector<std::string> files;
@@ -44,15 +45,18 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
       }
       bool ok = withinBand(r, best);
       outside += !ok;
-      out << car.label << " " << describe(r) << (ok ? "" : " OUTSIDE BAND (designed for " + std::to_string(best ? r.band.bestCarStars : r.band.firstCarStars) + "+ stars, no falls)") << "\n";
+      out << car.label << " " << describe(r)
+          << (ok ? ""
+                 : " OUTSIDE BAND (designed for " + std::to_string(best ? r.band.bestCarStars : r.band.firstCarStars) +
+                       "+ stars, no falls)")
+          << "\n";
     }
   }
-  out << "checked " << files.size() << " level file(s): " << refused << " refused, " << outside << " outside their band\n";
+  out << "checked " << files.size() << " level file(s): " << refused << " refused, " << outside
+      << " outside their band\n";
   out.flush();
   return refused ? 2 : outside ? 1 : 0;
 }
-
-
 
 int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, double after, int width, int height) {
   using namespace game::track;

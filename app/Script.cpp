@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -22,8 +22,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
-#include "engine/ui/TextEditing.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/TextEditing.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "game/services/ZephManager.h"
@@ -36,24 +36,32 @@ struct Form {
   std::size_t args;
 };
 // expect-key KEY VALUE compares the stored value as text, whatever its type.
-constexpr Form kForms[] = {
-    {"press", 1},       {"hold", 1},          {"release", 1},     {"slider", 2},         {"key", 2},
-    {"set-key", 2},     {"timescale", 1},     {"touch-down", 2},  {"touch-move", 2},     {"touch-up", 0},
-    {"drag", 4},        {"tilt", 1},          {"expect-scene", 1}, {"expect-key", 2},    {"expect-active", 1},
-    {"expect-inactive", 1}, {"expect-text", 2}, {"expect-near", 5}, {"expect-yaw", 3}, {"type", 2},
-    {"post-score", 1},  {"unlock-achievement", 1}};
+constexpr Form kForms[] = {{"press", 1},         {"hold", 1},
+                           {"release", 1},       {"slider", 2},
+                           {"key", 2},           {"set-key", 2},
+                           {"timescale", 1},     {"touch-down", 2},
+                           {"touch-move", 2},    {"touch-up", 0},
+                           {"drag", 4},          {"tilt", 1},
+                           {"expect-scene", 1},  {"expect-key", 2},
+                           {"expect-active", 1}, {"expect-inactive", 1},
+                           {"expect-text", 2},   {"expect-near", 5},
+                           {"expect-yaw", 3},    {"type", 2},
+                           {"post-score", 1},    {"unlock-achievement", 1}};
 
 // The game-services operations a script may call, for runs that have no level to finish.
 using Unlock = void (game::ZephManager::*)();
-constexpr Unlock kUnlocks[] = {
-    &game::ZephManager::UnlockAchievment01, &game::ZephManager::UnlockAchievment02, &game::ZephManager::UnlockAchievment03,
-    &game::ZephManager::UnlockAchievment04, &game::ZephManager::UnlockAchievment05, &game::ZephManager::UnlockAchievment06,
-    &game::ZephManager::UnlockAchievment07, &game::ZephManager::UnlockAchievment08, &game::ZephManager::UnlockAchievment09,
-    &game::ZephManager::UnlockAchievment10, &game::ZephManager::UnlockAchievment11, &game::ZephManager::UnlockAchievment12,
-    &game::ZephManager::UnlockAchievment13, &game::ZephManager::UnlockAchievment14, &game::ZephManager::UnlockAchievment15,
-    &game::ZephManager::UnlockAchievment16, &game::ZephManager::UnlockAchievment17, &game::ZephManager::UnlockAchievment18,
-    &game::ZephManager::UnlockAchievment19, &game::ZephManager::UnlockAchievment20, &game::ZephManager::UnlockAchievment21,
-    &game::ZephManager::UnlockAchievment22, &game::ZephManager::UnlockAchievment23};
+constexpr Unlock kUnlocks[] = {&game::ZephManager::UnlockAchievment01, &game::ZephManager::UnlockAchievment02,
+                               &game::ZephManager::UnlockAchievment03, &game::ZephManager::UnlockAchievment04,
+                               &game::ZephManager::UnlockAchievment05, &game::ZephManager::UnlockAchievment06,
+                               &game::ZephManager::UnlockAchievment07, &game::ZephManager::UnlockAchievment08,
+                               &game::ZephManager::UnlockAchievment09, &game::ZephManager::UnlockAchievment10,
+                               &game::ZephManager::UnlockAchievment11, &game::ZephManager::UnlockAchievment12,
+                               &game::ZephManager::UnlockAchievment13, &game::ZephManager::UnlockAchievment14,
+                               &game::ZephManager::UnlockAchievment15, &game::ZephManager::UnlockAchievment16,
+                               &game::ZephManager::UnlockAchievment17, &game::ZephManager::UnlockAchievment18,
+                               &game::ZephManager::UnlockAchievment19, &game::ZephManager::UnlockAchievment20,
+                               &game::ZephManager::UnlockAchievment21, &game::ZephManager::UnlockAchievment22,
+                               &game::ZephManager::UnlockAchievment23};
 static_assert(std::size(kUnlocks) == 23);
 
 // The whole text must be a finite number.
@@ -155,10 +163,7 @@ std::string readScriptFile(const std::string& file) {
 }
 }  // namespace
 
-
-Script Script::load(const std::string& file, glm::vec2 window) {
-  return parse(readScriptFile(file), file, window);
-}
+Script Script::load(const std::string& file, glm::vec2 window) { return parse(readScriptFile(file), file, window); }
 
 bool Script::loadOption(const std::string& file, std::optional<Script>& out, glm::vec2 window) {
   if (file.empty()) return true;
@@ -219,8 +224,7 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
       } else {
         rs >> a;
       }
-      if (a.empty())
-        throw bad("\"" + st.action + "\" needs " + std::to_string(form->args) + " argument(s)");
+      if (a.empty()) throw bad("\"" + st.action + "\" needs " + std::to_string(form->args) + " argument(s)");
       st.args.push_back(a);
     }
     if (form->args == 0) {
@@ -445,7 +449,8 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     return true;
   }
   if (s.action == "expect-scene") {
-    if (rt.activeSceneName() != a0) return fail("expected scene \"" + a0 + "\", it is \"" + rt.activeSceneName() + "\"");
+    if (rt.activeSceneName() != a0)
+      return fail("expected scene \"" + a0 + "\", it is \"" + rt.activeSceneName() + "\"");
     return true;
   }
   if (s.action == "expect-key") {

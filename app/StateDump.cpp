@@ -14,8 +14,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
-#include "game/race/GamePlayController.h"
 #include "game/flow/LoadingScript.h"
+#include "game/race/GamePlayController.h"
 
 namespace app {
 

@@ -72,7 +72,9 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
   // The cap follows the display (and the display the window is on) unless the player set one.
   engine::FramePacer pacer;
   int refresh = window.refreshRate();
-  auto displayRate = [](int hz) { return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz; };
+  auto displayRate = [](int hz) {
+    return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz;
+  };
   pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
   pacer.setVsync(window.vsync() && options.fpsCap <= 0);
   // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
@@ -90,7 +92,8 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
     auto begun = std::chrono::steady_clock::now();
     rt.tick();
     if (presented)
-      renderer.reportFrameWork(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
+      renderer.reportFrameWork(
+          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
     if (options.fpsCap <= 0) {
       if (int now = window.refreshRate(); now != refresh) {
         refresh = now;

@@ -34,8 +34,7 @@ bool parseSize(const std::string& size, int& width, int& height) {
   const size_t x = size.find_first_of("xX");
   if (x == std::string::npos) return false;
   const auto number = [](std::string_view text, int& out) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
-      return false;
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && out >= 16 && out <= 8192;
   };
@@ -49,8 +48,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
     if (isSingleDashLongOption(argv[i])) {
-      std::cerr << "stuntline: \"" << argv[i] << "\" is not an option; long options take two dashes (-"
-                << argv[i] << ")\n";
+      std::cerr << "stuntline: \"" << argv[i] << "\" is not an option; long options take two dashes (-" << argv[i]
+                << ")\n";
       return 2;
     }
   }
@@ -77,23 +76,28 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)")
       ->check(nonEmpty);
   cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)")->check(nonEmpty);
-  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")->check(finite)->check(CLI::Range(0.0005, 0.5));
+  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")
+      ->check(finite)
+      ->check(CLI::Range(0.0005, 0.5));
   cli.add_option("--seconds", o.seconds, "headless: how long to run (default: the script's length, or 10)")
-      ->check(finite)->check(CLI::Range(0.0, kMaxRunSeconds));
+      ->check(finite)
+      ->check(CLI::Range(0.0, kMaxRunSeconds));
   cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)")
       ->check(nonEmpty);
   cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line")->check(nonEmpty);
   cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time")
       ->check(nonEmpty);
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")
-      ->check(finite)->check(CLI::Range(0.0, kMaxRunSeconds));
+      ->check(finite)
+      ->check(CLI::Range(0.0, kMaxRunSeconds));
   cli.add_option("--size", size, "screenshot or window: WIDTHxHEIGHT (default 1280x720)")->check(nonEmpty);
   cli.add_option("--ads", o.ads,
                  "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
                  "or off (no ads)")
       ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
   std::string dumpObjects;
-  cli.add_option("--dump-objects", dumpObjects, "with --dump-state: NAME,... objects whose world position and yaw are added");
+  cli.add_option("--dump-objects", dumpObjects,
+                 "with --dump-state: NAME,... objects whose world position and yaw are added");
   cli.add_option("--services", o.services,
                  "game services: online (signs in), offline (sign-in fails), reject (reports refused) or none "
                  "(default: online in the window, none headless)")
@@ -153,8 +157,8 @@ int main(int argc, char** argv) {
     uses = {"--screenshot", "--headless", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
   } else if (o.headless) {
     mode = "--headless";
-    uses = {"--headless", "--scene", "--data-dir", "--assets", "--step", "--seconds", "--dump-state", "--script",
-            "--dump-objects"};
+    uses = {"--headless", "--scene",      "--data-dir", "--assets",      "--step",
+            "--seconds",  "--dump-state", "--script",   "--dump-objects"};
   }
   // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
   uses.insert({"--ads", "--services", "--autopilot"});
@@ -183,7 +187,8 @@ int main(int argc, char** argv) {
   if (checkLevels->count() > 0 && !o.screenshot.empty())
     return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
   if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
-  if (driveTest && !o.screenshot.empty()) return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
+  if (driveTest && !o.screenshot.empty())
+    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
   if (driveTest) return app::runDriveTest(drive);
   if (!o.screenshot.empty()) return app::runScreenshot(o);
   if (o.headless) return app::runHeadless(o);

@@ -60,7 +60,8 @@ void buildUi(Runtime& rt) {
   const char* sprites[] = {"rounded", "star", "coin", "lock", "gear", "pill", "trophy", "play"};
   for (int i = 0; i < 200; ++i) {
     GameObject& o = rt.createObject("W", &canvas.transform());
-    o.addComponent<RectTransform>().at({0, 0}, {40.0f + float(i % 20) * 62.0f, 40.0f + float(i / 20) * 68.0f}, {56, 56});
+    o.addComponent<RectTransform>().at({0, 0}, {40.0f + float(i % 20) * 62.0f, 40.0f + float(i / 20) * 68.0f},
+                                       {56, 56});
     if (i % 4 == 3) {
       auto& t = o.addComponent<Text>();
       t.text = "Lv " + std::to_string(i);

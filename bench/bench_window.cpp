@@ -192,7 +192,8 @@ Figures referenceScene(bool printPasses = false) {
   canvas.addComponent<Canvas>();
   for (int i = 0; i < 60; ++i) {
     GameObject& o = rt.createObject("W", &canvas.transform());
-    o.addComponent<RectTransform>().at({0, 0}, {60.0f + float(i % 15) * 80.0f, 60.0f + float(i / 15) * 80.0f}, {64, 64});
+    o.addComponent<RectTransform>().at({0, 0}, {60.0f + float(i % 15) * 80.0f, 60.0f + float(i / 15) * 80.0f},
+                                       {64, 64});
     if (i % 3 == 0) {
       auto& t = o.addComponent<Text>();
       t.text = "Ref " + std::to_string(i);
@@ -226,9 +227,11 @@ void passes(Runtime& rt, GlRenderer& renderer) {
     shadowFrames += s.shadowDrawn ? 1 : 0;
   }
   renderer.profilePasses = false;
-  std::printf("%26s shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d draws, %ld tris\n",
-              "passes:", sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
-              renderer.stats().drawCalls, renderer.stats().triangles);
+  std::printf(
+      "%26s shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d draws, %ld "
+      "tris\n",
+      "passes:", sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
+      renderer.stats().drawCalls, renderer.stats().triangles);
 }
 
 bool pressIfActive(Runtime& rt, const char* name) {
@@ -329,8 +332,10 @@ void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, co
   else
     std::snprintf(name, sizeof name, "driven level preset %d", preset);
   row(name, m.finish(), &limits);
-  if (budgetMs > 0) std::printf("%26s 3D pass at %.0f%% of the window on average\n", "", 100 * scaleSum / 360);
-  else passes(rt, renderer);
+  if (budgetMs > 0)
+    std::printf("%26s 3D pass at %.0f%% of the window on average\n", "", 100 * scaleSum / 360);
+  else
+    passes(rt, renderer);
   rt.removeSubsystem(&renderer);
 }
 
@@ -380,12 +385,11 @@ void startup(const char* self) {
   }
   if (ms.empty()) return;
   // The first run may bake the glyph cache; the median is a warm start.
-  std::printf("first frame (\"%s\"): first run %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(),
-              [&] {
-                std::vector<double> s = ms;
-                std::sort(s.begin(), s.end());
-                return s[s.size() / 2];
-              }());
+  std::printf("first frame (\"%s\"): first run %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(), [&] {
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }());
 }
 
 }  // namespace

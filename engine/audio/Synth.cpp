@@ -6,7 +6,6 @@
 
 namespace engine::synth {
 
-
 int samplesFor(double seconds) { return int(std::lround(seconds * kRate)); }
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 std::uint32_t phaseStep(double hz) { return std::uint32_t(std::llround(hz / kRate * kTurn)); }

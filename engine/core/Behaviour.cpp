@@ -11,7 +11,9 @@ void Behaviour::setEnabled(bool on) {
   refreshLive();
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy() && !gameObject().destroyed(); }
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject().activeInHierarchy() && !gameObject().destroyed();
+}
 
 void Behaviour::refreshLive() {
   if (!awoken_) return;

@@ -52,7 +52,7 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool live_ = false;  // onEnable called and not yet matched by onDisable
+  bool live_ = false;    // onEnable called and not yet matched by onDisable
   bool queued_ = false;  // waiting for the next awake flush
   bool dead_ = false;    // destroyed; dropped from the Runtime's lists at the next compaction
 };

@@ -25,7 +25,6 @@ class Component {
   // renderers use it to join the render registry without a per-frame scan.
   virtual void attached() {}
 
-
  private:
   friend class GameObject;
   GameObject* owner_ = nullptr;

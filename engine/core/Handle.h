@@ -19,7 +19,10 @@ class Handle {
   explicit operator bool() const { return alive(); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  void reset() { ptr_ = nullptr; life_.reset(); }
+  void reset() {
+    ptr_ = nullptr;
+    life_.reset();
+  }
   bool operator==(const Handle& o) const { return get() == o.get(); }
 
   T* ptrUnchecked() const { return ptr_; }

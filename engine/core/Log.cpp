@@ -26,8 +26,7 @@ void logLine(LogLevel level, std::string_view message) {
   std::lock_guard lock(gMutex);
   if (level < gLevel && level != LogLevel::Error) return;
   if (gSink) gSink(level, message);
-  if (!gSink || gEcho)
-    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
+  if (!gSink || gEcho) std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
 }
 
 void setLogSink(LogSink sink) {

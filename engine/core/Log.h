@@ -30,9 +30,21 @@ std::string concat(A&&... a) {
 }
 }  // namespace detail
 
-template <class... A> void logDebug(A&&... a) { logLine(LogLevel::Debug, detail::concat(std::forward<A>(a)...)); }
-template <class... A> void logInfo(A&&... a) { logLine(LogLevel::Info, detail::concat(std::forward<A>(a)...)); }
-template <class... A> void logWarn(A&&... a) { logLine(LogLevel::Warn, detail::concat(std::forward<A>(a)...)); }
-template <class... A> void logError(A&&... a) { logLine(LogLevel::Error, detail::concat(std::forward<A>(a)...)); }
+template <class... A>
+void logDebug(A&&... a) {
+  logLine(LogLevel::Debug, detail::concat(std::forward<A>(a)...));
+}
+template <class... A>
+void logInfo(A&&... a) {
+  logLine(LogLevel::Info, detail::concat(std::forward<A>(a)...));
+}
+template <class... A>
+void logWarn(A&&... a) {
+  logLine(LogLevel::Warn, detail::concat(std::forward<A>(a)...));
+}
+template <class... A>
+void logError(A&&... a) {
+  logLine(LogLevel::Error, detail::concat(std::forward<A>(a)...));
+}
 
 }  // namespace engine

@@ -209,8 +209,8 @@ void Runtime::runStarts() {
 // ---- delayed calls -------------------------------------------------------------
 
 void Runtime::invoke(Behaviour& owner, std::string name, double seconds, std::function<void()> fn) {
-  invocations_.push_back({handleTo(&owner), &owner, std::move(name), time_.time + std::max(0.0, seconds),
-                          invokeOrder_++, std::move(fn)});
+  invocations_.push_back(
+      {handleTo(&owner), &owner, std::move(name), time_.time + std::max(0.0, seconds), invokeOrder_++, std::move(fn)});
 }
 
 void Runtime::cancelInvoke(const Behaviour& owner, std::string_view name) {
@@ -238,7 +238,8 @@ void Runtime::runInvokes() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(),
+            [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (auto& inv : due) {
     // A call cancelled or dropped by an earlier call of the same frame does not run.
     if (inv.owner.alive() && !inv.owner->dead_ && !inv.owner->gameObject().destroyed()) inv.fn();

@@ -19,8 +19,8 @@ struct SequenceState {
   Runtime* runtime = nullptr;
   std::coroutine_handle<> current;  // innermost suspended frame
   WaitKind wait = WaitKind::None;
-  double until = 0.0;               // game or real time, by kind
-  unsigned long long frame = 0;     // frame on which a NextFrame wait was set
+  double until = 0.0;            // game or real time, by kind
+  unsigned long long frame = 0;  // frame on which a NextFrame wait was set
   std::function<bool()> predicate;
   bool done = false;
 };

@@ -31,17 +31,13 @@ glm::mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale);
 }
 
-glm::mat4 Transform::worldMatrix() const {
-  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
-}
+glm::mat4 Transform::worldMatrix() const { return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix(); }
 
 glm::vec3 Transform::position() const {
   return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
-glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
 
 void Transform::setPosition(const glm::vec3& world) {
   hasDrawPose_ = false;

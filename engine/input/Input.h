@@ -22,7 +22,7 @@ struct Touch {
 class Input {
  public:
   std::vector<Touch> touches;
-  float mouseAxisX = 0.0f;  // horizontal mouse movement of this frame, in axis units
+  float mouseAxisX = 0.0f;                    // horizontal mouse movement of this frame, in axis units
   glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt; desktop emulates it
   bool hasAccelerometer = false;
   float gamepadSteer = 0.0f, gamepadThrottle = 0.0f, gamepadBrake = 0.0f;
@@ -46,7 +46,8 @@ class Input {
       t.deltaPosition = {0, 0};
       if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
     }
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   }
 
  private:

@@ -65,8 +65,7 @@ void PhysicsWorld::Impl::placeTrigger(TriggerRec& t) {
 // Overlap by the narrow phase the world already ran this step: the ghost
 // lists candidate bodies, the world's manifold for that pair says if they touch.
 bool PhysicsWorld::Impl::touching(btCollisionObject* ghost, btCollisionObject* other) {
-  btBroadphasePair* pair =
-      world.getPairCache()->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
+  btBroadphasePair* pair = world.getPairCache()->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
   if (!pair || !pair->m_algorithm) return false;
   btManifoldArray manifolds;
   pair->m_algorithm->getAllContactManifolds(manifolds);

@@ -3,9 +3,9 @@
 // world and the solid-only ray test that raycasts and wheels use. Only
 // engine/physics includes it; it is not part of the engine's interface.
 #pragma once
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <functional>

@@ -30,10 +30,10 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 std::size_t bidiControlAt(const std::string& s, std::size_t at) {
   const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
   const unsigned a = byte(at), b = byte(at + 1), c = byte(at + 2);
-  if (a == 0xd8 && b == 0x9c) return 2;                                    // U+061C
+  if (a == 0xd8 && b == 0x9c) return 2;  // U+061C
   if (a != 0xe2) return 0;
   if (b == 0x80 && (c == 0x8e || c == 0x8f || (c >= 0xaa && c <= 0xae))) return 3;  // U+200E/F, U+202A-E
-  if (b == 0x81 && c >= 0xa6 && c <= 0xa9) return 3;                       // U+2066-9
+  if (b == 0x81 && c >= 0xa6 && c <= 0xa9) return 3;                                // U+2066-9
   return 0;
 }
 
@@ -138,8 +138,7 @@ bool DesktopPlatform::openUrl(const std::string& url) {
   try {
     std::thread([pid] {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
   } catch (const std::system_error&) {
     // Without a thread the finished opener stays a zombie until we exit: harmless.

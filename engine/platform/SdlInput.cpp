@@ -26,7 +26,9 @@ class SdlClipboard : public Clipboard {
   }
   void setText(std::string s) override { SDL_SetClipboardText(s.c_str()); }
 };
-float axis(SDL_GameController* c, SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f; }
+float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
+  return float(SDL_GameControllerGetAxis(c, a)) / 32767.0f;
+}
 }  // namespace
 
 SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(UiRouter::of(rt)) {
@@ -140,15 +142,18 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       } else if (t) {
         t->deltaPosition += p - t->position;
         t->position = p;
-        if (e.type == SDL_FINGERUP) t->phase = TouchPhase::Ended;
-        else if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+        if (e.type == SDL_FINGERUP)
+          t->phase = TouchPhase::Ended;
+        else if (t->phase != TouchPhase::Began)
+          t->phase = TouchPhase::Moved;
       }
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
       if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) {
         pads_.push_back(c);
-        if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+        if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL))
+          SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
         logInfo("input: gamepad \"", SDL_GameControllerName(c), "\" connected");
       }
       break;

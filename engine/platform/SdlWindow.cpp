@@ -88,11 +88,8 @@ int SdlWindow::watch(void* self, SDL_Event* e) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        w->pictureLost_ = true;
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED: w->pictureLost_ = true; break;
+      default: break;
     }
   }
   return 1;

@@ -18,7 +18,8 @@ void EffectsPass::quad(std::vector<UiVertex>& out, glm::vec3 c, glm::vec3 right,
   for (int k = 0; k < 4; ++k) b[k] = std::uint8_t(std::clamp(col[k], 0.0f, 1.0f) * 255.0f + 0.5f);
   glm::vec3 p[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
   glm::vec2 t[4] = {{u0.x, u1.y}, {u1.x, u1.y}, {u1.x, u0.y}, {u0.x, u0.y}};
-  for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(UiVertex{p[k], t[k], {b[0], b[1], b[2], b[3]}, glm::vec4(mode, 0, 0, 0)});
+  for (int k : {0, 1, 2, 0, 2, 3})
+    out.push_back(UiVertex{p[k], t[k], {b[0], b[1], b[2], b[3]}, glm::vec4(mode, 0, 0, 0)});
 }
 
 void EffectsPass::draw(const RenderWorld& world, const UiPainter& painter, UiPass& ui, const glm::mat4& viewProj,

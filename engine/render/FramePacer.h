@@ -16,8 +16,8 @@ class FramePacer {
   static constexpr double kHiddenHz = 20.0;  // a hidden or minimised window still ticks, slowly
 
   struct Clock {
-    std::function<double()> now;             // seconds, monotonic in practice
-    std::function<void(double)> sleepFor;    // seconds, > 0
+    std::function<double()> now;           // seconds, monotonic in practice
+    std::function<void(double)> sleepFor;  // seconds, > 0
   };
   static Clock realClock();
 

@@ -9,8 +9,8 @@ namespace {
 
 GLuint compile(const std::string& name, GLenum type, const char* body) {
   bool es = !epoxy_is_desktop_gl();
-  std::string src = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
-                       : "#version 330 core\n";
+  std::string src =
+      es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
   src += body;
   GLuint s = glCreateShader(type);
   const char* p = src.c_str();

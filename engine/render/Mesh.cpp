@@ -29,9 +29,7 @@ std::uint32_t Mesh::addVertex(const glm::vec3& p, const glm::vec3& n, const glm:
   return std::uint32_t(positions.size() - 1);
 }
 
-void Mesh::addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  indices.insert(indices.end(), {a, b, c});
-}
+void Mesh::addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
 
 void Mesh::addQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
   indices.insert(indices.end(), {a, b, c, a, c, d});

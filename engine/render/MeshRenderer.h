@@ -13,7 +13,8 @@ namespace engine {
 class MeshRenderer : public RenderComponent {
  public:
   MeshRenderer() : RenderComponent(RenderKind::Mesh) {}
-  MeshRenderer(MeshRef m, Material mat) : RenderComponent(RenderKind::Mesh), mesh(std::move(m)), materials{std::move(mat)} {}
+  MeshRenderer(MeshRef m, Material mat)
+      : RenderComponent(RenderKind::Mesh), mesh(std::move(m)), materials{std::move(mat)} {}
   MeshRef mesh;
   std::vector<Material> materials{Material{}};
   bool enabled = true;

@@ -11,8 +11,10 @@ namespace {
 // Keeps every face front-facing toward `normal`, whatever order the corners came in.
 void quadFacing(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, glm::vec3 normal) {
   glm::vec3 n = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-  if (glm::dot(n, normal) >= 0) m.addQuad(a, b, c, d);
-  else m.addQuad(a, d, c, b);
+  if (glm::dot(n, normal) >= 0)
+    m.addQuad(a, b, c, d);
+  else
+    m.addQuad(a, d, c, b);
 }
 
 void face(Mesh& m, glm::vec3 center, glm::vec3 u, glm::vec3 v, glm::vec3 normal) {
@@ -160,8 +162,10 @@ MeshRef makeCylinder(float radius, float height, int segments) {
     for (int i = 0; i < segments; ++i) {
       std::uint32_t p = first + i, q = first + i + 1;
       glm::vec3 nn = glm::cross(m->positions[p] - m->positions[center], m->positions[q] - m->positions[center]);
-      if (glm::dot(nn, n) >= 0) m->addTriangle(center, p, q);
-      else m->addTriangle(center, q, p);
+      if (glm::dot(nn, n) >= 0)
+        m->addTriangle(center, p, q);
+      else
+        m->addTriangle(center, q, p);
     }
   }
   return m;
@@ -187,7 +191,8 @@ MeshRef makeLoop(float radius, float width, float sideShift, int segments, float
   auto frameAt = [=](float t) {
     float a = 2 * glm::pi<float>() * t;
     glm::vec3 pos{sideShift * t, radius * (1 - std::cos(a)), radius * std::sin(a)};
-    glm::vec3 tangent = glm::normalize(glm::vec3(sideShift / (2 * glm::pi<float>()), radius * std::sin(a), radius * std::cos(a)));
+    glm::vec3 tangent =
+        glm::normalize(glm::vec3(sideShift / (2 * glm::pi<float>()), radius * std::sin(a), radius * std::cos(a)));
     glm::vec3 inward = glm::normalize(glm::vec3(0, radius, 0) - glm::vec3(0, pos.y, pos.z));
     glm::vec3 side = glm::normalize(glm::cross(inward, tangent));
     glm::vec3 up = glm::normalize(glm::cross(tangent, side));

@@ -22,8 +22,8 @@ struct RoadStripShape {
   float curveDegrees = 0.0f;      // heading change over the length, positive turns toward +x
   float bankStartDegrees = 0.0f;  // roll at the start, positive lifts the -x edge (banks a +x turn)
   float bankEndDegrees = 0.0f;
-  float rise = 0.0f;              // height gained over the length
-  float thickness = 0.4f;         // 0: top surface only
+  float rise = 0.0f;       // height gained over the length
+  float thickness = 0.4f;  // 0: top surface only
   int segments = 16;
 };
 

@@ -19,7 +19,7 @@ class ParticleEffect : public RenderComponent {
   float emitRate = 60.0f;  // per second at full density
   float lifetime = 0.35f;
   float speed = 6.0f;
-  float spread = 0.25f;    // sideways speed as a share of speed
+  float spread = 0.25f;  // sideways speed as a share of speed
   float startSize = 0.35f;
   float endSize = 0.05f;
   glm::vec4 startColor{1.0f, 0.85f, 0.4f, 0.9f};

@@ -19,7 +19,9 @@ float hash(int x, int y, int seed) {
 float noise(float x, float y, int period, int seed) {
   int xi = int(std::floor(x)), yi = int(std::floor(y));
   float fx = x - float(xi), fy = y - float(yi);
-  auto at = [&](int a, int b) { return hash(((a % period) + period) % period, ((b % period) + period) % period, seed); };
+  auto at = [&](int a, int b) {
+    return hash(((a % period) + period) % period, ((b % period) + period) % period, seed);
+  };
   float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   float top = at(xi, yi) + (at(xi + 1, yi) - at(xi, yi)) * sx;
   float bottom = at(xi, yi + 1) + (at(xi + 1, yi + 1) - at(xi, yi + 1)) * sx;
@@ -77,8 +79,12 @@ bool makeProceduralTexture(const std::string& name, TextureImage& out) {
     // Kerb stripes: two bands per tile across v.
     paint(out, [](float, float v, float rgb[3]) {
       bool red = std::fmod(v * 2.0f, 1.0f) < 0.5f;
-      if (red) { rgb[0] = 0.9f; rgb[1] = 0.12f; rgb[2] = 0.1f; }
-      else grey(rgb, 0.96f);
+      if (red) {
+        rgb[0] = 0.9f;
+        rgb[1] = 0.12f;
+        rgb[2] = 0.1f;
+      } else
+        grey(rgb, 0.96f);
     });
   } else if (name == "arrows") {
     // Chevrons pointing toward +v, for boost pads and direction signs.
@@ -86,8 +92,12 @@ bool makeProceduralTexture(const std::string& name, TextureImage& out) {
       float x = std::abs(u - 0.5f) * 2.0f;
       float phase = std::fmod(v * 2.0f + x * 0.6f, 1.0f);
       bool on = phase > 0.15f && phase < 0.5f && x < 0.85f;
-      if (on) { rgb[0] = 1.0f; rgb[1] = 0.85f; rgb[2] = 0.1f; }
-      else grey(rgb, 0.15f);
+      if (on) {
+        rgb[0] = 1.0f;
+        rgb[1] = 0.85f;
+        rgb[2] = 0.1f;
+      } else
+        grey(rgb, 0.15f);
     });
   } else if (name == "grid") {
     paint(out, [](float u, float v, float rgb[3]) {

@@ -8,8 +8,8 @@ struct QualityPreset {
   float resolutionScale;  // 3D only; the UI always draws at full resolution
   int shadowMapSize;      // 0: no shadows
   bool softShadows;
-  int msaaSamples;        // 0: off
-  float effectDensity;    // particle emission share
+  int msaaSamples;      // 0: off
+  float effectDensity;  // particle emission share
 };
 
 inline QualityPreset qualityPreset(int level) {

@@ -18,8 +18,10 @@ void RenderComponent::attached() {
 
 void RenderComponent::activeChanged(bool on) {
   if (!world_) return;
-  if (on) world_->join(*this);
-  else world_->leave(*this);
+  if (on)
+    world_->join(*this);
+  else
+    world_->leave(*this);
 }
 
 RenderWorld::~RenderWorld() {

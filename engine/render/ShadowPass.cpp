@@ -60,7 +60,8 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, const glm::
     if (!r->enabled || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
     GpuMesh& g = gpu.mesh(r->mesh);
     glm::mat4 model = r->transform().drawMatrix();
-    if (!rendermath::sphereVisible(planes, glm::vec3(model * glm::vec4(g.center, 1)), g.radius * rendermath::maxScale(model)))
+    if (!rendermath::sphereVisible(planes, glm::vec3(model * glm::vec4(g.center, 1)),
+                                   g.radius * rendermath::maxScale(model)))
       continue;
     Caster k{&g, model, std::uint32_t(r->mesh->indices.size())};
     key.add(&k.gpu, sizeof k.gpu);

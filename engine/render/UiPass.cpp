@@ -70,7 +70,8 @@ void UiPass::drawBatches(const std::vector<UiVertex>& verts, const std::vector<U
     if (!b.count) continue;
     if (b.scissor) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h)));
+      glScissor(int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)),
+                int(std::ceil(b.clip.h)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -89,8 +90,10 @@ void UiPass::drawWorld(const std::vector<UiVertex>& verts, const glm::mat4& view
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
-  if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (additive)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
   ++stats.drawCalls;
   stats.triangles += long(verts.size() / 3);

@@ -52,8 +52,7 @@ std::optional<int64_t> decimalText(std::string text) {
   if (at == std::string::npos) return std::nullopt;
   text.erase(0, at);
   size_t digits = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (digits == text.size() || text.size() > 12 ||
-      text.find_first_not_of("0123456789", digits) != std::string::npos)
+  if (digits == text.size() || text.size() > 12 || text.find_first_not_of("0123456789", digits) != std::string::npos)
     return std::nullopt;
   return std::stoll(text);
 }
@@ -97,13 +96,10 @@ std::optional<PrefValue> rowValue(sqlite3_stmt* s, std::string& why, bool& repai
       why = "float without its 32-bit pattern";
       return std::nullopt;
     case kCodeString:
-      if (sqlite3_column_type(s, 4) == SQLITE_TEXT)
-        return PrefValue{PrefType::String, 0, 0, columnText(s, 4)};
+      if (sqlite3_column_type(s, 4) == SQLITE_TEXT) return PrefValue{PrefType::String, 0, 0, columnText(s, 4)};
       why = "string without text";
       return std::nullopt;
-    default:
-      why = "unknown type code " + columnText(s, 1);
-      return std::nullopt;
+    default: why = "unknown type code " + columnText(s, 1); return std::nullopt;
   }
 }
 
@@ -202,8 +198,7 @@ Check readExisting(const fs::path& path, Rows& out, bool immutable) {
   if (has("meta")) {
     const std::string found = describeTable(db.get(), "PRAGMA table_info(meta)", rc);
     if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-    if (found != kMetaColumns)
-      return damaged("table meta has (" + found + "), expected (" + kMetaColumns + ")");
+    if (found != kMetaColumns) return damaged("table meta has (" + found + "), expected (" + kMetaColumns + ")");
     std::optional<int64_t> version;
     rc = forEachRow(db.get(), "SELECT value FROM meta WHERE name = 'schema_version'", [&](sqlite3_stmt* s) {
       if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) version = sqlite3_column_int64(s, 0);
@@ -212,8 +207,8 @@ Check readExisting(const fs::path& path, Rows& out, bool immutable) {
     if (version && *version > kSchemaVersion) {
       // A newer build may have changed the layout: read what still reads the old way.
       check.fault = Fault::Newer;
-      check.reason = "schema version " + std::to_string(*version) + ", this build knows " +
-                     std::to_string(kSchemaVersion);
+      check.reason =
+          "schema version " + std::to_string(*version) + ", this build knows " + std::to_string(kSchemaVersion);
       if (readRows(db.get(), out, check) != SQLITE_OK) {
         out.clear();
         check.reason += std::string("; its keys could not be read: ") + sqlite3_errmsg(db.get());
@@ -231,8 +226,7 @@ Check readExisting(const fs::path& path, Rows& out, bool immutable) {
     return damaged(std::string("table prefs has (") + found + "), expected (" + kPrefsColumns + ")");
 
   std::string integrity;
-  rc = forEachRow(db.get(), "PRAGMA integrity_check(1)",
-                  [&](sqlite3_stmt* s) { integrity = columnText(s, 0); });
+  rc = forEachRow(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { integrity = columnText(s, 0); });
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
   // SQLite reports over several lines; the log keeps one line per event.
   std::replace(integrity.begin(), integrity.end(), '\n', ' ');

@@ -48,8 +48,7 @@ std::string shown(std::string_view text) {
 
 // Opens the file for writing, makes sure our tables exist and proves with a real write that the
 // directory takes writes, so a read-only place is found now and not at the first commit.
-std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
-                         const std::vector<int64_t>& dropRows) {
+std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs, const std::vector<int64_t>& dropRows) {
   int rc = sqlite3_open_v2(path.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
   sqlite3_extended_result_codes(out, 1);
@@ -72,8 +71,12 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
   // frames late and commit() could no longer say truthfully whether the writes landed.
   std::string setup = std::string("PRAGMA synchronous = NORMAL;") +
                       "BEGIN IMMEDIATE;"
-                      "CREATE TABLE IF NOT EXISTS prefs(" + kPrefsColumns + ");"
-                      "CREATE TABLE IF NOT EXISTS meta(" + kMetaColumns + ");"
+                      "CREATE TABLE IF NOT EXISTS prefs(" +
+                      kPrefsColumns +
+                      ");"
+                      "CREATE TABLE IF NOT EXISTS meta(" +
+                      kMetaColumns +
+                      ");"
                       "INSERT OR REPLACE INTO meta(name, value) VALUES('schema_version', " +
                       std::to_string(kSchemaVersion) + ");";
   char* err = nullptr;
@@ -98,9 +101,7 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
   return {};
 }
 
-
 }  // namespace
-
 
 PrefStore::PrefStore() = default;
 
@@ -114,10 +115,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    store->notSaving_ = path.string() + ": cannot create its folder: " +
-                        (ec ? ec.message() : std::string("not a directory"));
-    logError("prefs: cannot create the preference directory ", dir, ": ",
-             ec ? ec.message() : "not a directory",
+    store->notSaving_ =
+        path.string() + ": cannot create its folder: " + (ec ? ec.message() : std::string("not a directory"));
+    logError("prefs: cannot create the preference directory ", dir, ": ", ec ? ec.message() : "not a directory",
              "; the game starts from first-run values and nothing will be saved this run");
     return store;
   }
@@ -159,8 +159,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
                  ") and could not be moved aside (", error, "); nothing will be saved this run");
         return store;
       }
-      logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ",
-               aside, " and started fresh");
+      logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ", aside,
+               " and started fresh");
       loaded.clear();
       check = {};
     }
@@ -211,8 +211,7 @@ std::string PrefStore::openForWriting(int busyTimeoutMs) {
       return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
     };
     if (prepare("BEGIN IMMEDIATE", begin_) &&
-        prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)",
-                upsert_) &&
+        prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)", upsert_) &&
         prepare("COMMIT", commitTx_) && prepare("ROLLBACK", rollback_)) {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
       try {
@@ -282,8 +281,8 @@ const PrefValue* PrefStore::readAs(std::string_view key, PrefType wanted) const 
   // Warned once: the same mistaken read usually runs every frame.
   if (warnedKeys_.find(key) == warnedKeys_.end()) {
     warnedKeys_.emplace(key);
-    logWarn("prefs: key '", key, "' is stored as ", typeName(it->second.type), ", read as ",
-            typeName(wanted), "; using the default");
+    logWarn("prefs: key '", key, "' is stored as ", typeName(it->second.type), ", read as ", typeName(wanted),
+            "; using the default");
   }
   return nullptr;
 }
@@ -311,8 +310,7 @@ void PrefStore::write(std::string_view key, PrefValue v) {
     PrefValue& old = it->second;
     const bool same = old.type == v.type &&
                       (v.type == PrefType::Int     ? old.i == v.i
-                       : v.type == PrefType::Float ? std::bit_cast<uint32_t>(old.f) ==
-                                                         std::bit_cast<uint32_t>(v.f)
+                       : v.type == PrefType::Float ? std::bit_cast<uint32_t>(old.f) == std::bit_cast<uint32_t>(v.f)
                                                    : old.s == v.s);
     if (same) return;
     old = std::move(v);
@@ -322,9 +320,7 @@ void PrefStore::write(std::string_view key, PrefValue v) {
 
 void PrefStore::setInt(std::string_view key, int32_t v) { write(key, PrefValue{PrefType::Int, v, 0, {}}); }
 
-void PrefStore::setFloat(std::string_view key, float v) {
-  write(key, PrefValue{PrefType::Float, 0, v, {}});
-}
+void PrefStore::setFloat(std::string_view key, float v) { write(key, PrefValue{PrefType::Float, 0, v, {}}); }
 
 void PrefStore::setString(std::string_view key, std::string_view v) {
   write(key, PrefValue{PrefType::String, 0, 0, std::string(v)});

@@ -116,7 +116,7 @@ class PrefStore : public Committable {
   ValueMap values_;
   KeySet pending_;
   std::vector<int64_t> dropRows_;  // rowids of unreadable rows, removed by the first write
-  bool copyAsideFirst_ = false;        // the file is repaired: keep the original before writing
+  bool copyAsideFirst_ = false;    // the file is repaired: keep the original before writing
   std::string notSaving_;
   std::chrono::milliseconds retryInterval_{1000};
   std::chrono::steady_clock::time_point lastTry_{};

@@ -330,8 +330,8 @@ float bestFitSize(const Font& font, std::string_view utf8, float size, float min
   return std::max(fit, minSize);
 }
 
-TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align,
-                      bool wrap, float minSize) {
+TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align, bool wrap,
+                      float minSize) {
   if (minSize > 0) {
     size = bestFitSize(font, utf8, size, minSize, box.w);
     wrap = wrap && font.measure(utf8, size) > box.w;
@@ -397,7 +397,7 @@ TextLayout layoutText(const Font& font, std::string_view utf8, float size, const
   float k = size / Font::kBakeSize;
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const Line& ln = lines[li];
-    float x = align == TextAlign::Left ? box.x
+    float x = align == TextAlign::Left    ? box.x
               : align == TextAlign::Right ? box.x + box.w - ln.width
                                           : box.x + (box.w - ln.width) * 0.5f;
     out.lineWidths.push_back(ln.width);

@@ -76,7 +76,7 @@ class Font {
 std::vector<std::uint32_t> decodeUtf8(std::string_view s);
 
 struct PlacedGlyph {
-  Rect quad;  // canvas units, y up
+  Rect quad;               // canvas units, y up
   glm::vec2 uvMin, uvMax;  // uvMin is the top-left texel
 };
 
@@ -86,7 +86,7 @@ struct TextLayout {
   std::vector<float> lineLeft;  // x of each line's start, after alignment
   float lineHeight = 0;
   float firstBaseline = 0;
-  float size = 0;  // the em size the text was laid out at (smaller than asked under best fit)
+  float size = 0;                      // the em size the text was laid out at (smaller than asked under best fit)
   std::vector<std::size_t> lineStart;  // byte offset of each line's first character
 };
 

@@ -37,14 +37,16 @@ float polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
     glm::vec2 e = v[j] - v[i], w = p - v[i];
     glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
 }
 float cut(float a, float b) { return std::max(a, -b); }
 float join(float a, float b) { return std::min(a, b); }
-glm::vec2 rotate(glm::vec2 p, float a) { return {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)}; }
+glm::vec2 rotate(glm::vec2 p, float a) {
+  return {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
+}
 
 std::vector<glm::vec2> starPoints(float outer, float inner, glm::vec2 c = {0, 0}) {
   std::vector<glm::vec2> pts;
@@ -56,93 +58,162 @@ std::vector<glm::vec2> starPoints(float outer, float inner, glm::vec2 c = {0, 0}
   return pts;
 }
 
-float speaker(glm::vec2 p) { return polygon(p, {{-0.85f, 0.3f}, {-0.45f, 0.3f}, {0.0f, 0.75f}, {0.0f, -0.75f}, {-0.45f, -0.3f}, {-0.85f, -0.3f}}); }
+float speaker(glm::vec2 p) {
+  return polygon(p, {{-0.85f, 0.3f}, {-0.45f, 0.3f}, {0.0f, 0.75f}, {0.0f, -0.75f}, {-0.45f, -0.3f}, {-0.85f, -0.3f}});
+}
 
 using ShapeFn = std::function<Shape(glm::vec2)>;
 
 const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
   static const std::vector<std::pair<std::string, ShapeFn>> list = {
-      {"circle", [](glm::vec2 p) { return Shape{circle(p, {0, 0}, 0.95f)}; }},
-      {"ring", [](glm::vec2 p) { return Shape{ring(p, {0, 0}, 0.82f, 0.13f)}; }},
-      {"lock", [](glm::vec2 p) {
+      {"circle",
+       [](glm::vec2 p) {
+         return Shape{circle(p, {0, 0}, 0.95f)};
+       }},
+      {"ring",
+       [](glm::vec2 p) {
+         return Shape{ring(p, {0, 0}, 0.82f, 0.13f)};
+       }},
+      {"lock",
+       [](glm::vec2 p) {
          float body = roundBox(p, {0, -0.32f}, {0.7f, 0.55f}, 0.14f);
          float shackle = std::max(ring(p, {0, 0.3f}, 0.42f, 0.12f), 0.2f - p.y);
          float keyhole = join(circle(p, {0, -0.22f}, 0.13f), box(p, {0, -0.45f}, {0.055f, 0.18f}));
          return Shape{join(cut(body, keyhole), shackle)};
        }},
-      {"star", [](glm::vec2 p) { return Shape{polygon(p, starPoints(0.98f, 0.42f, {0, -0.06f}))}; }},
-      {"star_outline", [](glm::vec2 p) { return Shape{std::abs(polygon(p, starPoints(0.9f, 0.38f, {0, -0.06f}))) - 0.07f}; }},
-      {"coin", [](glm::vec2 p) {
+      {"star",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, starPoints(0.98f, 0.42f, {0, -0.06f}))};
+       }},
+      {"star_outline",
+       [](glm::vec2 p) {
+         return Shape{std::abs(polygon(p, starPoints(0.9f, 0.38f, {0, -0.06f}))) - 0.07f};
+       }},
+      {"coin",
+       [](glm::vec2 p) {
          float r = glm::length(p);
          float star = polygon(p, starPoints(0.45f, 0.2f, {0, -0.03f}));
          float tone = r > 0.74f ? 1.0f : (star < 0 ? 1.0f : 0.78f);
          return Shape{circle(p, {0, 0}, 0.95f), tone};
        }},
-      {"arrow_left", [](glm::vec2 p) { return Shape{polygon(p, {{-0.85f, 0}, {0.6f, 0.85f}, {0.6f, -0.85f}}) - 0.05f}; }},
-      {"arrow_right", [](glm::vec2 p) { return Shape{polygon(p, {{0.85f, 0}, {-0.6f, -0.85f}, {-0.6f, 0.85f}}) - 0.05f}; }},
-      {"arrow_up", [](glm::vec2 p) { return Shape{polygon(p, {{0, 0.85f}, {0.85f, -0.6f}, {-0.85f, -0.6f}}) - 0.05f}; }},
-      {"arrow_down", [](glm::vec2 p) { return Shape{polygon(p, {{0, -0.85f}, {-0.85f, 0.6f}, {0.85f, 0.6f}}) - 0.05f}; }},
-      {"chevron_left", [](glm::vec2 p) { return Shape{join(capsule(p, {0.35f, 0.7f}, {-0.35f, 0}, 0.14f), capsule(p, {-0.35f, 0}, {0.35f, -0.7f}, 0.14f))}; }},
-      {"chevron_right", [](glm::vec2 p) { return Shape{join(capsule(p, {-0.35f, 0.7f}, {0.35f, 0}, 0.14f), capsule(p, {0.35f, 0}, {-0.35f, -0.7f}, 0.14f))}; }},
-      {"back", [](glm::vec2 p) {
+      {"arrow_left",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, {{-0.85f, 0}, {0.6f, 0.85f}, {0.6f, -0.85f}}) - 0.05f};
+       }},
+      {"arrow_right",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, {{0.85f, 0}, {-0.6f, -0.85f}, {-0.6f, 0.85f}}) - 0.05f};
+       }},
+      {"arrow_up",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, {{0, 0.85f}, {0.85f, -0.6f}, {-0.85f, -0.6f}}) - 0.05f};
+       }},
+      {"arrow_down",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, {{0, -0.85f}, {-0.85f, 0.6f}, {0.85f, 0.6f}}) - 0.05f};
+       }},
+      {"chevron_left",
+       [](glm::vec2 p) {
+         return Shape{
+             join(capsule(p, {0.35f, 0.7f}, {-0.35f, 0}, 0.14f), capsule(p, {-0.35f, 0}, {0.35f, -0.7f}, 0.14f))};
+       }},
+      {"chevron_right",
+       [](glm::vec2 p) {
+         return Shape{
+             join(capsule(p, {-0.35f, 0.7f}, {0.35f, 0}, 0.14f), capsule(p, {0.35f, 0}, {-0.35f, -0.7f}, 0.14f))};
+       }},
+      {"back",
+       [](glm::vec2 p) {
          float head = polygon(p, {{-0.9f, 0}, {-0.15f, 0.7f}, {-0.15f, -0.7f}});
          return Shape{join(head, roundBox(p, {0.3f, 0}, {0.55f, 0.17f}, 0.08f))};
        }},
-      {"play", [](glm::vec2 p) { return Shape{polygon(p, {{-0.55f, 0.82f}, {0.85f, 0}, {-0.55f, -0.82f}}) - 0.06f}; }},
-      {"pause", [](glm::vec2 p) { return Shape{join(roundBox(p, {-0.35f, 0}, {0.2f, 0.8f}, 0.06f), roundBox(p, {0.35f, 0}, {0.2f, 0.8f}, 0.06f))}; }},
-      {"gear", [](glm::vec2 p) {
+      {"play",
+       [](glm::vec2 p) {
+         return Shape{polygon(p, {{-0.55f, 0.82f}, {0.85f, 0}, {-0.55f, -0.82f}}) - 0.06f};
+       }},
+      {"pause",
+       [](glm::vec2 p) {
+         return Shape{
+             join(roundBox(p, {-0.35f, 0}, {0.2f, 0.8f}, 0.06f), roundBox(p, {0.35f, 0}, {0.2f, 0.8f}, 0.06f))};
+       }},
+      {"gear",
+       [](glm::vec2 p) {
          float d = circle(p, {0, 0}, 0.66f);
-         for (int i = 0; i < 8; ++i) d = join(d, roundBox(rotate(p, float(i) * glm::pi<float>() / 4.0f), {0, 0.74f}, {0.16f, 0.2f}, 0.04f));
+         for (int i = 0; i < 8; ++i)
+           d = join(d, roundBox(rotate(p, float(i) * glm::pi<float>() / 4.0f), {0, 0.74f}, {0.16f, 0.2f}, 0.04f));
          return Shape{cut(d, circle(p, {0, 0}, 0.28f))};
        }},
-      {"trophy", [](glm::vec2 p) {
+      {"trophy",
+       [](glm::vec2 p) {
          float bowl = std::max(circle(p, {0, 0.42f}, 0.58f), p.y - 0.88f);
-         float handles = join(std::max(ring(p, {-0.58f, 0.5f}, 0.25f, 0.07f), p.x + 0.5f), std::max(ring(p, {0.58f, 0.5f}, 0.25f, 0.07f), 0.5f - p.x));
+         float handles = join(std::max(ring(p, {-0.58f, 0.5f}, 0.25f, 0.07f), p.x + 0.5f),
+                              std::max(ring(p, {0.58f, 0.5f}, 0.25f, 0.07f), 0.5f - p.x));
          float stem = box(p, {0, -0.28f}, {0.1f, 0.22f});
          float base = roundBox(p, {0, -0.72f}, {0.48f, 0.14f}, 0.05f);
          float neck = roundBox(p, {0, -0.5f}, {0.26f, 0.07f}, 0.03f);
          return Shape{join(join(join(bowl, handles), join(stem, base)), neck)};
        }},
-      {"home", [](glm::vec2 p) {
+      {"home",
+       [](glm::vec2 p) {
          float roof = polygon(p, {{0, 0.9f}, {0.95f, 0.05f}, {-0.95f, 0.05f}});
          float body = box(p, {0, -0.4f}, {0.62f, 0.5f});
          return Shape{cut(join(roof, body), box(p, {0, -0.55f}, {0.18f, 0.36f}))};
        }},
-      {"restart", [](glm::vec2 p) {
+      {"restart",
+       [](glm::vec2 p) {
          float arc = ring(p, {0, 0}, 0.6f, 0.13f);
          arc = cut(arc, polygon(p, {{0, 0}, {1, 1}, {1, 0.15f}}));
          float head = polygon(p, {{0.3f, 0.95f}, {0.95f, 0.5f}, {0.3f, 0.2f}});
          return Shape{join(arc, head)};
        }},
-      {"check", [](glm::vec2 p) { return Shape{join(capsule(p, {-0.65f, 0.05f}, {-0.18f, -0.5f}, 0.15f), capsule(p, {-0.18f, -0.5f}, {0.7f, 0.6f}, 0.15f))}; }},
-      {"close", [](glm::vec2 p) { return Shape{join(capsule(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.15f), capsule(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.15f))}; }},
-      {"plus", [](glm::vec2 p) { return Shape{join(roundBox(p, {0, 0}, {0.8f, 0.17f}, 0.06f), roundBox(p, {0, 0}, {0.17f, 0.8f}, 0.06f))}; }},
-      {"info", [](glm::vec2 p) {
+      {"check",
+       [](glm::vec2 p) {
+         return Shape{join(capsule(p, {-0.65f, 0.05f}, {-0.18f, -0.5f}, 0.15f),
+                           capsule(p, {-0.18f, -0.5f}, {0.7f, 0.6f}, 0.15f))};
+       }},
+      {"close",
+       [](glm::vec2 p) {
+         return Shape{
+             join(capsule(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.15f), capsule(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.15f))};
+       }},
+      {"plus",
+       [](glm::vec2 p) {
+         return Shape{join(roundBox(p, {0, 0}, {0.8f, 0.17f}, 0.06f), roundBox(p, {0, 0}, {0.17f, 0.8f}, 0.06f))};
+       }},
+      {"info",
+       [](glm::vec2 p) {
          float mark = join(circle(p, {0, 0.45f}, 0.13f), roundBox(p, {0, -0.22f}, {0.11f, 0.38f}, 0.04f));
          return Shape{cut(circle(p, {0, 0}, 0.95f), mark)};
        }},
-      {"cart", [](glm::vec2 p) {
+      {"cart",
+       [](glm::vec2 p) {
          float basket = polygon(p, {{-0.55f, 0.5f}, {0.9f, 0.5f}, {0.7f, -0.2f}, {-0.4f, -0.2f}});
          float handle = capsule(p, {-0.55f, 0.5f}, {-0.85f, 0.75f}, 0.08f);
          float rail = capsule(p, {-0.4f, -0.2f}, {-0.45f, -0.4f}, 0.07f);
          float wheels = join(circle(p, {-0.3f, -0.62f}, 0.15f), circle(p, {0.55f, -0.62f}, 0.15f));
          return Shape{join(join(basket, handle), join(rail, wheels))};
        }},
-      {"sound_on", [](glm::vec2 p) {
-         float waves = join(std::max(ring(p, {0.05f, 0}, 0.4f, 0.07f), 0.15f - p.x), std::max(ring(p, {0.05f, 0}, 0.72f, 0.07f), 0.2f - p.x));
+      {"sound_on",
+       [](glm::vec2 p) {
+         float waves = join(std::max(ring(p, {0.05f, 0}, 0.4f, 0.07f), 0.15f - p.x),
+                            std::max(ring(p, {0.05f, 0}, 0.72f, 0.07f), 0.2f - p.x));
          return Shape{join(speaker(p), waves)};
        }},
-      {"sound_off", [](glm::vec2 p) {
-         float x = join(capsule(p, {0.3f, -0.35f}, {0.85f, 0.35f}, 0.08f), capsule(p, {0.3f, 0.35f}, {0.85f, -0.35f}, 0.08f));
+      {"sound_off",
+       [](glm::vec2 p) {
+         float x =
+             join(capsule(p, {0.3f, -0.35f}, {0.85f, 0.35f}, 0.08f), capsule(p, {0.3f, 0.35f}, {0.85f, -0.35f}, 0.08f));
          return Shape{join(speaker(p), x)};
        }},
-      {"music", [](glm::vec2 p) {
+      {"music",
+       [](glm::vec2 p) {
          float heads = join(circle(p, {-0.45f, -0.55f}, 0.25f), circle(p, {0.55f, -0.4f}, 0.25f));
          float stems = join(box(p, {-0.24f, 0.05f}, {0.06f, 0.6f}), box(p, {0.76f, 0.2f}, {0.06f, 0.6f}));
          float beam = polygon(p, {{-0.3f, 0.5f}, {0.82f, 0.8f}, {0.82f, 0.6f}, {-0.3f, 0.3f}});
          return Shape{join(join(heads, stems), beam)};
        }},
-      {"car", [](glm::vec2 p) {
+      {"car",
+       [](glm::vec2 p) {
          float body = roundBox(p, {0, -0.15f}, {0.95f, 0.28f}, 0.12f);
          float cabin = polygon(p, {{-0.55f, 0.1f}, {-0.3f, 0.5f}, {0.35f, 0.5f}, {0.6f, 0.1f}});
          float windows = join(polygon(p, {{-0.42f, 0.14f}, {-0.24f, 0.42f}, {0.0f, 0.42f}, {0.0f, 0.14f}}),
@@ -151,41 +222,56 @@ const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
          float tone = wheels < 0 ? 0.35f : (windows < 0 ? 0.6f : 1.0f);
          return Shape{join(join(body, cabin), wheels), tone};
        }},
-      {"gift", [](glm::vec2 p) {
+      {"gift",
+       [](glm::vec2 p) {
          float b = join(box(p, {0, -0.35f}, {0.72f, 0.5f}), box(p, {0, 0.3f}, {0.85f, 0.17f}));
          float ribbon = box(p, {0, -0.2f}, {0.12f, 0.7f});
          float bow = join(circle(p, {-0.25f, 0.62f}, 0.2f), circle(p, {0.25f, 0.62f}, 0.2f));
          return Shape{join(b, bow), (ribbon < 0 || bow < 0) ? 0.7f : 1.0f};
        }},
-      {"video", [](glm::vec2 p) {
+      {"video",
+       [](glm::vec2 p) {
          float body = roundBox(p, {-0.18f, 0}, {0.62f, 0.5f}, 0.12f);
          float lens = polygon(p, {{0.42f, 0.05f}, {0.95f, 0.45f}, {0.95f, -0.45f}, {0.42f, -0.05f}});
          return Shape{join(body, lens)};
        }},
-      {"nitro", [](glm::vec2 p) {
+      {"nitro",
+       [](glm::vec2 p) {
          float flame = join(circle(p, {0, -0.35f}, 0.5f), polygon(p, {{0, 0.95f}, {0.48f, -0.2f}, {-0.48f, -0.2f}}));
          float core = join(circle(p, {0, -0.42f}, 0.25f), polygon(p, {{0, 0.3f}, {0.24f, -0.35f}, {-0.24f, -0.35f}}));
          return Shape{flame, core < 0 ? 0.65f : 1.0f};
        }},
-      {"lightning", [](glm::vec2 p) { return Shape{polygon(p, {{0.15f, 0.95f}, {-0.55f, -0.1f}, {-0.05f, -0.1f}, {-0.2f, -0.95f}, {0.55f, 0.15f}, {0.05f, 0.15f}})}; }},
-      {"wheel", [](glm::vec2 p) {
+      {"lightning",
+       [](glm::vec2 p) {
+         return Shape{polygon(
+             p, {{0.15f, 0.95f}, {-0.55f, -0.1f}, {-0.05f, -0.1f}, {-0.2f, -0.95f}, {0.55f, 0.15f}, {0.05f, 0.15f}})};
+       }},
+      {"wheel",
+       [](glm::vec2 p) {
          float rim = ring(p, {0, 0}, 0.8f, 0.13f);
          float hub = circle(p, {0, 0}, 0.2f);
          float spokes = join(capsule(p, {-0.75f, 0.05f}, {0.75f, 0.05f}, 0.1f), capsule(p, {0, 0}, {0, -0.75f}, 0.1f));
          return Shape{join(join(rim, hub), spokes)};
        }},
-      {"pedal", [](glm::vec2 p) {
+      {"pedal",
+       [](glm::vec2 p) {
          float body = roundBox(p, {0, 0}, {0.6f, 0.9f}, 0.18f);
          float grooves = 10;
-         for (int i = 0; i < 4; ++i) grooves = std::min(grooves, box(p, {0, -0.54f + 0.36f * float(i)}, {0.42f, 0.06f}));
+         for (int i = 0; i < 4; ++i)
+           grooves = std::min(grooves, box(p, {0, -0.54f + 0.36f * float(i)}, {0.42f, 0.06f}));
          return Shape{body, grooves < 0 ? 0.7f : 1.0f};
        }},
-      {"leaderboard", [](glm::vec2 p) {
-         return Shape{join(join(box(p, {-0.6f, -0.45f}, {0.25f, 0.4f}), box(p, {0, -0.25f}, {0.25f, 0.6f})), box(p, {0.6f, -0.55f}, {0.25f, 0.3f}))};
+      {"leaderboard",
+       [](glm::vec2 p) {
+         return Shape{join(join(box(p, {-0.6f, -0.45f}, {0.25f, 0.4f}), box(p, {0, -0.25f}, {0.25f, 0.6f})),
+                           box(p, {0.6f, -0.55f}, {0.25f, 0.3f}))};
        }},
-      {"share", [](glm::vec2 p) {
-         float dots = join(join(circle(p, {0.55f, 0.6f}, 0.25f), circle(p, {0.55f, -0.6f}, 0.25f)), circle(p, {-0.55f, 0}, 0.25f));
-         float lines = join(capsule(p, {-0.55f, 0}, {0.55f, 0.6f}, 0.07f), capsule(p, {-0.55f, 0}, {0.55f, -0.6f}, 0.07f));
+      {"share",
+       [](glm::vec2 p) {
+         float dots = join(join(circle(p, {0.55f, 0.6f}, 0.25f), circle(p, {0.55f, -0.6f}, 0.25f)),
+                           circle(p, {-0.55f, 0}, 0.25f));
+         float lines =
+             join(capsule(p, {-0.55f, 0}, {0.55f, 0.6f}, 0.07f), capsule(p, {-0.55f, 0}, {0.55f, -0.6f}, 0.07f));
          return Shape{join(dots, lines)};
        }},
   };

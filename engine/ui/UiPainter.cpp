@@ -66,8 +66,8 @@ void UiPainter::begin(glm::vec2 screen) {
 
 void UiPainter::setClip(bool on, const Rect& clip) {
   UiBatch& cur = batches_.back();
-  bool same = cur.scissor == on && (!on || (cur.clip.x == clip.x && cur.clip.y == clip.y && cur.clip.w == clip.w &&
-                                            cur.clip.h == clip.h));
+  bool same = cur.scissor == on &&
+              (!on || (cur.clip.x == clip.x && cur.clip.y == clip.y && cur.clip.w == clip.w && cur.clip.h == clip.h));
   if (same) return;
   if (cur.count == 0) {
     cur.scissor = on;
@@ -96,14 +96,17 @@ void UiPainter::polygon(const std::vector<glm::vec2>& unit, const Rect& px, glm:
 
 void UiPainter::fillRect(const Rect& px, glm::vec4 color, float radius) {
   glm::vec2 w = atlas_.whiteUv();
-  if (radius > 0) polygon(unitQuad(0, 0, 1, 1), px, w, w, color, kRounded, radius);
-  else polygon(unitQuad(0, 0, 1, 1), px, w, w, color, kTexture, 0);
+  if (radius > 0)
+    polygon(unitQuad(0, 0, 1, 1), px, w, w, color, kRounded, radius);
+  else
+    polygon(unitQuad(0, 0, 1, 1), px, w, w, color, kTexture, 0);
 }
 
 void UiPainter::drawSprite(const std::string& name, const Rect& px, glm::vec4 color) {
   const SpriteInfo* s = sprites_.find(name);
   if (!s) return fillRect(px, color);
-  polygon(unitQuad(0, 0, 1, 1), px, s->region.uvMin, s->region.uvMax, color, s->distanceField ? kDistance : kTexture, 0);
+  polygon(unitQuad(0, 0, 1, 1), px, s->region.uvMin, s->region.uvMax, color, s->distanceField ? kDistance : kTexture,
+          0);
 }
 
 void UiPainter::drawText(const std::string& s, const Rect& px, float sizePx, glm::vec4 color, TextAlign align,
@@ -111,8 +114,7 @@ void UiPainter::drawText(const std::string& s, const Rect& px, float sizePx, glm
   const Font& f = font(bold);
   if (!f.loaded() || s.empty() || color.a <= 0) return;
   TextLayout lay = layoutText(f, s, sizePx, px, align, wrap, minSizePx);
-  for (const PlacedGlyph& g : lay.glyphs)
-    polygon(unitQuad(0, 0, 1, 1), g.quad, g.uvMin, g.uvMax, color, kDistance, 0);
+  for (const PlacedGlyph& g : lay.glyphs) polygon(unitQuad(0, 0, 1, 1), g.quad, g.uvMin, g.uvMax, color, kDistance, 0);
 }
 
 void UiPainter::image(const Image& img, const Rect& rect, glm::vec4 color) {
@@ -137,19 +139,16 @@ void UiPainter::image(const Image& img, const Rect& rect, glm::vec4 color) {
         px = {px.x + (px.w - side) * 0.5f, px.y + (px.h - side) * 0.5f, side, side};
       }
     } else if (unknownSprites_.insert(img.sprite).second) {
-      logWarn("ui: no sprite named \"", img.sprite, "\" (object \"", img.gameObject().name(), "\"); drawing a flat colour");
+      logWarn("ui: no sprite named \"", img.sprite, "\" (object \"", img.gameObject().name(),
+              "\"); drawing a flat colour");
     }
   }
   float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
   std::vector<glm::vec2> shape;
   switch (img.fillMethod) {
     case FillMethod::None: shape = unitQuad(0, 0, 1, 1); break;
-    case FillMethod::Horizontal:
-      shape = img.fillFromEnd ? unitQuad(1 - f, 0, 1, 1) : unitQuad(0, 0, f, 1);
-      break;
-    case FillMethod::Vertical:
-      shape = img.fillFromEnd ? unitQuad(0, 1 - f, 1, 1) : unitQuad(0, 0, 1, f);
-      break;
+    case FillMethod::Horizontal: shape = img.fillFromEnd ? unitQuad(1 - f, 0, 1, 1) : unitQuad(0, 0, f, 1); break;
+    case FillMethod::Vertical: shape = img.fillFromEnd ? unitQuad(0, 1 - f, 1, 1) : unitQuad(0, 0, 1, f); break;
     case FillMethod::Radial360: shape = radialFan(f, img.fillFromEnd); break;
   }
   if (f <= 0 && img.fillMethod != FillMethod::None) return;
@@ -245,8 +244,10 @@ void UiPainter::paintCanvas(Canvas& canvas, double seconds) {
       }
     }
     if (sel) {
-      if (auto* s = dynamic_cast<const Slider*>(sel)) slider(*s, px);
-      else if (auto* f = dynamic_cast<const InputField*>(sel)) field(*f, px, unit, seconds);
+      if (auto* s = dynamic_cast<const Slider*>(sel))
+        slider(*s, px);
+      else if (auto* f = dynamic_cast<const InputField*>(sel))
+        field(*f, px, unit, seconds);
     }
     return true;
   });

@@ -21,15 +21,15 @@ namespace engine {
 
 struct UiVertex {
   glm::vec3 position;
-  glm::vec2 uv;      // atlas uv, or the offset from the shape's centre in pixels for exact shapes
+  glm::vec2 uv;  // atlas uv, or the offset from the shape's centre in pixels for exact shapes
   std::uint8_t color[4];
-  glm::vec4 shape;   // x: 0 texture, 1 distance field, 2 rounded rectangle; yzw: half size and radius
+  glm::vec4 shape;  // x: 0 texture, 1 distance field, 2 rounded rectangle; yzw: half size and radius
 };
 
 struct UiBatch {
   std::size_t first = 0, count = 0;  // vertices
   bool scissor = false;
-  Rect clip;                         // pixels
+  Rect clip;  // pixels
 };
 
 class UiPainter {

@@ -11,10 +11,10 @@
 // there. A non-interactable button still covers what is behind it: the touch is
 // the UI's and nothing fires, as players expect from a greyed-out button.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -113,12 +113,12 @@ class UiRouter : public Subsystem {
   std::unordered_map<int, Finger> fingers_;  // touches that began on the UI
   Handle<InputField> focused_;
   glm::vec2 screen_{1280, 720};
-  std::vector<Touch> device_;           // this frame's, from the window
-  std::map<int, Touch> sent_;           // sent fingers that are down, by id
-  std::vector<Touch> pending_;          // sent since the last routing, in order
-  std::vector<Touch> carry_;            // the game's share of touches flushed between frames
-  std::vector<int> movedThisFrame_;     // sent fingers that already had an event this frame
-  int nextFinger_ = 1000;               // clear of the mouse (0) and device fingers
+  std::vector<Touch> device_;        // this frame's, from the window
+  std::map<int, Touch> sent_;        // sent fingers that are down, by id
+  std::vector<Touch> pending_;       // sent since the last routing, in order
+  std::vector<Touch> carry_;         // the game's share of touches flushed between frames
+  std::vector<int> movedThisFrame_;  // sent fingers that already had an event this frame
+  int nextFinger_ = 1000;            // clear of the mouse (0) and device fingers
 };
 
 }  // namespace engine

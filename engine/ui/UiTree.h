@@ -17,10 +17,10 @@ class RenderWorld;
 struct UiNode {
   GameObject* object = nullptr;
   Canvas* canvas = nullptr;
-  Rect rect;               // canvas units, y up, after the transforms' scale
-  Rect clip;               // only meaningful when clipped
+  Rect rect;  // canvas units, y up, after the transforms' scale
+  Rect clip;  // only meaningful when clipped
   bool clipped = false;
-  glm::vec2 scale{1.0f};   // accumulated transform scale
+  glm::vec2 scale{1.0f};  // accumulated transform scale
 };
 
 // Root canvases of the world (nested ones are part of their parent), in drawing order.

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-bool Selectable::usable() const { return interactable && gameObject().activeInHierarchy() && !gameObject().destroyed(); }
+bool Selectable::usable() const {
+  return interactable && gameObject().activeInHierarchy() && !gameObject().destroyed();
+}
 
 bool Button::click() {
   if (!usable()) return false;

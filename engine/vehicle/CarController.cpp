@@ -1,7 +1,7 @@
 #include "engine/vehicle/CarController.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +20,16 @@ namespace {
 // The game's torque numbers (20000..28000) are a feel scale, not newton-metres:
 // this turns them into the driving force at the tyres, in newtons.
 constexpr float kForcePerTorque = 0.25f;
-constexpr float kDragPerSpeedSq = 0.30f;   // air drag, N per (m/s)^2
-constexpr float kCoastDecel = 1.4f;        // engine braking and rolling off the throttle, m/s^2
-constexpr float kBrakeDecel = 9.0f;        // full brake pedal
-constexpr float kHandbrakeDecel = 7.0f;    // rear wheels only
+constexpr float kDragPerSpeedSq = 0.30f;  // air drag, N per (m/s)^2
+constexpr float kCoastDecel = 1.4f;       // engine braking and rolling off the throttle, m/s^2
+constexpr float kBrakeDecel = 9.0f;       // full brake pedal
+constexpr float kHandbrakeDecel = 7.0f;   // rear wheels only
 constexpr float kOverspeedDecelPerKmh = 0.06f;
-constexpr float kSteerRate = 5.0f;         // steering input units per second
-constexpr float kCornerAccel = 18.0f;      // lateral acceleration the steering limit allows, m/s^2
+constexpr float kSteerRate = 5.0f;     // steering input units per second
+constexpr float kCornerAccel = 18.0f;  // lateral acceleration the steering limit allows, m/s^2
 constexpr float kMinSteerDeg = 2.0f;
 constexpr float kAirAngularDamping = 0.6f;
-constexpr float kAirLevelling = 4.0f;      // rad/s^2 per radian of roll
+constexpr float kAirLevelling = 4.0f;  // rad/s^2 per radian of roll
 constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
 
@@ -108,10 +108,10 @@ CarController::WheelPose CarController::wheelPose(int i) const {
   }
   const btWheelInfo& w = vehicle_->getWheelInfo(i);
   glm::vec3 com = body_ ? body_->centerOfMass : glm::vec3(0.0f);
-  p.localPosition = toGlm(w.m_chassisConnectionPointCS) + com -
-                    glm::vec3(0.0f, float(w.m_raycastInfo.m_suspensionLength), 0.0f);
-  p.localRotation = glm::angleAxis(float(w.m_steering), glm::vec3(0, 1, 0)) *
-                    glm::angleAxis(float(w.m_rotation), glm::vec3(1, 0, 0));
+  p.localPosition =
+      toGlm(w.m_chassisConnectionPointCS) + com - glm::vec3(0.0f, float(w.m_raycastInfo.m_suspensionLength), 0.0f);
+  p.localRotation =
+      glm::angleAxis(float(w.m_steering), glm::vec3(0, 1, 0)) * glm::angleAxis(float(w.m_rotation), glm::vec3(1, 0, 0));
   p.inContact = w.m_raycastInfo.m_isInContact;
   return p;
 }

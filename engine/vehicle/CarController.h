@@ -33,8 +33,8 @@ struct VehicleSetup {
   float suspensionStiffness = 28.0f;  // per unit of car mass (Bullet's convention)
   float dampingCompression = 0.30f;   // fractions of critical damping
   float dampingRelaxation = 0.45f;
-  float grip = 2.2f;           // tyre friction: sideways and driving force per suspension force
-  float rollInfluence = 0.08f; // how much cornering force rolls the body (0 = none)
+  float grip = 2.2f;            // tyre friction: sideways and driving force per suspension force
+  float rollInfluence = 0.08f;  // how much cornering force rolls the body (0 = none)
 };
 
 class CarController : public Behaviour {
@@ -60,8 +60,8 @@ class CarController : public Behaviour {
   void setDriver(CarDriver* d);  // nullptr: the first enabled CarDriver on the object
   CarDriver* driver() const;
 
-  float speedKmh() const;       // signed: negative when rolling backwards
-  float revs() const;           // 0..1 within the current (pretend) gear
+  float speedKmh() const;  // signed: negative when rolling backwards
+  float revs() const;      // 0..1 within the current (pretend) gear
   int wheelsOnGround() const;
   bool hasVehicle() const { return vehicle_ != nullptr; }
   // Full-lock angle at the present speed: it narrows as speed rises so the
@@ -100,7 +100,7 @@ class CarController : public Behaviour {
   PhysicsWorld* world_ = nullptr;
   Rigidbody* body_ = nullptr;
   bool engineRunning_ = true;
-  float steer_ = 0.0f;  // smoothed steering input
+  float steer_ = 0.0f;          // smoothed steering input
   long long drivenFrame_ = -1;  // the frame whose controls the steps use
 };
 

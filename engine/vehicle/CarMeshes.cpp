@@ -22,13 +22,13 @@ constexpr int kParts = int(CarPart::Count);
 // One body style as proportions; lengths along the car are shares of its
 // length (0 the tail, 1 the nose), heights in metres unless said otherwise.
 struct Shape {
-  float belt;             // top of the lower body, share of the box height above the sill
-  float cabin;            // least greenhouse height
-  float base0, base1;     // greenhouse foot, tail to nose
-  float roof0, roof1;     // roof, tail to nose
-  float noseDrop;         // bonnet front below the belt
-  float deckDrop;         // boot lid below the belt
-  float roofInset;        // roof sides in from the body sides
+  float belt;          // top of the lower body, share of the box height above the sill
+  float cabin;         // least greenhouse height
+  float base0, base1;  // greenhouse foot, tail to nose
+  float roof0, roof1;  // roof, tail to nose
+  float noseDrop;      // bonnet front below the belt
+  float deckDrop;      // boot lid below the belt
+  float roofInset;     // roof sides in from the body sides
   bool spoiler;
 };
 
@@ -54,7 +54,8 @@ using Hexa = std::array<glm::vec3, 8>;  // bottom ring then top ring: rear-left,
 void hexa(Mesh& m, const Hexa& c) {
   glm::vec3 centre(0.0f);
   for (auto& p : c) centre += p * 0.125f;
-  static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                       {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   for (auto& f : kFaces) {
     glm::vec3 p0 = c[f[0]], p1 = c[f[1]], p2 = c[f[2]], p3 = c[f[3]];
     glm::vec3 n = glm::cross(p2 - p0, p3 - p1);
@@ -67,8 +68,10 @@ void hexa(Mesh& m, const Hexa& c) {
     };
     auto a = m.addVertex(p0, n, uv(p0)), b = m.addVertex(p1, n, uv(p1)), cc = m.addVertex(p2, n, uv(p2)),
          d = m.addVertex(p3, n, uv(p3));
-    if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) >= 0.0f) m.addQuad(a, b, cc, d);
-    else m.addQuad(a, d, cc, b);
+    if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) >= 0.0f)
+      m.addQuad(a, b, cc, d);
+    else
+      m.addQuad(a, d, cc, b);
   }
 }
 
@@ -157,7 +160,8 @@ struct Builder {
     float nose = belt - s.noseDrop, deck = belt - s.deckDrop;
     if (c.body == CarBodyStyle::Pickup) deck = std::max(belt - 0.35f, archTop + 0.06f);  // the bed floor
     topLine = {{zr, deck - 0.06f}, {zr + 0.12f, deck}, {base0 - 0.02f, c.body == CarBodyStyle::Pickup ? deck : belt},
-               {base0, belt}, {base1, belt}, {zf - 0.14f, nose}, {zf, nose - 0.08f}};
+               {base0, belt},      {base1, belt},      {zf - 0.14f, nose},
+               {zf, nose - 0.08f}};
     if (c.body == CarBodyStyle::Wedge) topLine[5].y = nose - 0.04f;
     std::sort(topLine.begin(), topLine.end(), [](auto a, auto b) { return a.x < b.x; });
     bottomLine = {{zr, sill + 0.1f}, {zr + 0.25f, sill}, {zf - 0.3f, sill}, {zf, sill + 0.12f}};
@@ -169,8 +173,10 @@ struct Builder {
     float a = spec.setup.wheelRadius + 0.07f;
     for (float w : axles) {
       float d = std::abs(z - w);
-      if (d < a * 0.55f) y = std::max(y, archTop);
-      else if (d < a) y = std::max(y, sill + (archTop - sill) * (a - d) / (a * 0.45f));
+      if (d < a * 0.55f)
+        y = std::max(y, archTop);
+      else if (d < a)
+        y = std::max(y, sill + (archTop - sill) * (a - d) / (a * 0.45f));
     }
     return y;
   }
@@ -201,9 +207,9 @@ struct Builder {
     float b0 = zAt(s.base0), b1 = zAt(s.base1), t0 = zAt(s.roof0), t1 = zAt(s.roof1);
     float wb = halfW - 0.07f, wt = halfW - s.roofInset;
     float yb = belt - 0.01f;
-    hexa((*this)[CarPart::Glass], {glm::vec3(-wb, yb, b0), glm::vec3(wb, yb, b0), glm::vec3(wb, yb, b1),
-                                   glm::vec3(-wb, yb, b1), glm::vec3(-wt, roof, t0), glm::vec3(wt, roof, t0),
-                                   glm::vec3(wt, roof, t1), glm::vec3(-wt, roof, t1)});
+    hexa((*this)[CarPart::Glass],
+         {glm::vec3(-wb, yb, b0), glm::vec3(wb, yb, b0), glm::vec3(wb, yb, b1), glm::vec3(-wb, yb, b1),
+          glm::vec3(-wt, roof, t0), glm::vec3(wt, roof, t0), glm::vec3(wt, roof, t1), glm::vec3(-wt, roof, t1)});
     // A painted roof and pillars frame the glass so it reads as windows.
     Mesh& roofPart = spec.body == CarBodyStyle::Micro ? (*this)[CarPart::Accent] : (*this)[CarPart::Paint];
     hexa(roofPart, {glm::vec3(-wt - 0.02f, roof - 0.01f, t0 - 0.03f), glm::vec3(wt + 0.02f, roof - 0.01f, t0 - 0.03f),
@@ -226,7 +232,8 @@ struct Builder {
     // The cage is the buggy's silhouette: in the accent colour it reads on any paint.
     Mesh& trim = (*this)[CarPart::Accent];
     for (float sx : {-1.0f, 1.0f}) {
-      glm::vec3 fb{sx * w, belt, b1}, ft{sx * (w - 0.08f), roof, t1}, rb{sx * w, belt, b0}, rt{sx * (w - 0.08f), roof, t0};
+      glm::vec3 fb{sx * w, belt, b1}, ft{sx * (w - 0.08f), roof, t1}, rb{sx * w, belt, b0},
+          rt{sx * (w - 0.08f), roof, t0};
       bar(trim, fb, ft, 0.06f);
       bar(trim, rb, rt, 0.06f);
       bar(trim, ft, rt, 0.06f);
@@ -241,7 +248,8 @@ struct Builder {
     box((*this)[CarPart::Glass], {0, belt + 0.2f, b1 - 0.02f}, {halfW * 1.3f, 0.3f, 0.03f});  // low screen
     for (auto& wpos : spec.setup.wheels) {
       glm::vec3 p = wpos.position;
-      box(trim, {p.x, p.y + spec.setup.wheelRadius + 0.09f, p.z}, {spec.setup.wheelWidth + 0.1f, 0.04f, spec.setup.wheelRadius * 1.7f});
+      box(trim, {p.x, p.y + spec.setup.wheelRadius + 0.09f, p.z},
+          {spec.setup.wheelWidth + 0.1f, 0.04f, spec.setup.wheelRadius * 1.7f});
       bar(trim, {p.x * 0.6f, belt - 0.05f, p.z}, {p.x, p.y + spec.setup.wheelRadius + 0.08f, p.z}, 0.05f);
     }
   }
@@ -250,11 +258,12 @@ struct Builder {
     float front = zAt(s.base0) - 0.04f, floor = topAt(zr + 0.2f);
     float top = belt + 0.08f;
     Mesh& paint = (*this)[CarPart::Paint];
-    for (float sx : {-1.0f, 1.0f}) box(paint, {sx * (halfW - 0.04f), (floor + top) * 0.5f, (zr + front) * 0.5f},
-                                      {0.08f, top - floor, front - zr});
+    for (float sx : {-1.0f, 1.0f})
+      box(paint, {sx * (halfW - 0.04f), (floor + top) * 0.5f, (zr + front) * 0.5f}, {0.08f, top - floor, front - zr});
     box(paint, {0, (floor + top) * 0.5f, zr + 0.04f}, {halfW * 2.0f, top - floor, 0.08f});
     box(paint, {0, (floor + top) * 0.5f, front - 0.04f}, {halfW * 2.0f, top - floor, 0.08f});
-    box((*this)[CarPart::Trim], {0, floor + 0.01f, (zr + front) * 0.5f}, {halfW * 2.0f - 0.16f, 0.02f, front - zr - 0.16f});
+    box((*this)[CarPart::Trim], {0, floor + 0.01f, (zr + front) * 0.5f},
+        {halfW * 2.0f - 0.16f, 0.02f, front - zr - 0.16f});
   }
 
   void frontAndRear() {
@@ -275,7 +284,8 @@ struct Builder {
       box((*this)[CarPart::TailLamp], {sx * (halfW - 0.22f), tailTop - 0.08f, zr + 0.01f}, {0.34f, 0.09f, 0.06f});
     }
     if (spec.body == CarBodyStyle::Rally)
-      for (float x : {-0.45f, -0.15f, 0.15f, 0.45f}) box((*this)[CarPart::HeadLamp], {x, bumperY + 0.13f, zf + 0.05f}, {0.16f, 0.14f, 0.05f});
+      for (float x : {-0.45f, -0.15f, 0.15f, 0.45f})
+        box((*this)[CarPart::HeadLamp], {x, bumperY + 0.13f, zf + 0.05f}, {0.16f, 0.14f, 0.05f});
   }
 
   void wing() {
@@ -283,9 +293,11 @@ struct Builder {
     Mesh& blade = (*this)[CarPart::Accent];
     float z = zr + 0.22f, deck = topAt(z);
     float lift = spec.body == CarBodyStyle::Wedge ? 0.32f : 0.24f;
-    for (float sx : {-1.0f, 1.0f}) bar(struts, {sx * halfW * 0.55f, deck - 0.02f, z + 0.05f}, {sx * halfW * 0.55f, deck + lift, z}, 0.05f);
+    for (float sx : {-1.0f, 1.0f})
+      bar(struts, {sx * halfW * 0.55f, deck - 0.02f, z + 0.05f}, {sx * halfW * 0.55f, deck + lift, z}, 0.05f);
     box(blade, {0, deck + lift + 0.02f, z - 0.04f}, {halfW * 2.0f - 0.05f, 0.04f, 0.34f});
-    for (float sx : {-1.0f, 1.0f}) box(blade, {sx * (halfW - 0.02f), deck + lift - 0.02f, z - 0.04f}, {0.03f, 0.16f, 0.38f});
+    for (float sx : {-1.0f, 1.0f})
+      box(blade, {sx * (halfW - 0.02f), deck + lift - 0.02f, z - 0.04f}, {0.03f, 0.16f, 0.38f});
   }
 
   // A thin band laid on the lower body's top line between z0 and z1.
@@ -313,37 +325,47 @@ struct Builder {
           box(accent, {x, roof + 0.055f, (t0 + t1) * 0.5f}, {0.12f, 0.012f, t1 - t0});
         }
         hexa((*this)[CarPart::Paint], {glm::vec3(-halfW + 0.05f, topAt(zr + 0.1f) - 0.01f, zr + 0.02f),
-                                      glm::vec3(halfW - 0.05f, topAt(zr + 0.1f) - 0.01f, zr + 0.02f),
-                                      glm::vec3(halfW - 0.05f, topAt(zr + 0.4f) - 0.01f, zr + 0.4f),
-                                      glm::vec3(-halfW + 0.05f, topAt(zr + 0.4f) - 0.01f, zr + 0.4f),
-                                      glm::vec3(-halfW + 0.05f, topAt(zr + 0.1f) + 0.1f, zr + 0.04f),
-                                      glm::vec3(halfW - 0.05f, topAt(zr + 0.1f) + 0.1f, zr + 0.04f),
-                                      glm::vec3(halfW - 0.05f, topAt(zr + 0.4f) + 0.01f, zr + 0.4f),
-                                      glm::vec3(-halfW + 0.05f, topAt(zr + 0.4f) + 0.01f, zr + 0.4f)});  // ducktail
+                                       glm::vec3(halfW - 0.05f, topAt(zr + 0.1f) - 0.01f, zr + 0.02f),
+                                       glm::vec3(halfW - 0.05f, topAt(zr + 0.4f) - 0.01f, zr + 0.4f),
+                                       glm::vec3(-halfW + 0.05f, topAt(zr + 0.4f) - 0.01f, zr + 0.4f),
+                                       glm::vec3(-halfW + 0.05f, topAt(zr + 0.1f) + 0.1f, zr + 0.04f),
+                                       glm::vec3(halfW - 0.05f, topAt(zr + 0.1f) + 0.1f, zr + 0.04f),
+                                       glm::vec3(halfW - 0.05f, topAt(zr + 0.4f) + 0.01f, zr + 0.4f),
+                                       glm::vec3(-halfW + 0.05f, topAt(zr + 0.4f) + 0.01f, zr + 0.4f)});  // ducktail
         break;
       }
       case CarBodyStyle::Van:
-        for (float sx : {-1.0f, 1.0f}) bar(trim, {sx * (wt - 0.06f), roof + 0.12f, t0 + 0.1f}, {sx * (wt - 0.06f), roof + 0.12f, t1 - 0.1f}, 0.05f);
-        for (float z : {t0 + 0.3f, (t0 + t1) * 0.5f, t1 - 0.3f}) bar(trim, {-(wt - 0.06f), roof + 0.08f, z}, {wt - 0.06f, roof + 0.08f, z}, 0.04f);
+        for (float sx : {-1.0f, 1.0f})
+          bar(trim, {sx * (wt - 0.06f), roof + 0.12f, t0 + 0.1f}, {sx * (wt - 0.06f), roof + 0.12f, t1 - 0.1f}, 0.05f);
+        for (float z : {t0 + 0.3f, (t0 + t1) * 0.5f, t1 - 0.3f})
+          bar(trim, {-(wt - 0.06f), roof + 0.08f, z}, {wt - 0.06f, roof + 0.08f, z}, 0.04f);
         for (float sx : {-1.0f, 1.0f}) box(trim, {sx * (halfW + 0.01f), sill + 0.18f, 0.0f}, {0.03f, 0.14f, L * 0.5f});
         break;
       case CarBodyStyle::Rally:
         box(trim, {0, roof + 0.09f, (t0 + t1) * 0.5f + 0.1f}, {0.4f, 0.08f, 0.4f});  // roof scoop
-        for (float sx : {-1.0f, 1.0f}) box(accent, {sx * (halfW + 0.004f), (sill + belt) * 0.5f, 0.0f}, {0.01f, 0.1f, L * 0.7f});
+        for (float sx : {-1.0f, 1.0f})
+          box(accent, {sx * (halfW + 0.004f), (sill + belt) * 0.5f, 0.0f}, {0.01f, 0.1f, L * 0.7f});
         for (auto& w : spec.setup.wheels)
-          box(trim, {w.position.x, w.position.y - spec.setup.wheelRadius * 0.2f, w.position.z - spec.setup.wheelRadius - 0.1f},
+          box(trim,
+              {w.position.x, w.position.y - spec.setup.wheelRadius * 0.2f,
+               w.position.z - spec.setup.wheelRadius - 0.1f},
               {spec.setup.wheelWidth, spec.setup.wheelRadius * 1.0f, 0.02f});  // mud flaps
         break;
       case CarBodyStyle::Pickup:
         box(trim, {0, roof + 0.1f, t1 - 0.15f}, {wt * 2.0f, 0.08f, 0.12f});  // light bar
-        for (float x : {-0.45f, -0.15f, 0.15f, 0.45f}) box((*this)[CarPart::HeadLamp], {x, roof + 0.1f, t1 - 0.08f}, {0.18f, 0.06f, 0.03f});
-        for (float sx : {-1.0f, 1.0f}) bar(trim, {sx * halfW * 0.55f, sill + 0.02f, zf + 0.14f}, {sx * halfW * 0.55f, topAt(zf) + 0.05f, zf + 0.1f}, 0.07f);
+        for (float x : {-0.45f, -0.15f, 0.15f, 0.45f})
+          box((*this)[CarPart::HeadLamp], {x, roof + 0.1f, t1 - 0.08f}, {0.18f, 0.06f, 0.03f});
+        for (float sx : {-1.0f, 1.0f})
+          bar(trim, {sx * halfW * 0.55f, sill + 0.02f, zf + 0.14f}, {sx * halfW * 0.55f, topAt(zf) + 0.05f, zf + 0.1f},
+              0.07f);
         bar(trim, {-halfW * 0.7f, topAt(zf), zf + 0.12f}, {halfW * 0.7f, topAt(zf), zf + 0.12f}, 0.07f);
         bar(trim, {-halfW * 0.7f, sill + 0.12f, zf + 0.14f}, {halfW * 0.7f, sill + 0.12f, zf + 0.14f}, 0.07f);
         break;
       case CarBodyStyle::Wedge:
-        for (float sx : {-1.0f, 1.0f}) box(trim, {sx * (halfW + 0.005f), (sill + belt) * 0.5f + 0.04f, b0 - 0.1f}, {0.02f, 0.16f, 0.6f});
-        for (int i = 0; i < 4; ++i) box(trim, {0, topAt(b0 - 0.2f) + 0.01f, b0 - 0.25f - 0.16f * float(i)}, {halfW * 1.2f, 0.02f, 0.07f});
+        for (float sx : {-1.0f, 1.0f})
+          box(trim, {sx * (halfW + 0.005f), (sill + belt) * 0.5f + 0.04f, b0 - 0.1f}, {0.02f, 0.16f, 0.6f});
+        for (int i = 0; i < 4; ++i)
+          box(trim, {0, topAt(b0 - 0.2f) + 0.01f, b0 - 0.25f - 0.16f * float(i)}, {halfW * 1.2f, 0.02f, 0.07f});
         break;
       case CarBodyStyle::Hatch:
         box((*this)[CarPart::Paint], {0, roof + 0.04f, t0 - 0.02f}, {wt * 2.0f, 0.04f, 0.22f});  // roof lip
@@ -351,15 +373,16 @@ struct Builder {
       case CarBodyStyle::Sports:
         for (float sx : {-1.0f, 1.0f}) box(trim, {sx * (halfW + 0.005f), sill + 0.06f, 0.0f}, {0.03f, 0.1f, L * 0.55f});
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
   MeshRef build() {
     lowerBody();
-    if (spec.body == CarBodyStyle::Buggy) rollCage();
-    else greenhouse();
+    if (spec.body == CarBodyStyle::Buggy)
+      rollCage();
+    else
+      greenhouse();
     if (spec.body == CarBodyStyle::Pickup) pickupBed();
     frontAndRear();
     if (spec.spoiler.value_or(s.spoiler)) wing();
@@ -397,12 +420,8 @@ MeshRef makeCarBody(const CarSpec& spec) { return Builder(spec).build(); }
 
 std::vector<Material> carBodyMaterials(const CarSpec& spec) {
   std::array<Material, kParts> byPart = {
-      material(spec.colour),
-      material({0.05f, 0.07f, 0.1f}),
-      material({0.06f, 0.06f, 0.07f}),
-      material(spec.accent),
-      material({1.0f, 0.95f, 0.78f}, 1.0f),
-      material({0.95f, 0.08f, 0.06f}, 0.85f),
+      material(spec.colour), material({0.05f, 0.07f, 0.1f}),       material({0.06f, 0.06f, 0.07f}),
+      material(spec.accent), material({1.0f, 0.95f, 0.78f}, 1.0f), material({0.95f, 0.08f, 0.06f}, 0.85f),
   };
   std::vector<Material> out(std::size_t(std::max(kParts, spec.paintMaterialIndex + 1)), byPart[int(CarPart::Trim)]);
   for (int p = 0; p < kParts; ++p) out[std::size_t(carPartSlot(spec, CarPart(p)))] = byPart[std::size_t(p)];
@@ -440,8 +459,9 @@ CarMeshCache& CarMeshCache::of(Runtime& rt) {
 
 MeshRef CarMeshCache::body(const CarSpec& spec) {
   // Everything the body's shape depends on, and nothing else (not the colours).
-  std::string key = "body " + std::to_string(int(spec.body)) + " " + std::to_string(spec.spoiler ? int(*spec.spoiler) : -1) +
-                    " " + std::to_string(spec.paintMaterialIndex);
+  std::string key = "body " + std::to_string(int(spec.body)) + " " +
+                    std::to_string(spec.spoiler ? int(*spec.spoiler) : -1) + " " +
+                    std::to_string(spec.paintMaterialIndex);
   char buf[64];
   auto add = [&](glm::vec3 v) {
     std::snprintf(buf, sizeof buf, " %.4f,%.4f,%.4f", v.x, v.y, v.z);

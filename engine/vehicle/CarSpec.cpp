@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
-constexpr const char* kBodyStyleNames[] = {"coupe", "van", "sports", "hatch", "buggy",
+constexpr const char* kBodyStyleNames[] = {"coupe",  "van",   "sports", "hatch", "buggy",
                                            "muscle", "rally", "pickup", "wedge", "micro"};
 
 struct Reader {

@@ -34,7 +34,7 @@ struct CarSpec {
   float steerAngleDeg = 40.0f;
   // Looks only: the physics never reads these.
   CarBodyStyle body = CarBodyStyle::Coupe;
-  std::optional<bool> spoiler;         // unset: whatever the body style usually has
+  std::optional<bool> spoiler;           // unset: whatever the body style usually has
   glm::vec3 accent{0.78f, 0.8f, 0.84f};  // rims, stripes, wings
 };
 

@@ -71,7 +71,8 @@ void ChaseCamera::lateUpdate() {
   glm::vec3 pos = anchor() + offset_;
   transform().setPosition(pos);
   glm::vec3 look = t->transform().drawPosition() + glm::vec3(0.0f, lookHeight, 0.0f) - pos;
-  if (glm::dot(look, look) > 1e-6f) transform().setRotation(glm::quatLookAtLH(glm::normalize(look), glm::vec3(0, 1, 0)));
+  if (glm::dot(look, look) > 1e-6f)
+    transform().setRotation(glm::quatLookAtLH(glm::normalize(look), glm::vec3(0, 1, 0)));
 }
 
 }  // namespace engine

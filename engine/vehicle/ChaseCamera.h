@@ -13,7 +13,7 @@ class GameObject;
 
 class ChaseCamera : public Behaviour {
  public:
-  float distance = 6.0f;    // wanted horizontal distance behind the car
+  float distance = 6.0f;  // wanted horizontal distance behind the car
   float height = 2.2f;
   float lookHeight = 0.8f;  // aims a little above the car's origin
   float smoothing = 5.0f;   // 1/s: how quickly it catches up

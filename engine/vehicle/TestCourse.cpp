@@ -77,8 +77,8 @@ void addCourseLooks(Runtime& rt) {
     float heading, length, curve;
   };
   const float kBendLength = 40.0f * glm::radians(90.0f);
-  for (const Piece& p : {Piece{{0, 0, -12}, 0, 212, 0}, Piece{{0, 0, 200}, 0, kBendLength, 90},
-                         Piece{{40, 0, 240}, 90, 124, 0}}) {
+  for (const Piece& p :
+       {Piece{{0, 0, -12}, 0, 212, 0}, Piece{{0, 0, 200}, 0, kBendLength, 90}, Piece{{40, 0, 240}, 90, 124, 0}}) {
     RoadStripShape road;
     road.length = p.length;
     road.width = kRoadWidth;
@@ -98,7 +98,8 @@ void addCourseLooks(Runtime& rt) {
     }
   }
   // Start line and the stripe along the middle of the run-up.
-  look(rt, at, "StartLine", makePlane(kRoadWidth - 1.8f, 1.5f), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})}, {0, 0.01f, 2.5f});
+  look(rt, at, "StartLine", makePlane(kRoadWidth - 1.8f, 1.5f), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})},
+       {0, 0.01f, 2.5f});
 
   // The ramps follow the wedge colliders: up over 12 m, a 14 m gap, down over 20 m.
   const Material ramp = mat({1.0f, 0.95f, 0.9f}, "arrows", {0.125f, 0.25f});
@@ -136,7 +137,8 @@ void addCourseLooks(Runtime& rt) {
   const Material archPaint = mat({0.9f, 0.15f, 0.12f});
   for (float sz : {-1.0f, 1.0f})
     look(rt, at, "FinishPillar", makeBox({0.8f, 6.0f, 0.8f}), {archPaint}, {145, 3.0f, 240 + sz * 7.2f});
-  look(rt, at, "FinishBanner", makeBox({0.6f, 1.4f, 15.2f}), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})}, {145, 6.2f, 240});
+  look(rt, at, "FinishBanner", makeBox({0.6f, 1.4f, 15.2f}), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})},
+       {145, 6.2f, 240});
   look(rt, at, "FinishLine", makePlane(2.0f, kRoadWidth - 1.8f), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})},
        {145, 0.01f, 240});
 
@@ -156,12 +158,15 @@ void addCourseLooks(Runtime& rt) {
     bool nearBend = p.x < 42.0f && p.z > 198.0f && bendDist < 16.0f;
     if (nearStraight || nearFinish || nearBend) continue;
     float s = 0.8f + 0.6f * rnd();
-    look(rt, at, "TreeTrunk", trunk, {bark}, p + glm::vec3(0, 1.0f * s - 0.3f, 0)).transform().localScale = glm::vec3(s);
-    look(rt, at, "TreeCrown", crown, {leaves}, p + glm::vec3(0, 3.4f * s - 0.3f, 0)).transform().localScale = glm::vec3(s);
+    look(rt, at, "TreeTrunk", trunk, {bark}, p + glm::vec3(0, 1.0f * s - 0.3f, 0)).transform().localScale =
+        glm::vec3(s);
+    look(rt, at, "TreeCrown", crown, {leaves}, p + glm::vec3(0, 3.4f * s - 0.3f, 0)).transform().localScale =
+        glm::vec3(s);
   }
 
   GameObject& sun = rt.createObject("CourseSun", &at);
-  sun.transform().localRotation = glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), glm::vec3(0, 1, 0));
+  sun.transform().localRotation =
+      glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), glm::vec3(0, 1, 0));
   sun.addComponent<DirectionalLight>().intensity = 1.15f;
   if (auto* rs = rt.service<RenderSettings>()) rs->useSky(0);
 }
@@ -172,8 +177,8 @@ TestCourse buildTestCourse(Runtime& rt, const TestCourseOptions& opt) {
   TestCourse c;
   // Centre line: approach, ramp section, straight, a 90-degree right bend of
   // radius 40 (towards +x), and the finishing straight.
-  std::vector<glm::vec3> line = {{0, 0, -10}, {0, 0, 40}, {0, 0, 80}, {0, 0, 92}, {0, 0, 106},
-                                 {0, 0, 126}, {0, 0, 160}, {0, 0, 200}};
+  std::vector<glm::vec3> line = {{0, 0, -10}, {0, 0, 40},  {0, 0, 80},  {0, 0, 92},
+                                 {0, 0, 106}, {0, 0, 126}, {0, 0, 160}, {0, 0, 200}};
   const float r = 40.0f;
   for (int deg = 10; deg <= 90; deg += 10) {
     float a = glm::radians(float(deg));

@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/ads/LumoADS.h"
-#include "game/ui/UiKit.h"
 #include "game/state/GameSettings.h"
+#include "game/ui/UiKit.h"
 
 namespace Tessiro {
 
@@ -37,12 +37,13 @@ void AdManager::buildLoadingCanvas() {
   text(card.gameObject(), "adLoadingText", "Loading ad...", Center, {0, -20}, {500, 50}, 34, Colors::white).bold = true;
   text(card.gameObject(), "adLoadingNote", "Your reward comes after the video.", Center, {0, -70}, {500, 36}, 22,
        Colors::dim);
-  auto& close = button(c, "closeButton", "CLOSE", Center, {0, -190}, {220, 64}, Colors::blue,
-                       [h = engine::handleTo(this)](engine::Button&) {
-                         // Gives the screen back; the sequence goes on and may still show an ad.
-                         if (AdManager* m = h.get()) setActive(m->adLoadingCanvas, false);
-                       },
-                       "rounded");
+  auto& close = button(
+      c, "closeButton", "CLOSE", Center, {0, -190}, {220, 64}, Colors::blue,
+      [h = engine::handleTo(this)](engine::Button&) {
+        // Gives the screen back; the sequence goes on and may still show an ad.
+        if (AdManager* m = h.get()) setActive(m->adLoadingCanvas, false);
+      },
+      "rounded");
   adLoadingCanvas = c.handle();
   closeButton = close.gameObject().handle();
 }
@@ -154,7 +155,9 @@ int AdManager::positionCode(BannersPosition p, int& store) {
   return store;
 }
 int AdManager::PositionBannerSimpleInteger() { return positionCode(settings.bannerSimplePosition, caseSwitchInteger); }
-int AdManager::PositionBannerSimpleInteger02() { return positionCode(settings.bannerSimplePosition02, caseSwitchInteger02); }
+int AdManager::PositionBannerSimpleInteger02() {
+  return positionCode(settings.bannerSimplePosition02, caseSwitchInteger02);
+}
 int AdManager::PositionBannerRectInteger() { return positionCode(settings.bannerRectPosition, caseSwitchInteger); }
 
 // ---- interstitials -------------------------------------------------------------

@@ -40,14 +40,17 @@ BannersPosition position(const json& obj, const char* key, BannersPosition fallb
     for (int i = 0; i < 6; ++i)
       if (it->get<std::string>() == names[i]) return BannersPosition(i);
   if (it->is_number_integer() && it->get<int>() >= 1 && it->get<int>() <= 6) return BannersPosition(it->get<int>() - 1);
-  throw SettingsError(where + "." + key + ": expected a banner position (Bottom, Top, BottomLeft, BottomRight, TopLeft, "
-                      "TopRight, or its code 1 to 6), found " + it->dump());
+  throw SettingsError(where + "." + key +
+                      ": expected a banner position (Bottom, Top, BottomLeft, BottomRight, TopLeft, "
+                      "TopRight, or its code 1 to 6), found " +
+                      it->dump());
 }
 
 std::vector<AdNetworkSequence> sequences(const json& j, const char* key, const std::string& where) {
   auto it = j.find(key);
   std::string w = where + ": " + key;
-  if (it == j.end()) throw SettingsError(w + ": missing (expected a list of network lists, such as [[\"BRISA\", \"CORVIN\"]])");
+  if (it == j.end())
+    throw SettingsError(w + ": missing (expected a list of network lists, such as [[\"BRISA\", \"CORVIN\"]])");
   // Every caller asks for sequence 0, so an empty list could never show an ad.
   if (!it->is_array() || it->empty())
     throw SettingsError(w + ": expected at least one sequence, such as [[\"BRISA\", \"CORVIN\"]], found " + it->dump());
@@ -55,7 +58,8 @@ std::vector<AdNetworkSequence> sequences(const json& j, const char* key, const s
   for (std::size_t i = 0; i < it->size(); ++i) {
     const json& s = (*it)[i];
     std::string ws = w + "[" + std::to_string(i) + "]";
-    if (!s.is_array() || s.empty()) throw SettingsError(ws + ": expected a list of one or more networks, found " + s.dump());
+    if (!s.is_array() || s.empty())
+      throw SettingsError(ws + ": expected a list of one or more networks, found " + s.dump());
     AdNetworkSequence seq;
     for (std::size_t k = 0; k < s.size(); ++k) {
       if (s[k] == "BRISA")
@@ -73,14 +77,40 @@ std::vector<AdNetworkSequence> sequences(const json& j, const char* key, const s
 
 AdSettings record(const json& s, const std::string& w) {
   if (!s.is_object()) throw SettingsError(w + ": expected an object");
-  static const std::set<std::string> known{
-      "brisaAppIDAndroid", "brisaAppIDIOS", "bannerSimplePosition", "bannerSimpleAndroid", "bannerSimpleIOS",
-      "bannerSimplePosition02", "bannerSimpleAndroid02", "bannerSimpleIOS02", "bannerRectPosition",
-      "bannerRectAndroid", "bannerRectIOS", "appOpenAndroid", "appOpenIOS", "interstitialAndroid", "interstitialIOS",
-      "rewardedInterstitialAndroid", "rewardedInterstitialIOS", "rewardedAndroid", "rewardedIOS",
-      "corvinAppIDAndroid", "corvinBannerIDAndroid", "corvinInterstitialIDAndroid", "corvinRewardVideoIDAndroid",
-      "corvinAppIDIOS", "corvinBannerIDIOS", "corvinInterstitialIDIOS", "corvinRewardVideoIDIOS", "pmTargetPlatform",
-      "pmAppIDAndroid", "pmSignatureAndroid", "pmAppIDIOS", "pmSignatureIOS", "pmAppIDAmazon", "pmSignatureAmazon"};
+  static const std::set<std::string> known{"brisaAppIDAndroid",
+                                           "brisaAppIDIOS",
+                                           "bannerSimplePosition",
+                                           "bannerSimpleAndroid",
+                                           "bannerSimpleIOS",
+                                           "bannerSimplePosition02",
+                                           "bannerSimpleAndroid02",
+                                           "bannerSimpleIOS02",
+                                           "bannerRectPosition",
+                                           "bannerRectAndroid",
+                                           "bannerRectIOS",
+                                           "appOpenAndroid",
+                                           "appOpenIOS",
+                                           "interstitialAndroid",
+                                           "interstitialIOS",
+                                           "rewardedInterstitialAndroid",
+                                           "rewardedInterstitialIOS",
+                                           "rewardedAndroid",
+                                           "rewardedIOS",
+                                           "corvinAppIDAndroid",
+                                           "corvinBannerIDAndroid",
+                                           "corvinInterstitialIDAndroid",
+                                           "corvinRewardVideoIDAndroid",
+                                           "corvinAppIDIOS",
+                                           "corvinBannerIDIOS",
+                                           "corvinInterstitialIDIOS",
+                                           "corvinRewardVideoIDIOS",
+                                           "pmTargetPlatform",
+                                           "pmAppIDAndroid",
+                                           "pmSignatureAndroid",
+                                           "pmAppIDIOS",
+                                           "pmSignatureIOS",
+                                           "pmAppIDAmazon",
+                                           "pmSignatureAmazon"};
   for (auto& [k, v] : s.items())
     if (!known.count(k)) throw SettingsError(w + "." + k + ": unknown field");
   AdSettings r;
@@ -152,7 +182,8 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
     c.isTestAds = it->get<bool>();
   }
   if (auto it = j.find("runAs"); it != j.end()) {
-    if (*it != "Android" && *it != "IOS") throw SettingsError(where + ": runAs: expected \"Android\" or \"IOS\", found " + it->dump());
+    if (*it != "Android" && *it != "IOS")
+      throw SettingsError(where + ": runAs: expected \"Android\" or \"IOS\", found " + it->dump());
     c.runAs = it->get<std::string>();
   }
   auto s = j.find("settings");
@@ -177,7 +208,8 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
   }
   if (nets != j.end())
     for (auto& [k, v] : nets->items())
-      if (!c.networks.count(k)) throw SettingsError(where + ": networks." + k + ": unknown network (expected brisa, corvin or lumo)");
+      if (!c.networks.count(k))
+        throw SettingsError(where + ": networks." + k + ": unknown network (expected brisa, corvin or lumo)");
   return c;
 }
 

@@ -55,7 +55,7 @@ struct AdConfig {
   AdSettings settings;
   std::vector<AdNetworkSequence> interstitialAdSequences{{{ADNetWork::BRISA, ADNetWork::CORVIN}}};
   std::vector<AdNetworkSequence> rewardedAdSequences{{{ADNetWork::BRISA, ADNetWork::CORVIN}}};
-  bool auxiliaryEnabled = false;  // the auxiliary network's splash ad at start
+  bool auxiliaryEnabled = false;                                    // the auxiliary network's splash ad at start
   std::map<std::string, engine::ads::LocalNetworkConfig> networks;  // "brisa", "corvin", "lumo"
 
   // Throws game::SettingsError naming the file and the field.

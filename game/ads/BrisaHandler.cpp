@@ -40,7 +40,9 @@ void BrisaHandler::setupUnits() {
   const bool android = c.android();
   auto ids = [&](const BrisaAd& a, const BrisaAd& i) -> const BrisaAd& { return android ? a : i; };
   const char* floors[3] = {"HighECPM", "MedECPM", "AllECPM"};
-  auto idOf = [](const BrisaAd& a, int f) { return f == 0 ? a.highECPMFloorID : f == 1 ? a.medECPMFloorID : a.allECPMFloorID; };
+  auto idOf = [](const BrisaAd& a, int f) {
+    return f == 0 ? a.highECPMFloorID : f == 1 ? a.medECPMFloorID : a.allECPMFloorID;
+  };
   for (int f = 0; f < 3; ++f) {
     const std::string fl = floors[f];
     interstitials[f].format = AdFormat::Interstitial;
@@ -48,8 +50,8 @@ void BrisaHandler::setupUnits() {
     interstitials[f].adId = unitId(idOf(ids(s.interstitialAndroid, s.interstitialIOS), f), AdFormat::Interstitial);
     rewardedChain[f].format = AdFormat::RewardedInterstitial;
     rewardedChain[f].name = "RewardedInterstitial_" + fl;
-    rewardedChain[f].adId = unitId(idOf(ids(s.rewardedInterstitialAndroid, s.rewardedInterstitialIOS), f),
-                                   AdFormat::RewardedInterstitial);
+    rewardedChain[f].adId =
+        unitId(idOf(ids(s.rewardedInterstitialAndroid, s.rewardedInterstitialIOS), f), AdFormat::RewardedInterstitial);
     rewardedChain[3 + f].format = AdFormat::Rewarded;
     rewardedChain[3 + f].name = "Rewarded_" + fl;
     rewardedChain[3 + f].adId = unitId(idOf(ids(s.rewardedAndroid, s.rewardedIOS), f), AdFormat::Rewarded);
@@ -62,7 +64,8 @@ void BrisaHandler::setupUnits() {
     rectBanners[f].SetupBanner(unitId(idOf(ids(s.bannerRectAndroid, s.bannerRectIOS), f), AdFormat::MediumRectangle),
                                "BannerRect_" + fl, rectPos_, BannerType::BannerRect);
     appOpenAds[f].brisaHandler = this;
-    appOpenAds[f].SetupAppOpenAd(unitId(idOf(ids(s.appOpenAndroid, s.appOpenIOS), f), AdFormat::AppOpen), "AppOpen_" + fl);
+    appOpenAds[f].SetupAppOpenAd(unitId(idOf(ids(s.appOpenAndroid, s.appOpenIOS), f), AdFormat::AppOpen),
+                                 "AppOpen_" + fl);
   }
 }
 
@@ -139,8 +142,10 @@ void BrisaHandler::fullScreenLoaded(BrisaFullScreenAd& unit, bool loaded, int ch
   const bool interstitial = unit.format == AdFormat::Interstitial;
   (interstitial ? IsAnyInterstitialAdReady : IsAnyRewardedAdReady) = loaded;
   if (loaded) return;
-  if (interstitial && chainIndex + 1 < int(interstitials.size())) interstitials[chainIndex + 1].Request(*this, chainIndex + 1);
-  if (!interstitial && chainIndex + 1 < int(rewardedChain.size())) rewardedChain[chainIndex + 1].Request(*this, chainIndex + 1);
+  if (interstitial && chainIndex + 1 < int(interstitials.size()))
+    interstitials[chainIndex + 1].Request(*this, chainIndex + 1);
+  if (!interstitial && chainIndex + 1 < int(rewardedChain.size()))
+    rewardedChain[chainIndex + 1].Request(*this, chainIndex + 1);
 }
 
 bool BrisaHandler::ShowInterstitial() {

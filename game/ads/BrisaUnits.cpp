@@ -13,8 +13,9 @@ using engine::ads::BannerPosition;
 using engine::ads::LoadResult;
 
 bool brisaPosition(int code, BannerPosition& pos) {
-  static const BannerPosition map[6] = {BannerPosition::Bottom,      BannerPosition::Top,     BannerPosition::BottomLeft,
-                                        BannerPosition::BottomRight, BannerPosition::TopLeft, BannerPosition::TopRight};
+  static const BannerPosition map[6] = {BannerPosition::Bottom,     BannerPosition::Top,
+                                        BannerPosition::BottomLeft, BannerPosition::BottomRight,
+                                        BannerPosition::TopLeft,    BannerPosition::TopRight};
   if (code < 1 || code > 6) return false;
   pos = map[code - 1];
   return true;
@@ -130,19 +131,20 @@ void BrisaBanner::RequestNewBanner02() {
   if (bannerView02) net->destroy(bannerView02);
   const int s = ++serial02_;
   BrisaBanner* self = this;
-  bannerView02 = net->load({bannerAdID02, AdFormat::Banner, adpos02, true}, [post = h->poster(), self, s](const LoadResult& r) {
-    post([self, s, r](BrisaHandler& handler) {
-      if (self->serial02_ != s) return;
-      if (r.loaded) {
-        engine::logInfo("BRISA ", self->bannerName02, " Loaded");
-        self->isBannerLoaded02 = true;
-      } else {
-        engine::logInfo("BRISA ", self->bannerName02, " failed to load: ", r.error.message);
-        self->isBannerLoaded02 = self->isBannerShowing02 = false;
-        handler.AfterBannerLoadCallback02(*self);
-      }
-    });
-  });
+  bannerView02 =
+      net->load({bannerAdID02, AdFormat::Banner, adpos02, true}, [post = h->poster(), self, s](const LoadResult& r) {
+        post([self, s, r](BrisaHandler& handler) {
+          if (self->serial02_ != s) return;
+          if (r.loaded) {
+            engine::logInfo("BRISA ", self->bannerName02, " Loaded");
+            self->isBannerLoaded02 = true;
+          } else {
+            engine::logInfo("BRISA ", self->bannerName02, " failed to load: ", r.error.message);
+            self->isBannerLoaded02 = self->isBannerShowing02 = false;
+            handler.AfterBannerLoadCallback02(*self);
+          }
+        });
+      });
 }
 
 void BrisaBanner::ShowBanner() {

@@ -145,17 +145,17 @@ void CorvinAdsHandler::RequestNewBanner() {
   if (bannerView_) net->destroy(bannerView_);
   const int s = ++bannerSerial_;
   // Loaded but not shown until asked; the flags change on the main thread, not the SDK's.
-  bannerView_ = net->load({bannerAdID, AdFormat::Banner, adpos, false},
-                          [post = poster(), s](const engine::ads::LoadResult& r) {
-                            post([s, r](CorvinAdsHandler& c) {
-                              if (c.bannerSerial_ != s) return;
-                              c.isBannerLoaded = r.loaded;
-                              if (r.loaded)
-                                engine::logInfo("CorvinAds Banner loaded!");
-                              else
-                                engine::logInfo("CorvinAds Banner Error: ", r.error.message);
-                            });
-                          });
+  bannerView_ =
+      net->load({bannerAdID, AdFormat::Banner, adpos, false}, [post = poster(), s](const engine::ads::LoadResult& r) {
+        post([s, r](CorvinAdsHandler& c) {
+          if (c.bannerSerial_ != s) return;
+          c.isBannerLoaded = r.loaded;
+          if (r.loaded)
+            engine::logInfo("CorvinAds Banner loaded!");
+          else
+            engine::logInfo("CorvinAds Banner Error: ", r.error.message);
+        });
+      });
 }
 
 void CorvinAdsHandler::ShowBanner() {

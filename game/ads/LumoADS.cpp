@@ -51,7 +51,9 @@ engine::ads::ShowCallbacks LumoADS::displayCallbacks() {
   engine::ads::ShowCallbacks cb;
   auto post = poster();
   cb.opened = [post] { post([](LumoADS& l) { l.adEventListener->adDisplayListener.adDisplayed(); }); };
-  cb.closed = [post](engine::ads::ShowState) { post([](LumoADS& l) { l.adEventListener->adDisplayListener.adHidden(); }); };
+  cb.closed = [post](engine::ads::ShowState) {
+    post([](LumoADS& l) { l.adEventListener->adDisplayListener.adHidden(); });
+  };
   cb.earned = [post](double) { post([](LumoADS& l) { l.videoListener->onVideoCompleted(); }); };
   return cb;
 }
@@ -59,9 +61,8 @@ engine::ads::ShowCallbacks LumoADS::displayCallbacks() {
 void LumoADS::load(AdFormat format, std::function<void(LumoADS&, const engine::ads::LoadResult&)> then) {
   auto* net = sdk();
   if (!net) return;
-  net->load({net->testUnitId(format), format}, [post = poster(), then](const engine::ads::LoadResult& r) {
-    post([then, r](LumoADS& l) { then(l, r); });
-  });
+  net->load({net->testUnitId(format), format},
+            [post = poster(), then](const engine::ads::LoadResult& r) { post([then, r](LumoADS& l) { then(l, r); }); });
 }
 
 void LumoADS::start() {

@@ -56,8 +56,8 @@ Wave finish() {
     mixInto(w, tone(brassTable(), midiHz(n.midi), n.len, brass, 0.004), samplesFor(n.at), 0.5f, false);
   const double chordAt = 0.81, chordLen = 1.5 - 0.81;
   for (int midi : {72, 76, 79, 84}) {
-    mixInto(w, tone(brassTable(), midiHz(midi), chordLen, {0.015, 0.4, 0.5f, 0.45}, 0.004), samplesFor(chordAt),
-            0.3f, false);
+    mixInto(w, tone(brassTable(), midiHz(midi), chordLen, {0.015, 0.4, 0.5f, 0.45}, 0.004), samplesFor(chordAt), 0.3f,
+            false);
     mixInto(w, bell(midiHz(midi + 12), chordLen, 0.3, 1.0f), samplesFor(chordAt), 0.12f, false);
   }
   return w;
@@ -158,7 +158,7 @@ Wave menuMusic() {
     int midi;
     double at, len;
   };
-  const Note melody[] = {{76, 0, 2},  {79, 2, 1.5}, {77, 3.5, 0.5}, {76, 4, 3},   {72, 7, 1},  {77, 8, 2},
+  const Note melody[] = {{76, 0, 2},  {79, 2, 1.5}, {77, 3.5, 0.5}, {76, 4, 3},  {72, 7, 1}, {77, 8, 2},
                          {76, 10, 1}, {74, 11, 1},  {74, 12, 2},    {71, 14, 1}, {72, 15, 1}};
   for (const Note& n : melody) s.note(Instrument::Flute, n.midi, n.at, n.len, 0.28f);
   return s.take();

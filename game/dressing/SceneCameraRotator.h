@@ -17,8 +17,8 @@ class SceneCameraRotator : public engine::Behaviour {
   engine::Handle<engine::GameObject> vroc_camera;  // the driving camera
   engine::Handle<engine::GameObject> canvas;       // "VrocCanvas", found at start
   bool isFade = true;
-  engine::Handle<engine::Text> countdownText;      // shows the seconds left
-  float orbitDegreesPerSecond = 30.0f;             // the intro camera's circle round the start
+  engine::Handle<engine::Text> countdownText;  // shows the seconds left
+  float orbitDegreesPerSecond = 30.0f;         // the intro camera's circle round the start
 
   void start() override;
   void update() override;

@@ -20,8 +20,10 @@ class SpriteChanger : public engine::Behaviour {
 
   void start() override {
     const std::string& n = gameObject().name();
-    if (n == kFirstBadge) startCoroutine(cycle(2.0));
-    else if (n == kSecondBadge) startCoroutine(cycle(2.2));
+    if (n == kFirstBadge)
+      startCoroutine(cycle(2.0));
+    else if (n == kSecondBadge)
+      startCoroutine(cycle(2.2));
   }
 
  private:

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "game/ads/AdManager.h"
 #include "engine/core/Time.h"
+#include "game/ads/AdManager.h"
 #include "game/flow/LoadingBar.h"
 
 namespace game {
@@ -33,7 +33,9 @@ void LoadingScript::onEnable() {
                     LoadingPanels.size(), ")");
 }
 
-void LoadingScript::update() { stepLoadingBar(at(slider, Loading_Index), at(ProgressText, Loading_Index), time().deltaTime); }
+void LoadingScript::update() {
+  stepLoadingBar(at(slider, Loading_Index), at(ProgressText, Loading_Index), time().deltaTime);
+}
 
 void LoadingScript::onDisable() {
   for (std::size_t i = 0; i < LoadingPanels.size(); ++i) {

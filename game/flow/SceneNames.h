@@ -18,9 +18,11 @@ inline constexpr std::string_view VehicalSelection = "VehicalSelection";
 
 // Position 0 must be the splash and position 4 "FreeMode" (both are loaded by
 // number); position 2 is where the standalone car chooser's "next" leads.
-inline constexpr std::array<std::string_view, 9> kBuildList = {
-    Splash, Main, ModeSelection, LevelSelction, FreeMode, LevelSelctionImpossibe, LevelsScene, ImpossibleStunts,
-    VehicalSelection};
+inline constexpr std::array<std::string_view, 9> kBuildList = {Splash,          Main,
+                                                               ModeSelection,   LevelSelction,
+                                                               FreeMode,        LevelSelctionImpossibe,
+                                                               LevelsScene,     ImpossibleStunts,
+                                                               VehicalSelection};
 inline constexpr int kFreeModePosition = 4;
 
 }  // namespace game::scenes

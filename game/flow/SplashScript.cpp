@@ -1,9 +1,9 @@
 #include "game/flow/SplashScript.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "game/ads/AdManager.h"
-#include "engine/core/Time.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/SceneNames.h"
 

@@ -40,7 +40,8 @@ struct Reader {
   int32_t integer(const json& v, const std::string& field, int32_t lo, int32_t hi) const {
     if (!v.is_number_integer()) fail(field, "expected a whole number");
     const long long n = v.get<long long>();
-    if (n < lo || n > hi) fail(field, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    if (n < lo || n > hi)
+      fail(field, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return int32_t(n);
   }
   // A list the game draws three from: it must hold at least three entries.
@@ -126,7 +127,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
     if (gp[i].contains("route")) {
       const json& rt = gp[i]["route"];
       if (!rt.is_array()) r.fail(f + ".route", "expected a list of [x, z]");
-      for (std::size_t k = 0; k < rt.size(); ++k) g.route.push_back(r.xz(rt[k], f + ".route[" + std::to_string(k) + "]"));
+      for (std::size_t k = 0; k < rt.size(); ++k)
+        g.route.push_back(r.xz(rt[k], f + ".route[" + std::to_string(k) + "]"));
     }
     s.giftPlaces.push_back(g);
   }
@@ -134,7 +136,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   if (doc.contains("skies")) {
     const json& sk = doc["skies"];
     if (!sk.is_array() || sk.empty()) r.fail("skies", "expected a list of sky presets");
-    for (std::size_t i = 0; i < sk.size(); ++i) s.skies.push_back(r.integer(sk[i], "skies[" + std::to_string(i) + "]", 0, 15));
+    for (std::size_t i = 0; i < sk.size(); ++i)
+      s.skies.push_back(r.integer(sk[i], "skies[" + std::to_string(i) + "]", 0, 15));
   }
 
   const json& map = r.need(doc, "map", "map");
@@ -163,7 +166,8 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   r.knownKeys(arena, "map.arena", {"centre", "radius", "wallHeight", "ramps"});
   s.arena.centre = r.xz(r.need(arena, "centre", "map.arena.centre"), "map.arena.centre");
   if (arena.contains("radius")) s.arena.radius = r.number(arena["radius"], "map.arena.radius", 20, 300);
-  if (arena.contains("wallHeight")) s.arena.wallHeight = r.number(arena["wallHeight"], "map.arena.wallHeight", 0.5f, 20);
+  if (arena.contains("wallHeight"))
+    s.arena.wallHeight = r.number(arena["wallHeight"], "map.arena.wallHeight", 0.5f, 20);
   s.arena.ramps = r.ramps(arena, "ramps", "map.arena.ramps");
   if (map.contains("trees")) s.trees = r.integer(map["trees"], "map.trees", 0, 2000);
   return s;

@@ -57,7 +57,7 @@ struct FreeModeSettings {
   TownDef town;
   std::vector<RampDef> jumpPark;
   ArenaDef arena;
-  int trees = 0;  // planted on the open ground, clear of the road and the areas
+  int trees = 0;       // planted on the open ground, clear of the road and the areas
   std::string source;  // the file, for messages
 };
 

@@ -18,11 +18,11 @@
 #include "game/flow/SceneNames.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
-#include "game/state/Refs.h"
 #include "game/race/CarStats.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 
@@ -232,8 +232,7 @@ void freeModeController::carControl() {
       vs.tiltSteering = true;
       vs.steeringWheel = false;
       break;
-    default:
-      break;  // the buttons keep their scene state and the flags their values
+    default: break;  // the buttons keep their scene state and the flags their values
   }
 }
 

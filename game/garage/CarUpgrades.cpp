@@ -22,7 +22,8 @@ float usable(float stored, float fallback, const std::string& key) {
 int selectedCar() {
   const int v = prefs().get(keys::vehical);
   if (v >= 0 && v < GarageSettings::kCars) return v;
-  engine::logError("upgrades: \"vehical\" holds ", v, ", expected a car 0 to ", GarageSettings::kCars - 1, "; using car 0");
+  engine::logError("upgrades: \"vehical\" holds ", v, ", expected a car 0 to ", GarageSettings::kCars - 1,
+                   "; using car 0");
   return 0;
 }
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/state/GarageSettings.h"
 #include "game/menus/MainMenuController.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 
@@ -33,7 +33,8 @@ glm::vec3 rgbToHsv(glm::vec3 c) {
 }
 
 glm::vec3 hsvToRgb(glm::vec3 hsv) {
-  const float h = (hsv.x - std::floor(hsv.x)) * 6.0f, s = std::clamp(hsv.y, 0.0f, 1.0f), v = std::clamp(hsv.z, 0.0f, 1.0f);
+  const float h = (hsv.x - std::floor(hsv.x)) * 6.0f, s = std::clamp(hsv.y, 0.0f, 1.0f),
+              v = std::clamp(hsv.z, 0.0f, 1.0f);
   const int i = int(h) % 6;
   const float f = h - std::floor(h), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
@@ -131,7 +132,8 @@ void HexColorField::awake() {
   ColorPickerControl* picker = ColorPicker.get();
   engine::InputField* field = hexInputField.get();
   if (!picker || !field) {
-    engine::logError("HexColorField on \"", gameObject().name(), "\": ", !picker ? "no `ColorPicker`" : "no text field");
+    engine::logError("HexColorField on \"", gameObject().name(),
+                     "\": ", !picker ? "no `ColorPicker`" : "no text field");
     return;
   }
   field->text = colorToHex(picker->CurrentColor(), displayAlpha);

@@ -52,7 +52,7 @@ class ColorPickerControl : public engine::Behaviour {
   std::vector<engine::Handle<engine::Image>> svCells;  // its picture, row by row from the top, svColumns per row
   int svColumns = 1;
   engine::Handle<engine::RectTransform> svMarker;  // sits on the grid's current cell
-  glm::vec2 svSize{150, 150};                    // the grid's size, canvas units
+  glm::vec2 svSize{150, 150};                      // the grid's size, canvas units
   engine::Handle<engine::Image> preview;
 
   void awake() override { refreshWidgets(); }

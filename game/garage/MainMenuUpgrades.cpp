@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/state/Refs.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
+#include "game/state/UpgradeTables.h"
 
 namespace game {
 
@@ -25,8 +25,8 @@ std::string rangeText(Stat s, int car) {
   const StatRow& row = upgradeTables().row(s, car);
   if (t == kUpgraded || std::find(row.texts.begin(), row.texts.end(), t) != row.texts.end()) return t;
   const int32_t n = std::clamp<int32_t>(p.get(k.step(car)), 0, kPurchases);
-  engine::logError("upgrades: \"", k.text(car).name, "\" holds \"", t.substr(0, 40), "\", not a range of that car; showing \"",
-                   row.texts[std::size_t(n)], "\"");
+  engine::logError("upgrades: \"", k.text(car).name, "\" holds \"", t.substr(0, 40),
+                   "\", not a range of that car; showing \"", row.texts[std::size_t(n)], "\"");
   return row.texts[std::size_t(n)];
 }
 
@@ -50,7 +50,8 @@ MainMenuController::Texts& MainMenuController::priceTexts(Stat s) {
 }
 
 std::vector<engine::Handle<engine::Image>>& MainMenuController::statBars(Stat s) {
-  std::vector<engine::Handle<engine::Image>>* b[kStats] = {&speedProperty, &nitroProperty, &accelProperty, &strProperty};
+  std::vector<engine::Handle<engine::Image>>* b[kStats] = {&speedProperty, &nitroProperty, &accelProperty,
+                                                           &strProperty};
   return *b[int(s)];
 }
 

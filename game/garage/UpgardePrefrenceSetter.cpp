@@ -1,8 +1,8 @@
 #include "game/garage/UpgardePrefrenceSetter.h"
 
-#include "game/state/UpgradeTables.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/UpgradeTables.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "game/garage/Upgrader.h"
-#include "game/state/Refs.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

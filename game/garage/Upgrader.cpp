@@ -3,10 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/menus/MainMenuController.h"
-#include "game/state/Refs.h"
 #include "game/menus/Tutorial.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 
@@ -44,8 +44,8 @@ std::optional<int32_t> upgradePrice(Stat stat, int car) {
   const int32_t stored = p.get(k.price(car));
   // After the closing press the price is 0 and stays 0.
   if (stored == table || (n == kPurchases && stored == 0)) return stored;
-  engine::logError("upgrades: \"", k.price(car).name, "\" holds ", stored, ", but step ", n, " of that car costs ", table,
-                   "; charging ", table);
+  engine::logError("upgrades: \"", k.price(car).name, "\" holds ", stored, ", but step ", n, " of that car costs ",
+                   table, "; charging ", table);
   return table;
 }
 

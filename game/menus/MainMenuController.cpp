@@ -6,12 +6,12 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "game/ads/AdManager.h"
+#include "game/camera/CameraMove.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/SplashScript.h"
-#include "game/state/GarageSettings.h"
 #include "game/menus/Tutorial.h"
-#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"
@@ -103,7 +103,9 @@ void MainMenuController::checkScene() {
   c.one(loading, "loading").one(CarParent, "CarParent").one(CarParentMover, "CarParentMover");
   c.one(carNameContainer, "carNameContainer");
   auto sizeOf = [&](const char* field, std::size_t got, std::size_t want) {
-    if (got != want) c.fail("`" + std::string(field) + "` holds " + std::to_string(got) + " entries, expected " + std::to_string(want));
+    if (got != want)
+      c.fail("`" + std::string(field) + "` holds " + std::to_string(got) + " entries, expected " +
+             std::to_string(want));
   };
   auto wholeNumbers = [&](const char* field, const std::vector<std::string>& texts) {
     for (std::size_t i = 0; i < texts.size(); ++i)

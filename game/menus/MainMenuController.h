@@ -36,8 +36,8 @@ class MainMenuController : public engine::Behaviour {
   Obj MainBg, CarBg;
   Obj _settingPanel, _exitPanel, freeCoinsPanel;
   engine::Handle<engine::Slider> _musicSlider, _SoundSlider;
-  Obj sound;     // carries the click's AudioSource
-  Objs lowHigh;  // quality indicators for stored quality 0, 1, 2
+  Obj sound;       // carries the click's AudioSource
+  Objs lowHigh;    // quality indicators for stored quality 0, 1, 2
   Objs TutStates;  // main-menu tutorial hints 0..8
   engine::Handle<engine::Text> coinsText, totalCoins, scoreText, totalCarSoretext, StarText, totalStarText;
   Obj property, disableonUpgrade, upgradeHide, upgradeBtn;

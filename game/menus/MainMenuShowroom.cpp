@@ -5,12 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
+#include "game/camera/CameraMove.h"
 #include "game/flow/SceneNames.h"
-#include "game/state/GarageSettings.h"
 #include "game/menus/MainMenuController.h"
 #include "game/menus/Tutorial.h"
-#include "game/camera/CameraMove.h"
 #include "game/services/ZephManager.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"
@@ -50,17 +50,15 @@ engine::GameObject* findByName(engine::GameObject& root, std::string_view name) 
 }  // namespace
 
 bool MainMenuController::carIndexOk(int index, const char* operation) const {
-  const int cars = int(std::min({vehicalList.size(), properties.size(), CarsNames.size(), highlighter.size(),
-                                 price.size()}));
+  const int cars =
+      int(std::min({vehicalList.size(), properties.size(), CarsNames.size(), highlighter.size(), price.size()}));
   if (index >= 0 && index < cars) return true;
   engine::logError("MainMenuController: ", operation, " asked for car ", index, ", but the garage lists hold cars 0..",
                    cars - 1, "; ignored");
   return false;
 }
 
-bool MainMenuController::owned(int index) const {
-  return index == 0 || prefs().get(keys::UnlockVehical(index)) == 1;
-}
+bool MainMenuController::owned(int index) const { return index == 0 || prefs().get(keys::UnlockVehical(index)) == 1; }
 
 int MainMenuController::starSlot(int index) const {
   for (int k = 0; k < GarageSettings::kStarCars; ++k)
@@ -80,7 +78,8 @@ void MainMenuController::showLockPanel(const std::string& message) {
     if (t)
       t->text = message;
     else
-      engine::logError("MainMenuController: `lockPanel` has no text object named \"Insufficient\" for \"", message, "\"");
+      engine::logError("MainMenuController: `lockPanel` has no text object named \"Insufficient\" for \"", message,
+                       "\"");
   }
 }
 

@@ -13,9 +13,8 @@ struct Stars {
   using List = std::vector<engine::Handle<engine::Image>>;
   static constexpr int kLevels = 15;
 
-  List levelStars_1, levelStars_2, levelStars_3, levelStars_4, levelStars_5, levelStars_6, levelStars_7,
-      levelStars_8, levelStars_9, levelStars_10, levelStars_11, levelStars_12, levelStars_13, levelStars_14,
-      levelStars_15;
+  List levelStars_1, levelStars_2, levelStars_3, levelStars_4, levelStars_5, levelStars_6, levelStars_7, levelStars_8,
+      levelStars_9, levelStars_10, levelStars_11, levelStars_12, levelStars_13, levelStars_14, levelStars_15;
 
   // Level n = 1..15; null outside.
   List* level(int n) {

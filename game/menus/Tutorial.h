@@ -12,7 +12,7 @@ inline constexpr int32_t kLastState = 15;
 bool exists();
 int32_t state();  // 0 when missing
 void store(int32_t s);
-bool complete();  // state > 15
+bool complete();     // state > 15
 bool at(int32_t s);  // a missing state reads as 0, like every missing key
 
 }  // namespace game::tutorial

@@ -21,8 +21,8 @@ class levelselection : public engine::Behaviour {
   static constexpr int kLevels = 15;
 
   Stars _levelStar;
-  std::vector<engine::Handle<engine::GameObject>> levels;  // level buttons, index 0..14
-  std::vector<engine::Handle<engine::GameObject>> locked;  // lock signs, same index
+  std::vector<engine::Handle<engine::GameObject>> levels;    // level buttons, index 0..14
+  std::vector<engine::Handle<engine::GameObject>> locked;    // lock signs, same index
   std::vector<engine::Handle<engine::Text>> upperlayerText;  // coins, score, stars
   engine::Handle<engine::GameObject> loading;
   engine::Handle<engine::Image> loadingfill;

@@ -6,12 +6,12 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/flow/SceneNames.h"
-#include "game/state/Refs.h"
 #include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 

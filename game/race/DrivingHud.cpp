@@ -7,9 +7,9 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/vehicle/CarController.h"
-#include "game/state/Refs.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
+#include "game/state/Refs.h"
 #include "game/ui/UiKit.h"
 
 namespace game {

@@ -11,24 +11,24 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarSpec.h"
 #include "engine/vehicle/CarVisual.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
-#include "game/state/Refs.h"
 #include "game/menus/levelselection.h"
 #include "game/race/playercontroller.h"
 #include "game/rewards/RewardManager.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 
@@ -45,8 +45,8 @@ struct CoinRow {
 };
 // Level 14's base of 7000 (not 15000) is how the game pays its last level.
 constexpr CoinRow kCoinTable[GamePlayController::kLevels] = {
-    {2000, 1.7f, 10},  {2000, 1.7f, 10},  {3000, 1.4f, 18},  {4000, 1.1f, 20},   {5000, 1.0f, 25},
-    {6000, 0.9f, 30},  {7000, 0.8f, 35},  {8000, 0.8f, 40},  {9000, 0.8f, 45},   {10000, 0.8f, 50},
+    {2000, 1.7f, 10},   {2000, 1.7f, 10},  {3000, 1.4f, 18},   {4000, 1.1f, 20},   {5000, 1.0f, 25},
+    {6000, 0.9f, 30},   {7000, 0.8f, 35},  {8000, 0.8f, 40},   {9000, 0.8f, 45},   {10000, 0.8f, 50},
     {11000, 0.75f, 50}, {12000, 0.7f, 50}, {13000, 0.68f, 50}, {14000, 0.67f, 50}, {7000, 0.66f, 50}};
 
 constexpr float kContainerPos[GamePlayController::kLevels] = {0,     -295,  -800,  -1557, -2108, -2667, -3292, -3704,
@@ -137,8 +137,8 @@ void GamePlayController::placeCar() {
   const int32_t stored = p.get(keys::vehical);
   vehicle_ = stored;
   if (vehicle_ < 0 || vehicle_ >= int(vehicals.size())) {
-    engine::logWarn("GamePlayController: stored \"vehical\" = ", stored, " is not a car 0..",
-                    int(vehicals.size()) - 1, "; driving car 0");
+    engine::logWarn("GamePlayController: stored \"vehical\" = ", stored, " is not a car 0..", int(vehicals.size()) - 1,
+                    "; driving car 0");
     vehicle_ = 0;
   }
   if (vehicals.empty()) {
@@ -164,8 +164,8 @@ void GamePlayController::placeCar() {
   };
   float steer = p.get(keys::steering(vehicle_));
   if (!p.has(keys::steering(vehicle_)) || !std::isfinite(steer)) {
-    engine::logWarn("GamePlayController: \"", keys::steering(vehicle_).name, "\" is not saved or not a number; using the car's first value ",
-                    first.steerAngleDeg);
+    engine::logWarn("GamePlayController: \"", keys::steering(vehicle_).name,
+                    "\" is not saved or not a number; using the car's first value ", first.steerAngleDeg);
     steer = first.steerAngleDeg;
   }
   if (auto* cc = c.getComponent<engine::CarController>()) {
@@ -254,8 +254,7 @@ void GamePlayController::writeBestTime() {
   const float best = p.get(key);
   newBest_ = !p.has(key) || !(best > 0.0f) || timer < best;
   if (newBest_) p.set(key, timer);
-  if (auto* t = bestTimeText.get())
-    t->text = newBest_ ? "NEW BEST!" : "BEST  " + formatRunTime(best);
+  if (auto* t = bestTimeText.get()) t->text = newBest_ ? "NEW BEST!" : "BEST  " + formatRunTime(best);
 }
 
 bool GamePlayController::claimPanelOpen() const { return claimOpen_ && !claimed_; }
@@ -410,8 +409,7 @@ void GamePlayController::carControl() {
       vs.tiltSteering = true;
       vs.steeringWheel = false;
       break;
-    default:
-      break;  // the buttons keep their scene state and the flags their values
+    default: break;  // the buttons keep their scene state and the flags their values
   }
 }
 

@@ -25,9 +25,9 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   static constexpr int32_t kReviveRewardType = 6;
 
   // Scene references.
-  std::vector<engine::Template> vehicals;                    // car templates by vehicle index
-  std::vector<engine::Handle<engine::GameObject>> levels;    // level objects by level index
-  std::vector<int> skyboxes;                                 // sky presets to draw from
+  std::vector<engine::Template> vehicals;                  // car templates by vehicle index
+  std::vector<engine::Handle<engine::GameObject>> levels;  // level objects by level index
+  std::vector<int> skyboxes;                               // sky presets to draw from
   engine::Handle<engine::GameObject> completePanel, onClaimActiveButtons, hideClaimButton;
   engine::Handle<engine::GameObject> failPanel, pausPanel, RevivePanel, rateusPanel, likePanel, CivicUnlockPanel;
   engine::Handle<engine::Text> coinsText, scoreText, StarText, levelNumber, levelCoins, timetext, totalScorShow,

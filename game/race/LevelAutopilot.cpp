@@ -5,13 +5,13 @@
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
-#include "game/state/Refs.h"
 #include "game/race/Booster.h"
 #include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 #include "game/track/TrackPilot.h"
 
 namespace game {

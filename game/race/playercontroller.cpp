@@ -11,13 +11,13 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
-#include "game/state/Refs.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/GiftReceiver.h"
 #include "game/race/StuntEnabler.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace game {
 
@@ -25,7 +25,9 @@ namespace {
 engine::StaticReset resetScene([] { playercontroller::activeScene.clear(); });
 }
 
-engine::CarController* playercontroller::carController() const { return gameObject().getComponent<engine::CarController>(); }
+engine::CarController* playercontroller::carController() const {
+  return gameObject().getComponent<engine::CarController>();
+}
 
 void playercontroller::start() {
   instance_ = engine::handleTo(this);

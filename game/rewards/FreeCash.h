@@ -18,12 +18,12 @@ namespace game {
 class RewardManager;
 
 struct FreeCashOffer {
-  int rewardType;                  // 1..4
+  int rewardType;                   // 1..4
   const PrefKey<int32_t>* counter;  // watched ads so far
-  int32_t threshold;               // pays when the counter is at least this
-  int32_t amount;                  // coins added to "earn"
-  const char* amountText;          // the popup's amount line
-  int32_t RewardManager::*armed;   // the offer's armed flag on the reward manager
+  int32_t threshold;                // pays when the counter is at least this
+  int32_t amount;                   // coins added to "earn"
+  const char* amountText;           // the popup's amount line
+  int32_t RewardManager::*armed;    // the offer's armed flag on the reward manager
 };
 
 class FreeCashBase : public engine::Behaviour {

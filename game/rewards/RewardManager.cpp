@@ -34,10 +34,12 @@ void RewardManager::ManageAllRewards() {
       countOffer(abFreeCash2, is5000, keys::AdsIncrement5000.name.c_str(), "ResetABFreeCash2", "ResetIS5000", is5000);
       return;
     case 3:
-      countOffer(abFreeCash3, is10000, keys::AdsIncrement10000.name.c_str(), "ResetABFreeCash3", "ResetIS15000", is10000);
+      countOffer(abFreeCash3, is10000, keys::AdsIncrement10000.name.c_str(), "ResetABFreeCash3", "ResetIS15000",
+                 is10000);
       return;
     case 4:
-      countOffer(abFreeCash4, is20000, keys::AdsIncrement20000.name.c_str(), "ResetABFreeCash4", "ResetIS50000", is20000);
+      countOffer(abFreeCash4, is20000, keys::AdsIncrement20000.name.c_str(), "ResetABFreeCash4", "ResetIS50000",
+                 is20000);
       return;
     case kClaim2: levelReward(abFreeTime, "ResetABFreeTime", false); return;
     case kRevive: levelReward(abRevive, "ResetABRevive", true); return;

@@ -28,7 +28,6 @@ class RewardManager : public Singleton<RewardManager> {
   // The ad manager's note that a rewarded ad was asked for now, by the screen on show now.
   void noteRewardedRequest();
 
-
  protected:
   void startUp() override;
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/scenes/MenuKit.h"
-#include "game/ui/UiKit.h"
 #include "game/services/MarketingIconScript.h"
 #include "game/services/Openlink.h"
 #include "game/services/ServicesSettings.h"
+#include "game/ui/UiKit.h"
 
 namespace game::scenes {
 

@@ -145,7 +145,8 @@ void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std:
 }
 
 // Builds the road and its wide ground; returns the ground's x, z corners.
-std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot, const track::LevelDef& def,
+std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot,
+                                              const track::LevelDef& def,
                                               std::vector<std::pair<glm::vec2, float>>& roadLine) {
   track::BuildHooks hooks;
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
@@ -199,8 +200,8 @@ void buildTown(engine::Runtime& rt, engine::GameObject& mapRoot, const TownDef& 
       kerb.transform().localPosition = {corner.x + t.block * 0.5f, 0.08f, corner.y + t.block * 0.5f};
       look(kerb, engine::makeBox({t.block + 2.0f, 0.16f, t.block + 2.0f}), {mat({0.7f, 0.7f, 0.68f}, "concrete")});
       // A street lamp on the block's corner and, on some blocks, a car parked at the kerb.
-      auto& lamp = block(rt, town.transform(), "Lamp" + id, corner + glm::vec2(t.block + 1.5f, -1.5f), {0.3f, 7.0f, 0.3f}, 0,
-                         mat({0.3f, 0.32f, 0.36f}));
+      auto& lamp = block(rt, town.transform(), "Lamp" + id, corner + glm::vec2(t.block + 1.5f, -1.5f),
+                         {0.3f, 7.0f, 0.3f}, 0, mat({0.3f, 0.32f, 0.36f}));
       auto& head = rt.createObject("LampHead" + id, &lamp.transform());
       head.transform().localPosition = {0, 3.6f, 0};
       look(head, engine::makeBox({1.2f, 0.35f, 0.7f}), {mat({1.0f, 0.95f, 0.8f}, "", {1, 1}, 1.0f)});
@@ -229,7 +230,8 @@ void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef
   auto& arena = rt.createObject("StuntArena", &mapRoot.transform());
   auto& floor = rt.createObject("ArenaFloor", &arena.transform());
   floor.transform().localPosition = {a.centre.x, 0.02f, a.centre.y};
-  look(floor, engine::makePlane(a.radius * 2.0f, a.radius * 2.0f), {mat({0.6f, 0.6f, 0.64f}, "checker", {0.05f, 0.05f})});
+  look(floor, engine::makePlane(a.radius * 2.0f, a.radius * 2.0f),
+       {mat({0.6f, 0.6f, 0.64f}, "checker", {0.05f, 0.05f})});
   // A ring of wall panels with two gates on the side facing the hill road.
   const int panels = 32;
   const float panelLen = 2.0f * a.radius * std::tan(glm::pi<float>() / float(panels)) + 0.4f;
@@ -237,8 +239,8 @@ void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef
     if (i == 0 || i == panels / 2) continue;
     const float ang = glm::two_pi<float>() * float(i) / float(panels);
     const glm::vec2 at = a.centre + a.radius * glm::vec2(std::sin(ang), std::cos(ang));
-    block(rt, arena.transform(), "ArenaWall" + std::to_string(i), at, {panelLen, a.wallHeight, 1.2f},
-          glm::degrees(ang), mat(i % 2 ? glm::vec3(0.9f, 0.15f, 0.12f) : glm::vec3(0.95f, 0.95f, 0.95f), "stripes"));
+    block(rt, arena.transform(), "ArenaWall" + std::to_string(i), at, {panelLen, a.wallHeight, 1.2f}, glm::degrees(ang),
+          mat(i % 2 ? glm::vec3(0.9f, 0.15f, 0.12f) : glm::vec3(0.95f, 0.95f, 0.95f), "stripes"));
   }
   const auto top = mat({0.2f, 0.55f, 1.0f}, "arrows", {0.25f, 0.25f}, 0.15f);
   const auto side = mat({0.25f, 0.27f, 0.32f}, "concrete");
@@ -335,7 +337,9 @@ FreeModeSettings fallbackSettings() {
   s.coins = {100, 250, 500};
   s.stars = {1, 2, 3};
   s.score = {100, 200, 300};
-  s.giftPlaces = {{"Straight", {0, 0.4f, 80}, 0, {}}, {"Straight far", {0, 0.4f, 160}, 90, {}}, {"Straight end", {0, 0.4f, 240}, 180, {}}};
+  s.giftPlaces = {{"Straight", {0, 0.4f, 80}, 0, {}},
+                  {"Straight far", {0, 0.4f, 160}, 90, {}},
+                  {"Straight end", {0, 0.4f, 240}, 180, {}}};
   s.skies = {0, 1, 3, 4, 2};
   s.hillRoad.file = "(built-in)";
   s.hillRoad.name = "Free Road";

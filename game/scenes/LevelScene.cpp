@@ -144,8 +144,8 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   // Steering and pedals where the thumbs rest.
   auto& left = holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
                           &LevelPlayerDriver::leftPressed);
-  auto& right = holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150},
-                           {0.1f, 0.12f, 0.2f, 0.7f}, &LevelPlayerDriver::rightPressed);
+  auto& right = holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
+                           &LevelPlayerDriver::rightPressed);
   // The wheel of the "Steering" scheme takes the place of the two buttons.
   auto& wheelTrack = image(c, "SteeringWheel", BottomLeft, {200, 110}, {330, 90}, {0.1f, 0.12f, 0.2f, 0.7f}, "pill");
   deco(wheelTrack.gameObject(), "SteeringWheelIcon", Center, {0, 0}, {60, 60}, {1, 1, 1, 0.5f}, "wheel");
@@ -224,8 +224,8 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   hud.carMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
 }
 
-engine::GameObject& panelRoot(engine::GameObject& parent, const std::string& name, glm::vec2 size, const std::string& title,
-                              const std::string& icon) {
+engine::GameObject& panelRoot(engine::GameObject& parent, const std::string& name, glm::vec2 size,
+                              const std::string& title, const std::string& icon) {
   auto& panel = menukit::modal(parent, name, size, title, icon);
   return panel;
 }
@@ -333,8 +333,8 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.likePanel = h(rootOf(like, "likePanel"));
   rootOf(like, "likePanel").setActive(false);
   auto& civic = panelRoot(c, "CivicUnlockPanel", {600, 360}, "A NEW CAR AWAITS", "car");
-  text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60}, 22,
-       Colors::dim);
+  text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60},
+       22, Colors::dim);
   button(civic, "CivicYes", "GARAGE", Center, {-110, -70}, {190, 80}, Colors::green, click, "pill");
   button(civic, "CivicNo", "NO THANKS", Center, {110, -70}, {190, 80}, Colors::grey, click, "pill");
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
@@ -457,7 +457,8 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   rot.timer = 3.0f;
   rot.vroc_camera = h(vroc);
   auto& glow = rt.createObject("IntroSprite");
-  if (auto* sp = rt.findIncludingInactive("SpawnPoint")) glow.transform().setPosition(sp->transform().position() + glm::vec3(0, 3.5f, 0));
+  if (auto* sp = rt.findIncludingInactive("SpawnPoint"))
+    glow.transform().setPosition(sp->transform().position() + glm::vec3(0, 3.5f, 0));
   auto& sr = glow.addComponent<engine::SpriteRenderer>();
   sr.sprite = "glow";
   sr.billboard = true;
@@ -473,7 +474,8 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   ctl.steeringbtn = dc.steeringbtn;
   ctl.LRbtn = dc.LRbtn;
   ctl.levelCoins = dc.levelCoins;
-  auto& count = text(canvas(rt, "IntroCanvas", 4), "IntroCountdown", "3", Center, {0, 60}, {300, 200}, 150, Colors::accent);
+  auto& count =
+      text(canvas(rt, "IntroCanvas", 4), "IntroCountdown", "3", Center, {0, 60}, {300, 200}, 150, Colors::accent);
   count.bold = true;
   rot.countdownText = h(count);
   buildPanels(rt, ctl);

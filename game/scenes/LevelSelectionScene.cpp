@@ -26,7 +26,8 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   band(c, "TopBar", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.5f});
   auto totals = menukit::totalsBar(c, "Coins", "Score", "Stars", 120);
   ctl.upperlayerText = {engine::handleTo(totals.coins), engine::handleTo(totals.score), engine::handleTo(totals.stars)};
-  shadowedText(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -146}, {900, 70}, 52, Colors::accent);
+  shadowedText(c, "LevelTitle", stunt ? "IMPOSSIBLE STUNTS" : "GT RACING", Top, {0, -146}, {900, 70}, 52,
+               Colors::accent);
   text(c, "LevelSubtitle", "SELECT A LEVEL", Top, {0, -196}, {600, 30}, 20, Colors::dim).bold = true;
 
   // Five big buttons per page, three pages side by side; the strip scrolls sideways.
@@ -90,7 +91,8 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   deco(c, "PageHintLeft", Left, {34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_left");
   deco(c, "PageHintRight", Right, {-34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_right");
 
-  ctl.Tutstates = menukit::hint(c, "Tutstates", "Level 1 is open. Tap it to race!", Center, {-300, 200}, "", {}).handle();
+  ctl.Tutstates =
+      menukit::hint(c, "Tutstates", "Level 1 is open. Tap it to race!", Center, {-300, 200}, "", {}).handle();
 
   auto overlay = menukit::loadingOverlay(c, "loading", false);
   overlay.bar->fillAmount = 0.0f;

@@ -11,23 +11,23 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/vehicle/CarVisual.h"
+#include "game/camera/CameraMove.h"
 #include "game/flow/Loading_Garage.h"
-#include "game/garage/GarageCars.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/ColorPicker.h"
-#include "game/state/GarageSettings.h"
+#include "game/garage/GarageCars.h"
 #include "game/garage/UpgardePrefrenceSetter.h"
 #include "game/garage/UpgradeLevelInc.h"
-#include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/camera/CameraMove.h"
 #include "game/scenes/CrossPromotionKit.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/OffersPanel.h"
 #include "game/scenes/SceneBuilders.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
+#include "game/state/UpgradeTables.h"
 
 namespace game {
 
@@ -126,11 +126,13 @@ void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl.StarText = h(*totals.stars);
   deco(bg, "TitleGlow", Top, {0, -160}, {820, 170}, {0.02f, 0.03f, 0.07f, 0.55f}, "glow");
   shadowedText(bg, "Title", "STUNTLINE", Top, {0, -158}, {900, 110}, 92, Colors::accent, 5);
-  text(bg, "TitleTag", "RAMPS  \xC2\xB7  LOOPS  \xC2\xB7  NITRO", Top, {0, -222}, {600, 30}, 20, {1, 1, 1, 0.85f}).bold = true;
+  text(bg, "TitleTag", "RAMPS  \xC2\xB7  LOOPS  \xC2\xB7  NITRO", Top, {0, -222}, {600, 30}, 20, {1, 1, 1, 0.85f})
+      .bold = true;
 
   auto dispatch = menukit::dispatch(ctl);
   auto& coins = button(bg, "FreeCoins", "FREE COINS", TopRight, {-360, -50}, {240, 62}, Colors::gold, dispatch, "pill");
-  deco(coins.gameObject(), "FreeCoinsIcon", Left, {34, 0}, {38, 38}, {0.45f, 0.22f, 0.0f, 1}, "video").preserveAspect = true;
+  deco(coins.gameObject(), "FreeCoinsIcon", Left, {34, 0}, {38, 38}, {0.45f, 0.22f, 0.0f, 1}, "video").preserveAspect =
+      true;
   if (engine::Text* l = labelOf(coins)) {
     l->color = {0.3f, 0.16f, 0.0f, 1};
     l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 22;
@@ -158,7 +160,8 @@ void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
 
 // One stat row of a car's upgrade panel: icon, name, range text, bar, level pips
 // and the buy button (named for the stat) that shows the price.
-void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car, Stat stat, float y) {
+void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car, Stat stat,
+                float y) {
   const StatKeys& k = statKeys(stat);
   const std::string id = std::string(k.button) + std::to_string(car);
   const char* icons[kStats] = {"lightning", "nitro", "pedal", "wheel"};
@@ -170,9 +173,11 @@ void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelI
   name.bold = true;
   name.bestFit = true;
   name.minFontSize = 14;
-  auto& range = text(r, "UpgradeRowRange" + id, "", TopLeft, {160, -50}, {180, 24}, 19, Colors::gold, engine::TextAlign::Left);
+  auto& range =
+      text(r, "UpgradeRowRange" + id, "", TopLeft, {160, -50}, {180, 24}, 19, Colors::gold, engine::TextAlign::Left);
   ctl.rangeTexts(stat).push_back(h(range));
-  up.bars(stat).push_back(h(bar(r, "UpgradeRowBar" + id, TopLeft, {160, -76}, {180, 10}, kTrack, Colors::accent, 0.0f)));
+  up.bars(stat).push_back(
+      h(bar(r, "UpgradeRowBar" + id, TopLeft, {160, -76}, {180, 10}, kTrack, Colors::accent, 0.0f)));
   // Level i shows i of the four pips lit; the indicator shows exactly one level.
   UpgradeLevelInc::Objs* row5 = levels.levels(stat, car);
   for (int level = 0; level <= kPurchases; ++level) {
@@ -186,17 +191,18 @@ void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelI
   engine::Handle<Upgrader> hu = h(up);
   engine::Handle<UpgradeLevelInc> hl = h(levels);
   // The indicator's balance test runs first, on the wallet and price before the purchase.
-  auto& buy = button(r, std::string(k.button), "0", Right, {-86, 0}, {148, 64}, Colors::green,
-                     [hu, hl, stat, car](engine::Button& b) {
-                       if (UpgradeLevelInc* l = hl.get()) {
-                         if (stat == Stat::Speed) l->SpeedClick(car);
-                         if (stat == Stat::Nitro) l->NitroClick(car);
-                         if (stat == Stat::Accel) l->AccelClick(car);
-                         if (stat == Stat::Steering) l->StrClick(car);
-                       }
-                       if (Upgrader* u = hu.get()) u->ButtonClick(b);
-                     },
-                     "rounded");
+  auto& buy = button(
+      r, std::string(k.button), "0", Right, {-86, 0}, {148, 64}, Colors::green,
+      [hu, hl, stat, car](engine::Button& b) {
+        if (UpgradeLevelInc* l = hl.get()) {
+          if (stat == Stat::Speed) l->SpeedClick(car);
+          if (stat == Stat::Nitro) l->NitroClick(car);
+          if (stat == Stat::Accel) l->AccelClick(car);
+          if (stat == Stat::Steering) l->StrClick(car);
+        }
+        if (Upgrader* u = hu.get()) u->ButtonClick(b);
+      },
+      "rounded");
   deco(buy.gameObject(), "BuyCoin" + id, Left, {26, 0}, {28, 28}, Colors::gold, "coin").preserveAspect = true;
   if (engine::Text* l = labelOf(buy)) {
     l->fontSize = 26;
@@ -209,7 +215,8 @@ void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelI
   }
 }
 
-engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car) {
+engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels,
+                                      int car) {
   auto& p = fill(parent, "upgradePanel" + std::to_string(car));
   auto& title = text(p, "UpgradeTitle" + std::to_string(car), std::string("UPGRADE ") + kCars[car].name, Top, {0, -40},
                      {440, 44}, 32, Colors::accent);
@@ -225,14 +232,14 @@ engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgr
 // channel sliders, preset swatches and the hex field.
 engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int car) {
   const std::string n = std::to_string(car);
-  auto& panel = image(parent, "colorPickerList" + n, BottomLeft, {250, 142}, {440, 252}, {0.06f, 0.08f, 0.13f, 0.9f},
-                      "rounded");
+  auto& panel =
+      image(parent, "colorPickerList" + n, BottomLeft, {250, 142}, {440, 252}, {0.06f, 0.08f, 0.13f, 0.9f}, "rounded");
   auto& root = panel.gameObject();
   auto& pick = root.addComponent<ColorPickerControl>();
   auto& tester = root.addComponent<ColorPickerTester>();
   tester.picker = h(pick);
-  text(root, "PaintTitle" + n, "PAINT", TopLeft, {70, -26}, {110, 30}, 22, Colors::accent, engine::TextAlign::Left).bold =
-      true;
+  text(root, "PaintTitle" + n, "PAINT", TopLeft, {70, -26}, {110, 30}, 22, Colors::accent, engine::TextAlign::Left)
+      .bold = true;
 
   // Sections: the body's paint, the trim, and the rims.
   engine::GameObject* carObj = ctl.vehicalList[std::size_t(car)].get();
@@ -264,19 +271,21 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     const int index = int(tester.colorSections.size());
     tester.colorSections.push_back(std::move(a));
     tester.sectionKeys.push_back(sections[s].key);
-    auto& tab = button(root, sections[s].name, sections[s].label, TopRight, {-253.0f + 94.0f * float(index), -26},
-                       {90, 34}, Colors::card,
-                       [ht, index](engine::Button&) {
-                         if (ColorPickerTester* t = ht.get()) t->ColorSectionNumber(index);
-                       },
-                       "rounded_small");
+    auto& tab = button(
+        root, sections[s].name, sections[s].label, TopRight, {-253.0f + 94.0f * float(index), -26}, {90, 34},
+        Colors::card,
+        [ht, index](engine::Button&) {
+          if (ColorPickerTester* t = ht.get()) t->ColorSectionNumber(index);
+        },
+        "rounded_small");
     if (engine::Text* l = labelOf(tab)) {
       l->fontSize = 15;
       l->bold = true;
       l->bestFit = true;
       l->minFontSize = 11;
     }
-    auto& lit = image(tab.gameObject(), std::string(sections[s].name) + "Lit", Bottom, {0, 3}, {60, 4}, Colors::gold, "pill");
+    auto& lit =
+        image(tab.gameObject(), std::string(sections[s].name) + "Lit", Bottom, {0, 3}, {60, 4}, Colors::gold, "pill");
     lit.raycastTarget = false;
     tester.sectionTabs.push_back(h(lit));
   }
@@ -297,8 +306,8 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < kCols; ++x)
       pick.svCells.push_back(h(deco(grid, "PaintCell" + std::to_string(y * kCols + x), TopLeft,
-                                    {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)}, {kCell + 0.5f, kCell + 0.5f},
-                                    Colors::white)));
+                                    {kCell * (float(x) + 0.5f), -kCell * (float(y) + 0.5f)},
+                                    {kCell + 0.5f, kCell + 0.5f}, Colors::white)));
   pick.svColumns = kCols;
   pick.svSize = {kGrid, kGrid};
   auto& marker = deco(grid, "PaintMarker" + n, TopLeft, {0, 0}, {18, 18}, Colors::white, "ring");
@@ -311,7 +320,8 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     deco(root, "PaintHue" + n + "_" + std::to_string(k), TopLeft, {kRowX + kRowW * (float(k) + 0.5f) / kHues, -70},
          {kRowW / kHues + 0.6f, 16}, glm::vec4(hsvToRgb({(float(k) + 0.5f) / kHues, 1, 1}), 1));
   auto slider = [&](const std::string& name, float y, glm::vec4 track, glm::vec4 fillColor, int channel) {
-    auto& t = image(root, name + n, TopLeft, {kRowX + kRowW * 0.5f, y}, {kRowW, channel < 0 ? 24.0f : 16.0f}, track, "pill");
+    auto& t =
+        image(root, name + n, TopLeft, {kRowX + kRowW * 0.5f, y}, {kRowW, channel < 0 ? 24.0f : 16.0f}, track, "pill");
     auto& s = t.gameObject().addComponent<engine::Slider>();
     s.targetGraphic = h(t);
     s.fillColor = fillColor;
@@ -343,7 +353,8 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   auto& preview = image(root, "PaintPreview" + n, BottomLeft, {36, 34}, {34, 34}, Colors::white, "rounded_small");
   preview.raycastTarget = false;
   pick.preview = h(preview);
-  auto& fieldBg = image(root, "HexField" + n, BottomLeft, {124, 34}, {124, 38}, {0.93f, 0.94f, 0.97f, 1}, "rounded_small");
+  auto& fieldBg =
+      image(root, "HexField" + n, BottomLeft, {124, 34}, {124, 38}, {0.93f, 0.94f, 0.97f, 1}, "rounded_small");
   auto& field = fieldBg.gameObject().addComponent<engine::InputField>();
   field.targetGraphic = h(fieldBg);
   field.fontSize = 20;
@@ -357,11 +368,12 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   const char* presets[8] = {"#E53935", "#FB8C00", "#FDD835", "#43A047", "#1E88E5", "#8E24AA", "#F5F5F5", "#212121"};
   for (int k = 0; k < 8; ++k) {
     const glm::vec4 c = readPaintColor(presets[k]).value_or(glm::vec4(1));
-    button(root, "PaintSwatch" + std::to_string(k), "", BottomLeft, {220.0f + 28.0f * float(k), 34}, {24, 24}, c,
-           [hp, c](engine::Button&) {
-             if (ColorPickerControl* p = hp.get()) p->setCurrentColor(c);
-           },
-           "circle");
+    button(
+        root, "PaintSwatch" + std::to_string(k), "", BottomLeft, {220.0f + 28.0f * float(k), 34}, {24, 24}, c,
+        [hp, c](engine::Button&) {
+          if (ColorPickerControl* p = hp.get()) p->setCurrentColor(c);
+        },
+        "circle");
   }
   return root;
 }
@@ -400,15 +412,19 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   auto& property = node(bg, "property", Left, {250, 30}, {440, 230});
   ctl.property = h(property);
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& panel = image(property, "Stats" + std::to_string(i), Center, {0, 0}, {440, 230},
-                        {0.06f, 0.08f, 0.13f, 0.86f}, "rounded");
-    text(panel.gameObject(), "StatsTitle" + std::to_string(i), "PERFORMANCE", Top, {0, -32}, {400, 36}, 24, Colors::accent)
+    auto& panel = image(property, "Stats" + std::to_string(i), Center, {0, 0}, {440, 230}, {0.06f, 0.08f, 0.13f, 0.86f},
+                        "rounded");
+    text(panel.gameObject(), "StatsTitle" + std::to_string(i), "PERFORMANCE", Top, {0, -32}, {400, 36}, 24,
+         Colors::accent)
         .bold = true;
     deco(panel.gameObject(), "StatsRule" + std::to_string(i), Top, {0, -54}, {400, 2}, {1, 1, 1, 0.1f});
-    ctl.speedProperty.push_back(h(statRow(panel.gameObject(), "SpeedBar" + std::to_string(i), "SPEED", "lightning", -84)));
+    ctl.speedProperty.push_back(
+        h(statRow(panel.gameObject(), "SpeedBar" + std::to_string(i), "SPEED", "lightning", -84)));
     ctl.nitroProperty.push_back(h(statRow(panel.gameObject(), "NitroBar" + std::to_string(i), "NITRO", "nitro", -120)));
-    ctl.accelProperty.push_back(h(statRow(panel.gameObject(), "AccelBar" + std::to_string(i), "ACCELERATION", "pedal", -156)));
-    ctl.strProperty.push_back(h(statRow(panel.gameObject(), "SteeringBar" + std::to_string(i), "HANDLING", "wheel", -192)));
+    ctl.accelProperty.push_back(
+        h(statRow(panel.gameObject(), "AccelBar" + std::to_string(i), "ACCELERATION", "pedal", -156)));
+    ctl.strProperty.push_back(
+        h(statRow(panel.gameObject(), "SteeringBar" + std::to_string(i), "HANDLING", "wheel", -192)));
     panel.gameObject().setActive(false);
     ctl.properties.push_back(h(panel.gameObject()));
   }
@@ -427,7 +443,8 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   // Browsing, price and confirm: hidden while the upgrade view is open.
   auto& browse = fill(bg, "disableonUpgrade");
   ctl.disableonUpgrade = h(browse);
-  auto& viewport = image(browse, "CarStrip", BottomLeft, {510, 64}, {980, 104}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
+  auto& viewport =
+      image(browse, "CarStrip", BottomLeft, {510, 64}, {980, 104}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   auto& strip = viewport.gameObject().addComponent<engine::ScrollStrip>();
   auto& content = node(viewport.gameObject(), "carNameContainer", Left, {751.801f, 0}, {1503.602f, 100});
   auto* contentRect = content.getComponent<engine::RectTransform>();
@@ -440,18 +457,19 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     const float z = gs.carouselZ[std::size_t(i)], x = gs.stripX[std::size_t(i)];
     auto& b = button(content, "CarButton" + std::to_string(i), kCars[i].name, Left, {slot * (float(i) + 0.5f), 4},
                      {slot - 12, 80}, Colors::card,
-                     call<Ctl>(ctl, [i, z, x](Ctl& c) {
-                       c.right(i);
-                       c.CarContainer_Mover(z);
-                       c.CointainerPos(x);
-                     }),
+                     call<Ctl>(ctl,
+                               [i, z, x](Ctl& c) {
+                                 c.right(i);
+                                 c.CarContainer_Mover(z);
+                                 c.CointainerPos(x);
+                               }),
                      "rounded");
     if (engine::Text* l = labelOf(b)) {
       l->fontSize = 26;
       l->minFontSize = 16;
     }
-    auto& mark = image(b.gameObject(), "highlighter" + std::to_string(i), Bottom, {0, 7}, {slot - 44, 6}, Colors::gold,
-                       "pill");
+    auto& mark =
+        image(b.gameObject(), "highlighter" + std::to_string(i), Bottom, {0, 7}, {slot - 44, 6}, Colors::gold, "pill");
     mark.raycastTarget = false;
     mark.gameObject().setActive(false);
     ctl.highlighter.push_back(h(mark.gameObject()));
@@ -486,7 +504,8 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   next.targetGraphic.get()->preserveAspect = true;
   ctl.nextbtn = next.targetGraphic;
 
-  auto& upBtn = button(bg, "Upgrade", "UPGRADE", Right, {-150, 30}, {240, 76}, Colors::accent, menukit::dispatch(ctl), "rounded");
+  auto& upBtn =
+      button(bg, "Upgrade", "UPGRADE", Right, {-150, 30}, {240, 76}, Colors::accent, menukit::dispatch(ctl), "rounded");
   deco(upBtn.gameObject(), "UpgradeIcon", Left, {36, 0}, {32, 32}, Colors::white, "arrow_up").preserveAspect = true;
   if (engine::Text* l = labelOf(upBtn)) {
     l->fontSize = 30;
@@ -498,8 +517,8 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   // Upgrade view: the shown car's upgrade panel on the right, its paint picker under the stat bars.
   auto& upParent = fill(bg, "upgradeParent");
   ctl.upgradeParent = h(upParent);
-  auto& upPanel = image(upParent, "upgradeParentPanel", Right, {-290, 4}, {520, 560}, {0.06f, 0.08f, 0.13f, 0.92f},
-                        "rounded");
+  auto& upPanel =
+      image(upParent, "upgradeParentPanel", Right, {-290, 4}, {520, 560}, {0.06f, 0.08f, 0.13f, 0.92f}, "rounded");
   ctl.upgradeParentPanel = h(upPanel.gameObject());
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     auto& p = buildUpgradePanel(upPanel.gameObject(), ctl, up, levels, i);
@@ -514,7 +533,8 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   auto& closeX = button(upParent, "ExitUpgradePanel", "", Right, {-46, 270}, {60, 60}, Colors::red, dispatch, "close");
   closeX.gameObject().setActive(false);
   ctl.ExitUpgradePanel = h(closeX.gameObject());
-  auto& done = button(upParent, "UpgradeExit", "DONE", Right, {-290, -316}, {240, 64}, Colors::green, dispatch, "rounded");
+  auto& done =
+      button(upParent, "UpgradeExit", "DONE", Right, {-290, -316}, {240, 64}, Colors::green, dispatch, "rounded");
   done.gameObject().setActive(false);
   ctl.ExitUpgradeMain = h(done.gameObject());
   upParent.setActive(false);
@@ -536,8 +556,8 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   auto slider = [&](const std::string& name, const std::string& label, const char* icon, float y,
                     std::function<void(Ctl&)> fn) {
     row(name, icon, y);
-    text(settings, name + "Label", label, TopLeft, {170, y}, {140, 40}, 24, Colors::white, engine::TextAlign::Left).bold =
-        true;
+    text(settings, name + "Label", label, TopLeft, {170, y}, {140, 40}, 24, Colors::white, engine::TextAlign::Left)
+        .bold = true;
     auto& track = image(settings, name, TopLeft, {440, y}, {290, 22}, Colors::track, "pill");
     auto& s = track.gameObject().addComponent<engine::Slider>();
     s.targetGraphic = h(track);
@@ -551,7 +571,8 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl._musicSlider = h(*slider("_musicSlider", "MUSIC", "music", -140, [](Ctl& c) { c.MusicSlider(); }));
   ctl._SoundSlider = h(*slider("_SoundSlider", "SOUND", "sound_on", -214, [](Ctl& c) { c.SoundSlider(); }));
   row("Quality", "gear", -288);
-  text(settings, "QualityLabel", "GRAPHICS", TopLeft, {170, -288}, {140, 40}, 24, Colors::white, engine::TextAlign::Left)
+  text(settings, "QualityLabel", "GRAPHICS", TopLeft, {170, -288}, {140, 40}, 24, Colors::white,
+       engine::TextAlign::Left)
       .bold = true;
   deco(settings, "QualityWell", TopLeft, {440, -288}, {290, 48}, Colors::track, "pill");
   iconButton(settings, "QualityDown", "chevron_left", TopLeft, {319, -288}, {44, 44}, Colors::blue,
@@ -560,7 +581,8 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
              call<Ctl>(ctl, [](Ctl& c) { c.quality(); }));
   const char* levels[3] = {"LOW", "MEDIUM", "HIGH"};
   for (int q = 0; q < 3; ++q) {
-    auto& t = text(settings, std::string("Quality") + levels[q], levels[q], TopLeft, {440, -288}, {180, 40}, 24, Colors::gold);
+    auto& t = text(settings, std::string("Quality") + levels[q], levels[q], TopLeft, {440, -288}, {180, 40}, 24,
+                   Colors::gold);
     t.bold = true;
     t.gameObject().setActive(false);
     ctl.lowHigh.push_back(h(t.gameObject()));
@@ -579,16 +601,17 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
 
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
   text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
-  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green, call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }),
-         "rounded");
-  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red, call<Ctl>(ctl, [](Ctl& c) { c.UnlockNo(); }),
-         "rounded");
+  button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green,
+         call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }), "rounded");
+  button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red,
+         call<Ctl>(ctl, [](Ctl& c) { c.UnlockNo(); }), "rounded");
   ctl.UnlockPanel = h(unlock.transform().parent()->gameObject());
   ctl.UnlockPanel.get()->setActive(false);
 
   auto& lockBox = modal(canvasObj, "lockPanel", {560, 320}, "NOT YET", "lock");
   text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 6}, {500, 44}, 30, Colors::gold).bold = true;
-  button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }), "rounded");
+  button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }),
+         "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());
   ctl.lockPanel.get()->setActive(false);
 

@@ -40,8 +40,8 @@ engine::GameObject& modal(engine::GameObject& parent, const std::string& name, g
     deco(panel.gameObject(), name + "BadgeIcon", Top, {0, 10}, {46, 46}, Colors::white, icon).preserveAspect = true;
   }
   if (!title.empty()) {
-    auto& t = text(panel.gameObject(), name + "Title", title, Top, {0, icon.empty() ? -48.0f : -56.0f}, {size.x - 60, 56},
-                   icon.empty() ? 40.0f : 36.0f, Colors::accent);
+    auto& t = text(panel.gameObject(), name + "Title", title, Top, {0, icon.empty() ? -48.0f : -56.0f},
+                   {size.x - 60, 56}, icon.empty() ? 40.0f : 36.0f, Colors::accent);
     t.bold = true;
     t.bestFit = true;
     t.minFontSize = 22;
@@ -81,7 +81,8 @@ engine::GameObject& hint(engine::GameObject& parent, const std::string& name, co
   deco(g, name + "Stripe", Left, {7, 0}, {10, size.y - 28}, Colors::accent, "pill");
   deco(g, name + "Badge", TopLeft, {46, -size.y * 0.5f + (withOk ? 46.0f : 0.0f)}, {50, 50}, Colors::accent, "circle");
   deco(g, name + "BadgeIcon", TopLeft, {46, -size.y * 0.5f + (withOk ? 46.0f : 0.0f)}, {28, 28}, Colors::white, "info");
-  auto& t = text(g, name + "Text", message, withOk ? Top : Center, {30, withOk ? -64.0f : 0.0f}, {370, 96}, 25, Colors::ink);
+  auto& t =
+      text(g, name + "Text", message, withOk ? Top : Center, {30, withOk ? -64.0f : 0.0f}, {370, 96}, 25, Colors::ink);
   t.bold = true;
   if (withOk) button(g, okName, "OK", Bottom, {0, 42}, {170, 62}, Colors::green, std::move(onOk), "rounded");
   g.setActive(false);

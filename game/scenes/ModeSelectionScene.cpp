@@ -20,7 +20,8 @@ void buildModeSelectionScene(engine::Runtime& rt) {
   band(c, "TopBar", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.5f});
   auto totals = menukit::totalsBar(c, "Coins", "Score", "Stars", 120);
   ctl.upperlayerText = {engine::handleTo(totals.coins), engine::handleTo(totals.score), engine::handleTo(totals.stars)};
-  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& m) { m.back(); }), false);
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& m) { m.back(); }),
+             false);
   shadowedText(c, "ModeTitle", "CHOOSE A MODE", Top, {0, -146}, {900, 70}, 52, Colors::accent);
 
   // Each card's picture: a hero icon on a glow, with a smaller companion icon beside it.
@@ -59,8 +60,8 @@ void buildModeSelectionScene(engine::Runtime& rt) {
     // The stunt card's bolt leans over a ramp of stacked steps.
     if (n == "StuntMode")
       for (int k = 0; k < 4; ++k)
-        deco(a, n + "ArtRamp" + std::to_string(k), BottomLeft, {70.0f + 26.0f * k, 24.0f + 9.0f * k}, {52, 18.0f * (k + 1)},
-             {1, 1, 1, 0.14f + 0.04f * k}, "rounded_small");
+        deco(a, n + "ArtRamp" + std::to_string(k), BottomLeft, {70.0f + 26.0f * k, 24.0f + 9.0f * k},
+             {52, 18.0f * (k + 1)}, {1, 1, 1, 0.14f + 0.04f * k}, "rounded_small");
     deco(a, n + "ArtShadow", Center, {4, -8}, {170, 170}, {0, 0, 0, 0.3f}, cd.hero).preserveAspect = true;
     deco(a, n + "ArtHero", Center, {0, -2}, {170, 170}, Colors::white, cd.hero).preserveAspect = true;
     deco(a, n + "ArtSide", BottomRight, {-46, 42}, {62, 62}, {1, 1, 1, 0.8f}, cd.side).preserveAspect = true;
@@ -78,7 +79,8 @@ void buildModeSelectionScene(engine::Runtime& rt) {
     text(g, n + "GoText", "PLAY", Bottom, {12, 34}, {80, 30}, 20, Colors::white).bold = true;
   }
 
-  ctl.Tutstates = menukit::hint(c, "Tutstates", "Pick GT RACING for your first race.", Center, {-400, 260}, "", {}).handle();
+  ctl.Tutstates =
+      menukit::hint(c, "Tutstates", "Pick GT RACING for your first race.", Center, {-400, 260}, "", {}).handle();
 
   auto overlay = menukit::loadingOverlay(c, "loading", false);
   overlay.bar->fillAmount = 0.0f;

@@ -55,7 +55,8 @@ void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
     text(c, "OfferCoins" + n, "COINS", Top, {0, -186}, {200, 28}, 20, Colors::dim);
 
     // "2/3 watched": the live count, then the offer's threshold.
-    auto& count = text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
+    auto& count =
+        text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
     count.bold = true;
     auto& watched = text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {38, -48},
                          {110, 32}, 22, Colors::dim, engine::TextAlign::Left);

@@ -1,9 +1,9 @@
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
 #include "game/flow/SplashScript.h"
+#include "game/scenes/Managers.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/ui/UiKit.h"
-#include "game/scenes/Managers.h"
 
 namespace game {
 
@@ -25,7 +25,8 @@ void buildSplashScene(engine::Runtime& rt) {
   shadowedText(c, "Title", "STUNTLINE", Center, {0, 110}, {900, 140}, 110, Colors::accent, 6);
   deco(c, "TaglineRuleLeft", Center, {-260, 20}, {90, 4}, Colors::accent, "pill");
   deco(c, "TaglineRuleRight", Center, {260, 20}, {90, 4}, Colors::accent, "pill");
-  text(c, "Tagline", "ramps  \xC2\xB7  loops  \xC2\xB7  nitro", Center, {0, 20}, {400, 50}, 30, Colors::dim).bold = true;
+  text(c, "Tagline", "ramps  \xC2\xB7  loops  \xC2\xB7  nitro", Center, {0, 20}, {400, 50}, 30, Colors::dim).bold =
+      true;
   deco(c, "SplashBarRim", Bottom, {0, 120}, {732, 36}, {1, 1, 1, 0.1f}, "pill");
   auto& slider = bar(c, "SplashBar", Bottom, {0, 120}, {720, 24}, Colors::track, Colors::accent);
   auto& pct = text(c, "ProgressText", "0%", Bottom, {0, 78}, {300, 40}, 28, Colors::gold);

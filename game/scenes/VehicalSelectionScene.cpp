@@ -8,10 +8,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "game/garage/GarageCars.h"
-#include "game/state/GarageSettings.h"
 #include "game/garage/VehicalSelection.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
+#include "game/state/GarageSettings.h"
 
 namespace game {
 
@@ -59,7 +59,8 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   auto& c = canvas(rt, "VehicalCanvas");
   band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
   band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
-  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }), false);
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }),
+             false);
   auto& wallet = image(c, "WalletPill", TopLeft, {230, -50}, {200, 54}, {0.02f, 0.03f, 0.07f, 0.72f}, "pill");
   image(wallet.gameObject(), "WalletIcon", Left, {27, 0}, {38, 38}, Colors::gold, "coin").raycastTarget = false;
   auto& coins = text(wallet.gameObject(), "totalCoins", "0", Left, {120, 0}, {140, 44}, 28, Colors::white,
@@ -83,8 +84,8 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
       deco(panel.gameObject(), "StatIcon" + std::to_string(i) + "_" + std::to_string(s), TopLeft, {38, y}, {24, 24},
            Colors::accent, icons[s])
           .preserveAspect = true;
-      auto& label = text(panel.gameObject(), "StatLabel" + std::to_string(i) + "_" + std::to_string(s), stats[s], TopLeft,
-                         {128, y}, {150, 30}, 19, Colors::dim, engine::TextAlign::Left);
+      auto& label = text(panel.gameObject(), "StatLabel" + std::to_string(i) + "_" + std::to_string(s), stats[s],
+                         TopLeft, {128, y}, {150, 30}, 19, Colors::dim, engine::TextAlign::Left);
       label.bestFit = true;
       label.minFontSize = 13;
       bar(panel.gameObject(), "StatBar" + std::to_string(i) + "_" + std::to_string(s), TopLeft, {305, y}, {190, 14},

@@ -11,7 +11,8 @@
 namespace game {
 namespace {
 
-std::string textField(const nlohmann::json& obj, const std::string& key, const std::string& where, bool required = true) {
+std::string textField(const nlohmann::json& obj, const std::string& key, const std::string& where,
+                      bool required = true) {
   auto it = obj.find(key);
   if (it == obj.end()) {
     if (!required) return {};
@@ -75,7 +76,8 @@ ServicesSettings ServicesSettings::fromJson(const nlohmann::json& j, const std::
       const std::string w = where + ": crossPromotion[" + std::to_string(i) + "]";
       const nlohmann::json& e = (*p)[i];
       if (!e.is_object()) throw SettingsError(w + ": expected {title, url, bundleId}, found " + e.dump());
-      s.crossPromotion.push_back({textField(e, "title", w), textField(e, "url", w), textField(e, "bundleId", w, false)});
+      s.crossPromotion.push_back(
+          {textField(e, "title", w), textField(e, "url", w), textField(e, "bundleId", w, false)});
     }
   }
   return s;

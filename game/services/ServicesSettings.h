@@ -23,7 +23,7 @@ struct ServicesSettings {
 
   std::string leaderboardId, leaderboardTitle;
   std::vector<engine::AchievementInfo> achievements;  // exactly kAchievements, in slot order
-  double signInTimeoutSeconds = 20.0;  // after this much real time without an answer the wait is logged
+  double signInTimeoutSeconds = 20.0;                 // after this much real time without an answer the wait is logged
   std::string player = "Driver";
   std::vector<PromoTitle> crossPromotion;
   std::string source;

@@ -19,9 +19,9 @@ class ZephManager : public Singleton<ZephManager> {
  public:
   static ZephManager* Instance() { return Ensure(); }  // never null
 
-  std::string LeaderboardID;                 // set in the scene
+  std::string LeaderboardID;                   // set in the scene
   std::array<std::string, 23> AchievementIDs;  // set in the scene; UnlockAchievmentNN reports [NN - 1]
-  double signInTimeoutSeconds = 20.0;        // real seconds before a silent sign-in is logged
+  double signInTimeoutSeconds = 20.0;          // real seconds before a silent sign-in is logged
   // The scene's set-up: ids and sign-in patience from the services settings.
   void useSettings(const ServicesSettings& s);
 

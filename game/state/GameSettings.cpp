@@ -21,7 +21,8 @@ GameSettings GameSettings::load(const std::filesystem::path& file) {
 int GameSettings::intField(const nlohmann::json& obj, const std::string& key, const std::string& where) {
   auto it = obj.find(key);
   if (it == obj.end()) throw SettingsError(where + "." + key + ": missing (expected a whole number)");
-  if (!it->is_number_integer()) throw SettingsError(where + "." + key + ": expected a whole number, found " + it->dump());
+  if (!it->is_number_integer())
+    throw SettingsError(where + "." + key + ": expected a whole number, found " + it->dump());
   return it->get<int>();
 }
 
@@ -32,7 +33,8 @@ GameSettings GameSettings::fromJson(const nlohmann::json& j, const std::string& 
   s.source = where;
   const nlohmann::json& ads = s.section("ads");
   auto rd = ads.find("releaseDate");
-  if (rd == ads.end() || !rd->is_object()) throw SettingsError(where + ": ads.releaseDate: missing (expected {year, month, day})");
+  if (rd == ads.end() || !rd->is_object())
+    throw SettingsError(where + ": ads.releaseDate: missing (expected {year, month, day})");
   std::string w = where + ": ads.releaseDate";
   s.releaseDate = {intField(*rd, "year", w), intField(*rd, "month", w), intField(*rd, "day", w)};
   return s;

@@ -10,7 +10,8 @@ namespace {
 const nlohmann::json& arrayField(const nlohmann::json& obj, const std::string& key, std::size_t size,
                                  const std::string& where) {
   auto it = obj.find(key);
-  if (it == obj.end()) throw SettingsError(where + "." + key + ": missing (expected a list of " + std::to_string(size) + ")");
+  if (it == obj.end())
+    throw SettingsError(where + "." + key + ": missing (expected a list of " + std::to_string(size) + ")");
   if (!it->is_array() || it->size() != size)
     throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
                         it->dump());
@@ -57,13 +58,15 @@ GarageSettings GarageSettings::fromSettings(const GameSettings& s) {
                           std::to_string(kStarRequirement[i]) + " stars the car requires");
   }
   const auto& zs = arrayField(g, "carouselZ", kCars, where);
-  for (int i = 0; i < kCars; ++i) out.carouselZ[i] = numberField(zs[i], where + ".carouselZ[" + std::to_string(i) + "]");
+  for (int i = 0; i < kCars; ++i)
+    out.carouselZ[i] = numberField(zs[i], where + ".carouselZ[" + std::to_string(i) + "]");
   const auto& xs = arrayField(g, "stripX", kCars, where);
   for (int i = 0; i < kCars; ++i) out.stripX[i] = numberField(xs[i], where + ".stripX[" + std::to_string(i) + "]");
   auto sp = g.find("speed");
   if (sp == g.end()) throw SettingsError(where + ".speed: missing (expected units per second above 0)");
   out.speed = numberField(*sp, where + ".speed");
-  if (!(out.speed > 0.0f)) throw SettingsError(where + ".speed: expected units per second above 0, found " + sp->dump());
+  if (!(out.speed > 0.0f))
+    throw SettingsError(where + ".speed: expected units per second above 0, found " + sp->dump());
   return out;
 }
 

@@ -10,26 +10,30 @@
 namespace game::keys {
 
 // Wallet and totals ("earn", "TotalStars" and "Score" are created together, guarded by "Score").
-inline const PrefKey<int32_t> earn{"earn", 500};              // coin wallet
-inline const PrefKey<int32_t> TotalStars{"TotalStars", 0};    // star total; also spent on three cars
-inline const PrefKey<int32_t> Score{"Score", 0};              // total score
+inline const PrefKey<int32_t> earn{"earn", 500};            // coin wallet
+inline const PrefKey<int32_t> TotalStars{"TotalStars", 0};  // star total; also spent on three cars
+inline const PrefKey<int32_t> Score{"Score", 0};            // total score
 
 // Cars and paint.
 inline const PrefKey<int32_t> vehical{"vehical", 0};                    // selected car 0..9
 inline const PrefKey<int32_t> MainMenu_Vehical{"MainMenu_Vehical", 0};  // copy of "vehical" on confirm; never read
 inline const KeyFamily<int32_t> UnlockVehical{"UnlockVehical", FamilyRule::PerOwnedCar, 0};  // 1 = car owned (1..10)
 inline const PrefKey<int32_t> CivicUnlock{"CivicUnlock", 0};  // 1 = car 1 owned or its offer declined
-inline const KeyFamily<std::string> CarColor{"CarColor", FamilyRule::PerCar, ""};  // "#RRGGBB[AA]"; first = the model's paint
+inline const KeyFamily<std::string> CarColor{"CarColor", FamilyRule::PerCar,
+                                             ""};  // "#RRGGBB[AA]"; first = the model's paint
 // The picker's other sections keep their own colour, so trim or wheels never overwrite the body's.
-inline const KeyFamily<std::string> CarTrimColor{"CarTrimColor", FamilyRule::PerCar, ""};    // "#RRGGBB"; missing = model's
-inline const KeyFamily<std::string> CarWheelColor{"CarWheelColor", FamilyRule::PerCar, ""};  // "#RRGGBB"; missing = model's
+inline const KeyFamily<std::string> CarTrimColor{"CarTrimColor", FamilyRule::PerCar,
+                                                 ""};  // "#RRGGBB"; missing = model's
+inline const KeyFamily<std::string> CarWheelColor{"CarWheelColor", FamilyRule::PerCar,
+                                                  ""};  // "#RRGGBB"; missing = model's
 
 // Upgrades: first values per car come from the upgrade tables.
-inline const KeyFamily<int32_t> speed{"speed", FamilyRule::PerCar, 0};        // top speed, km/h
-inline const KeyFamily<int32_t> Nitro{"Nitro", FamilyRule::PerCar, 0};        // top speed while nitro is held
-inline const KeyFamily<int32_t> accel{"accel", FamilyRule::PerCar, 0};        // engine torque
-inline const KeyFamily<float> steering{"steering", FamilyRule::PerCar, 0.0f}; // steering angle, degrees
-inline const KeyFamily<int32_t> speedCoins{"speedCoins", FamilyRule::PerCar, 0};  // price of the next purchase; 0 once closed
+inline const KeyFamily<int32_t> speed{"speed", FamilyRule::PerCar, 0};         // top speed, km/h
+inline const KeyFamily<int32_t> Nitro{"Nitro", FamilyRule::PerCar, 0};         // top speed while nitro is held
+inline const KeyFamily<int32_t> accel{"accel", FamilyRule::PerCar, 0};         // engine torque
+inline const KeyFamily<float> steering{"steering", FamilyRule::PerCar, 0.0f};  // steering angle, degrees
+inline const KeyFamily<int32_t> speedCoins{"speedCoins", FamilyRule::PerCar,
+                                           0};  // price of the next purchase; 0 once closed
 inline const KeyFamily<int32_t> nitroCoins{"nitroCoins", FamilyRule::PerCar, 0};
 inline const KeyFamily<int32_t> accelCoins{"accelCoins", FamilyRule::PerCar, 0};
 inline const KeyFamily<int32_t> steeringCoins{"steeringCoins", FamilyRule::PerCar, 0};
@@ -44,26 +48,26 @@ inline const KeyFamily<std::string> steeringText{"steeringText", FamilyRule::Per
 inline const KeyFamily<float> SpeedFillBar{"SpeedFillBar", FamilyRule::PerCar, 0.0f};  // bar fill 0..1
 inline const KeyFamily<float> NitroFillBar{"NitroFillBar", FamilyRule::PerCar, 0.0f};
 inline const KeyFamily<float> AccelFillBar{"AccelFillBar", FamilyRule::PerCar, 0.0f};
-inline const KeyFamily<float> StrFillBar{"StrFillBar", FamilyRule::PerCar, 0.0f};      // steering
-inline const KeyFamily<int32_t> SpeedLevel{"SpeedLevel", FamilyRule::PerCar, 0};      // level image 0..4
+inline const KeyFamily<float> StrFillBar{"StrFillBar", FamilyRule::PerCar, 0.0f};  // steering
+inline const KeyFamily<int32_t> SpeedLevel{"SpeedLevel", FamilyRule::PerCar, 0};   // level image 0..4
 inline const KeyFamily<int32_t> NitroLevel{"NitroLevel", FamilyRule::PerCar, 0};
 inline const KeyFamily<int32_t> AccelLevel{"AccelLevel", FamilyRule::PerCar, 0};
-inline const KeyFamily<int32_t> StrLevel{"StrLevel", FamilyRule::PerCar, 0};          // steering
+inline const KeyFamily<int32_t> StrLevel{"StrLevel", FamilyRule::PerCar, 0};  // steering
 
 // Levels: GT keys without suffix, stunt keys with 1 or "IMP".
-inline const PrefKey<int32_t> SelectedLevel{"SelectedLevel", 0};    // GT level index to play next
-inline const PrefKey<int32_t> SelectedLevel1{"SelectedLevel1", 0};  // stunt level index to play next
-inline const PrefKey<int32_t> Unlock{"Unlock", 0};                  // highest open GT level index
-inline const PrefKey<int32_t> Unlock1{"Unlock1", 0};                // highest open stunt level index
+inline const PrefKey<int32_t> SelectedLevel{"SelectedLevel", 0};                  // GT level index to play next
+inline const PrefKey<int32_t> SelectedLevel1{"SelectedLevel1", 0};                // stunt level index to play next
+inline const PrefKey<int32_t> Unlock{"Unlock", 0};                                // highest open GT level index
+inline const PrefKey<int32_t> Unlock1{"Unlock1", 0};                              // highest open stunt level index
 inline const KeyFamily<int32_t> LevelStar{"LevelStar", FamilyRule::PerLevel, 0};  // stars 0..3, GT level n
 inline const KeyFamily<int32_t> LevelIMP{"LevelIMP", FamilyRule::PerLevel, 0};    // stars 0..3, stunt level n
-inline const PrefKey<float> ContainerPos{"ContainerPos", 0.0f};     // GT level strip scroll offset
-inline const PrefKey<float> ContainerPos1{"ContainerPos1", 0.0f};   // stunt level strip scroll offset
+inline const PrefKey<float> ContainerPos{"ContainerPos", 0.0f};                   // GT level strip scroll offset
+inline const PrefKey<float> ContainerPos1{"ContainerPos1", 0.0f};                 // stunt level strip scroll offset
 
 // Settings.
-inline const PrefKey<float> Music{"Music", 0.5f};      // music volume 0..1
-inline const PrefKey<float> Sound{"Sound", 1.0f};      // sound-effect volume 0..1
-inline const PrefKey<int32_t> Quality{"Quality", 1};   // graphics step 0..2 (engine preset 2q+1)
+inline const PrefKey<float> Music{"Music", 0.5f};           // music volume 0..1
+inline const PrefKey<float> Sound{"Sound", 1.0f};           // sound-effect volume 0..1
+inline const PrefKey<int32_t> Quality{"Quality", 1};        // graphics step 0..2 (engine preset 2q+1)
 inline const PrefKey<int32_t> CarControl{"CarControl", 0};  // 0 buttons, 1 tilt, 2 tilt no wheel button, 3 wheel
 
 // Tutorial and prompts.
@@ -73,8 +77,8 @@ inline const PrefKey<int32_t> Rateus{"Rateus", 0};        // 1 = rate prompt on 
 inline const PrefKey<int32_t> Next{"Next", 1};            // 1 = the one-time return to the menu is pending
 
 // Garage layout.
-inline const PrefKey<float> carNameContainer{"carNameContainer", 751.801f};      // car-name strip x
-inline const PrefKey<float> carParentPosChanger{"_carParentPosChanger", 0.0f};   // carousel z of the confirmed car
+inline const PrefKey<float> carNameContainer{"carNameContainer", 751.801f};     // car-name strip x
+inline const PrefKey<float> carParentPosChanger{"_carParentPosChanger", 0.0f};  // carousel z of the confirmed car
 
 // Free-coin offers and services.
 inline const PrefKey<int32_t> AdsIncrement2000{"AdsIncrement2000", 0};  // rewarded ads watched toward offer 1

@@ -15,10 +15,10 @@ struct PrefKey {
 };
 
 enum class FamilyRule {
-  PerCar,        // prefix + c, c = 0..9
-  PerCarTwice,   // prefix + c + c (upgrade step counters)
-  PerLevel,      // prefix + n, n = level index + 1 = 1..15
-  PerOwnedCar,   // prefix + c, c = 1..10 (car 0 is always owned)
+  PerCar,       // prefix + c, c = 0..9
+  PerCarTwice,  // prefix + c + c (upgrade step counters)
+  PerLevel,     // prefix + n, n = level index + 1 = 1..15
+  PerOwnedCar,  // prefix + c, c = 1..10 (car 0 is always owned)
 };
 
 template <class T>

@@ -29,14 +29,15 @@ const json& need(const json& obj, const char* key, const std::string& where) {
 const json& list(const json& obj, const char* key, std::size_t size, const std::string& where) {
   const json& v = need(obj, key, where);
   if (!v.is_array() || v.size() != size)
-    throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " + v.dump());
+    throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
+                        v.dump());
   return v;
 }
 
 int32_t coins(const json& v, const std::string& where) {
   if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxPrice)
-    throw SettingsError(where + ": expected a whole number of coins from 0 to " + std::to_string(kMaxPrice) + ", found " +
-                        v.dump());
+    throw SettingsError(where + ": expected a whole number of coins from 0 to " + std::to_string(kMaxPrice) +
+                        ", found " + v.dump());
   return v.get<int32_t>();
 }
 
@@ -54,8 +55,8 @@ StatRow parseRow(const json& r, Stat stat, const std::string& where) {
     const std::string w = where + ".values[" + std::to_string(i) + "]";
     // Speed, nitro and acceleration are stored as whole numbers.
     const bool whole = stat != Stat::Steering;
-    if (!values[i].is_number() || (whole && !values[i].is_number_integer()) || !std::isfinite(values[i].get<double>()) ||
-        values[i].get<double>() <= 0.0 || values[i].get<double>() > 1e6)
+    if (!values[i].is_number() || (whole && !values[i].is_number_integer()) ||
+        !std::isfinite(values[i].get<double>()) || values[i].get<double>() <= 0.0 || values[i].get<double>() > 1e6)
       throw SettingsError(w + ": expected " + (whole ? "a whole number" : "a number") + " above 0, found " +
                           values[i].dump());
     row.values[i] = values[i].get<float>();
@@ -123,14 +124,46 @@ const UpgradeTables& upgradeTables() {
 
 const StatKeys& statKeys(Stat s) {
   static const StatKeys k[kStats] = {
-      {"speed", "SPEED", false, keys::speed, {}, keys::speedCoins, keys::speedCount, keys::SpeedLevel, keys::speedText,
+      {"speed",
+       "SPEED",
+       false,
+       keys::speed,
+       {},
+       keys::speedCoins,
+       keys::speedCount,
+       keys::SpeedLevel,
+       keys::speedText,
        keys::SpeedFillBar},
-      {"nitro", "NITRO", false, keys::Nitro, {}, keys::nitroCoins, keys::nitroCount, keys::NitroLevel, keys::nitroText,
+      {"nitro",
+       "NITRO",
+       false,
+       keys::Nitro,
+       {},
+       keys::nitroCoins,
+       keys::nitroCount,
+       keys::NitroLevel,
+       keys::nitroText,
        keys::NitroFillBar},
-      {"accelarator", "ACCELERATION", false, keys::accel, {}, keys::accelCoins, keys::accelCount, keys::AccelLevel,
-       keys::accelText, keys::AccelFillBar},
-      {"steering", "HANDLING", true, {}, keys::steering, keys::steeringCoins, keys::steeringCount, keys::StrLevel,
-       keys::steeringText, keys::StrFillBar},
+      {"accelarator",
+       "ACCELERATION",
+       false,
+       keys::accel,
+       {},
+       keys::accelCoins,
+       keys::accelCount,
+       keys::AccelLevel,
+       keys::accelText,
+       keys::AccelFillBar},
+      {"steering",
+       "HANDLING",
+       true,
+       {},
+       keys::steering,
+       keys::steeringCoins,
+       keys::steeringCount,
+       keys::StrLevel,
+       keys::steeringText,
+       keys::StrFillBar},
   };
   return k[int(s)];
 }

@@ -23,10 +23,10 @@ inline constexpr int kPurchases = 4;  // per stat and car; a fifth press closes 
 inline constexpr std::string_view kUpgraded = "UPGRADED";
 
 struct StatRow {
-  std::array<float, kPurchases + 1> values{};  // first run, then after purchases 1..4
-  int32_t price = 0;                           // price of purchase 1
+  std::array<float, kPurchases + 1> values{};    // first run, then after purchases 1..4
+  int32_t price = 0;                             // price of purchase 1
   std::array<int32_t, kPurchases> priceSteps{};  // added to the price by purchases 1..4
-  float fill = 0.0f;                           // first-run bar fraction
+  float fill = 0.0f;                             // first-run bar fraction
   std::array<std::string, kPurchases + 1> texts;
 
   // The price shown before purchase n + 1 (n = 0..4; at 4 the raised price until the closing press).

@@ -156,7 +156,8 @@ CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& def, const CheckCa
   r.loaded = true;
   r.name = def.name;
   r.band = def.band;
-  static const std::vector<engine::CarSpec> specs = engine::loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
+  static const std::vector<engine::CarSpec> specs =
+      engine::loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
 
   engine::PhysicsWorld::install(rt);
   GameObject& parent = rt.createObject("Levels");
@@ -218,9 +219,10 @@ std::string describe(const CheckResult& r) {
   }
   std::string falls = std::to_string(r.falls);
   if (r.falls > 0) falls += " (first at " + std::to_string(int(r.firstFall)) + " m)";
-  std::snprintf(buf, sizeof buf, "%s \"%s\": time %.2f s, stars %d, coins %d/%d, top speed %.0f km/h, falls %s, %s", r.file.c_str(),
-                r.name.c_str(), r.time, r.stars, r.coins, r.coinsPlaced, r.topSpeedKmh, falls.c_str(),
-                r.finished ? "finished" : ("NOT finished (stopped at " + std::to_string(int(r.reached)) + " m)").c_str());
+  std::snprintf(
+      buf, sizeof buf, "%s \"%s\": time %.2f s, stars %d, coins %d/%d, top speed %.0f km/h, falls %s, %s",
+      r.file.c_str(), r.name.c_str(), r.time, r.stars, r.coins, r.coinsPlaced, r.topSpeedKmh, falls.c_str(),
+      r.finished ? "finished" : ("NOT finished (stopped at " + std::to_string(int(r.reached)) + " m)").c_str());
   return buf;
 }
 

@@ -41,7 +41,7 @@ struct CheckResult {
   int coins = 0, coinsPlaced = 0;
   double topSpeedKmh = 0.0;
   int falls = 0;
-  float reached = 0.0f;  // metres along the track where the car was last seen
+  float reached = 0.0f;     // metres along the track where the car was last seen
   float firstFall = -1.0f;  // metres along the track of the first fall
   DesignBand band;
 };

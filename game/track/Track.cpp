@@ -169,7 +169,8 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
     d.mover.travel = r.numberOr(p, "travel", at, 0, 30, 0);
     const json& size = r.need(p, "size", at + ".size");
     if (!size.is_array() || size.size() != 3) r.fail(at + ".size", "expected [x, y, z] in metres");
-    for (int k = 0; k < 3; ++k) d.mover.size[k] = r.number(size[std::size_t(k)], at + ".size[" + std::to_string(k) + "]", 0.1f, 60);
+    for (int k = 0; k < 3; ++k)
+      d.mover.size[k] = r.number(size[std::size_t(k)], at + ".size[" + std::to_string(k) + "]", 0.1f, 60);
   } else if (type == "scenery") {
     r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
     d.kind = ItemKind::Scenery;
@@ -177,7 +178,9 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
     static const char* kinds[] = {"arch", "tower", "billboard", "tree", "rock", "grandstand", "light"};
     bool ok = false;
     for (const char* k : kinds) ok = ok || d.scenery == k;
-    if (!ok) r.fail(at + ".kind", "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
+    if (!ok)
+      r.fail(at + ".kind",
+             "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
   } else {
     r.fail(at + ".type",
            "unknown item \"" + type + "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery)");
@@ -189,7 +192,8 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
 void validate(const Reader& r, const LevelDef& L) {
   const float len = L.length();
   Layout layout = layoutTrack(L);
-  if (L.pieces.back().kind == PieceKind::Gap) r.fail("pieces[" + std::to_string(L.pieces.size() - 1) + "]", "the track cannot end in a gap");
+  if (L.pieces.back().kind == PieceKind::Gap)
+    r.fail("pieces[" + std::to_string(L.pieces.size() - 1) + "]", "the track cannot end in a gap");
   for (std::size_t i = 0; i + 1 < L.pieces.size(); ++i)
     if (L.pieces[i].kind == PieceKind::Gap && L.pieces[i + 1].kind == PieceKind::Gap)
       r.fail("pieces[" + std::to_string(i + 1) + "]", "two gaps in a row leave nothing to land on");
@@ -208,8 +212,8 @@ void validate(const Reader& r, const LevelDef& L) {
       float clearance = 0.5f * (ls[i].width + ls[j].width) + 2.0f;
       if (std::fabs(ls[j].position.y - ls[i].position.y) < 6.0f && glm::length(d) < clearance)
         r.fail("pieces[" + std::to_string(ls[j].piece) + "]",
-               "the road at " + fmt(std::round(ls[j].distance)) + " m runs into the road at " + fmt(std::round(ls[i].distance)) +
-                   " m (pieces[" + std::to_string(ls[i].piece) + "])");
+               "the road at " + fmt(std::round(ls[j].distance)) + " m runs into the road at " +
+                   fmt(std::round(ls[i].distance)) + " m (pieces[" + std::to_string(ls[i].piece) + "])");
     }
 
   auto past = [&](float d, const std::string& field) {
@@ -225,15 +229,19 @@ void validate(const Reader& r, const LevelDef& L) {
   past(L.finishAt, "finish");
   onSolid(L.spawnAt, "spawn", "the spawn");
   onSolid(L.finishAt, "finish", "the finish");
-  if (L.finishAt > len - 20.0f) r.fail("finish", "leave at least 20 m of road after the finish to stop on (track ends at " + fmt(std::round(len)) + " m)");
-  if (L.finishAt < L.spawnAt + 100.0f) r.fail("finish", "must lie at least 100 m after the spawn (" + fmt(L.spawnAt) + " m)");
+  if (L.finishAt > len - 20.0f)
+    r.fail("finish",
+           "leave at least 20 m of road after the finish to stop on (track ends at " + fmt(std::round(len)) + " m)");
+  if (L.finishAt < L.spawnAt + 100.0f)
+    r.fail("finish", "must lie at least 100 m after the spawn (" + fmt(L.spawnAt) + " m)");
 
   std::vector<float> saves{L.spawnAt};
   for (const ItemDef& it : L.items) {
     std::string at = "items[" + std::to_string(it.index) + "]";
     past(it.at, at + ".at");
     past(it.at + it.length, at + ".length");
-    if (it.at > L.finishAt && it.kind != ItemKind::Scenery) r.fail(at + ".at", fmt(it.at) + " m lies after the finish (" + fmt(L.finishAt) + " m)");
+    if (it.at > L.finishAt && it.kind != ItemKind::Scenery)
+      r.fail(at + ".at", fmt(it.at) + " m lies after the finish (" + fmt(L.finishAt) + " m)");
     if (it.kind == ItemKind::Checkpoint) {
       onSolid(it.at, at + ".at", "a checkpoint");
       saves.push_back(it.at);
@@ -249,15 +257,17 @@ void validate(const Reader& r, const LevelDef& L) {
     return false;
   };
   for (const PieceSpan& s : layout.spans) {
-    bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
+    bool hard =
+        s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
     if (hard && s.start < L.finishAt && !saved(s.start))
-      r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") + fmt(kCheckpointReach) +
-                                                              " m before this " + pieceName(s.kind) + " at " + fmt(s.start) + " m");
+      r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") +
+                                                            fmt(kCheckpointReach) + " m before this " +
+                                                            pieceName(s.kind) + " at " + fmt(s.start) + " m");
   }
   for (const ItemDef& it : L.items)
     if (it.kind == ItemKind::Crash && !saved(it.at))
-      r.fail("items[" + std::to_string(it.index) + "]",
-             "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) + " m before this crash zone at " + fmt(it.at) + " m");
+      r.fail("items[" + std::to_string(it.index) + "]", "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) +
+                                                            " m before this crash zone at " + fmt(it.at) + " m");
 }
 }  // namespace
 
@@ -298,14 +308,19 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
     throw LevelFileError(fileName + ": not valid JSON: " + e.what());
   }
   if (!doc.is_object()) r.fail("(top)", "expected an object");
-  r.knownKeys(doc, "", {"name", "mode", "look", "width", "edges", "altitude", "spawn", "finish", "stars", "pieces", "items", "note"});
+  r.knownKeys(
+      doc, "",
+      {"name", "mode", "look", "width", "edges", "altitude", "spawn", "finish", "stars", "pieces", "items", "note"});
   LevelDef L;
   L.file = fileName;
   L.name = r.string(r.need(doc, "name", "name"), "name");
   std::string mode = r.string(r.need(doc, "mode", "mode"), "mode");
-  if (mode == "gt") L.mode = Mode::GT;
-  else if (mode == "stunt") L.mode = Mode::Stunt;
-  else r.fail("mode", "expected \"gt\" or \"stunt\", got \"" + mode + "\"");
+  if (mode == "gt")
+    L.mode = Mode::GT;
+  else if (mode == "stunt")
+    L.mode = Mode::Stunt;
+  else
+    r.fail("mode", "expected \"gt\" or \"stunt\", got \"" + mode + "\"");
   L.width = r.numberOr(doc, "width", "", 6, 30, 12);
   if (doc.contains("edges")) {
     L.edges = r.string(doc["edges"], "edges");
@@ -321,11 +336,13 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
     if (lk.contains("sky")) {
       L.look.sky = r.string(lk["sky"], "look.sky");
       L.look.skyIndex = engine::RenderSettings::skyIndexOf(L.look.sky);
-      if (L.look.skyIndex < 0) r.fail("look.sky", "unknown sky \"" + L.look.sky + "\" (day, sunset, night, overcast, desert, neon)");
+      if (L.look.skyIndex < 0)
+        r.fail("look.sky", "unknown sky \"" + L.look.sky + "\" (day, sunset, night, overcast, desert, neon)");
     }
     r.colourOr(lk, "fog", "look", L.look.fogColor);
     L.look.fogStart = r.numberOr(lk, "fogStart", "look", 0, 5000, L.look.fogStart);
-    L.look.fogEnd = r.numberOr(lk, "fogEnd", "look", L.look.fogStart + 1, 10000, std::max(L.look.fogEnd, L.look.fogStart + 50));
+    L.look.fogEnd =
+        r.numberOr(lk, "fogEnd", "look", L.look.fogStart + 1, 10000, std::max(L.look.fogEnd, L.look.fogStart + 50));
     r.colourOr(lk, "road", "look", L.look.road);
     r.colourOr(lk, "edge", "look", L.look.edge);
     r.colourOr(lk, "ground", "look", L.look.ground);
@@ -340,7 +357,9 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
       static const char* themes[] = {"trees", "city", "desert", "snow", "clouds", "neon", "coast"};
       bool ok = false;
       for (const char* t : themes) ok = ok || L.look.scenery == t;
-      if (!ok) r.fail("look.scenery", "unknown scenery theme \"" + L.look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
+      if (!ok)
+        r.fail("look.scenery",
+               "unknown scenery theme \"" + L.look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
     }
   }
   if (doc.contains("stars")) {

@@ -65,7 +65,7 @@ enum class ItemKind { Coins, Nos, Checkpoint, SpeedZone, SpeedBump, Enabler, Cra
 
 // A moving or spinning obstacle; what makes it move is the scene's business (BuildHooks::attachMover).
 struct MoverDef {
-  std::string kind;  // "spin": turns about its vertical axis; "slide": goes side to side across the road
+  std::string kind;     // "spin": turns about its vertical axis; "slide": goes side to side across the road
   float speed = 0.0f;   // spin: degrees per second; slide: metres per second
   float travel = 0.0f;  // slide: metres either side of its place
   glm::vec3 size{1.0f};
@@ -74,15 +74,15 @@ struct MoverDef {
 // Something placed by distance along the centre line.
 struct ItemDef {
   ItemKind kind = ItemKind::Coins;
-  float at = 0.0f;       // metres from the start of the first piece
-  float length = 0.0f;   // coins: the row's length; speed zone, enabler, crash: the zone's length
-  int count = 1;         // coins in the row
-  float offset = 0.0f;   // metres to the right of the centre line (negative: left)
-  float height = 0.0f;   // above the road surface (coins over a jump, a hurdle)
-  std::string side;      // crash: "left", "right" or "both"
-  std::string scenery;   // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"
+  float at = 0.0f;      // metres from the start of the first piece
+  float length = 0.0f;  // coins: the row's length; speed zone, enabler, crash: the zone's length
+  int count = 1;        // coins in the row
+  float offset = 0.0f;  // metres to the right of the centre line (negative: left)
+  float height = 0.0f;  // above the road surface (coins over a jump, a hurdle)
+  std::string side;     // crash: "left", "right" or "both"
+  std::string scenery;  // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"
   MoverDef mover;
-  int index = 0;         // position in the file's "items"
+  int index = 0;  // position in the file's "items"
 };
 
 struct LevelLook {
@@ -181,7 +181,8 @@ struct BuiltLevel {
 
 // Builds the level under `parent` (its transform should be the identity). Needs
 // the PhysicsWorld service. Applies nothing global: see applyLook for the sky and fog.
-BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& level, engine::GameObject& parent, const BuildHooks& hooks = {});
+BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& level, engine::GameObject& parent,
+                      const BuildHooks& hooks = {});
 // The level's sky, fog and ambient light on the runtime's RenderSettings (if installed).
 void applyLook(engine::Runtime& rt, const LevelLook& look);
 

@@ -71,8 +71,10 @@ void edgeFace(Mesh& m, const std::vector<LayoutSample>& s, float side, float low
   }
   for (std::size_t i = 0; i + 1 < s.size(); ++i) {
     std::uint32_t p = first + std::uint32_t(2 * i);
-    if ((side > 0) != inward) m.addQuad(p, p + 1, p + 3, p + 2);
-    else m.addQuad(p, p + 2, p + 3, p + 1);
+    if ((side > 0) != inward)
+      m.addQuad(p, p + 1, p + 3, p + 2);
+    else
+      m.addQuad(p, p + 2, p + 3, p + 1);
   }
 }
 
@@ -108,7 +110,8 @@ struct Ctx {
     o.transform().localRotation = rot;
     return o;
   }
-  GameObject& trigger(const std::string& name, const std::string& tag, const TrackSample& s, glm::vec3 size, glm::vec3 centre) {
+  GameObject& trigger(const std::string& name, const std::string& tag, const TrackSample& s, glm::vec3 size,
+                      glm::vec3 centre) {
     GameObject& o = object(name, s.position, facing(s));
     o.setTag(tag);
     auto& c = o.addComponent<engine::BoxCollider>();
@@ -264,7 +267,8 @@ void buildPosts(Ctx& c) {
   GameObject& holder = c.object("EdgeMarkers", {0, 0, 0});
   if (!posts->positions.empty()) c.look(holder, "EdgePosts", posts, {mat(lk.edge)});
   if (!tops->positions.empty()) c.look(holder, "EdgeReflectors", tops, {mat(lk.kerbA, "", {1, 1}, 0.8f)});
-  if (!chevrons->positions.empty()) c.look(holder, "Chevrons", chevrons, {mat({1, 1, 1}, "arrows", {0.5f, 0.5f}, 0.2f)});
+  if (!chevrons->positions.empty())
+    c.look(holder, "Chevrons", chevrons, {mat({1, 1, 1}, "arrows", {0.5f, 0.5f}, 0.2f)});
 }
 
 void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
@@ -277,11 +281,13 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
   if (c.L.mode == Mode::GT) {
     GameObject& g = c.object("Ground", {mid.x, -0.5f, mid.z});
     g.addComponent<engine::BoxCollider>().size = {size.x, 1.0f, size.z};
-    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, groundTexture, {0.08f, 0.08f})}, {0, 0.5f, 0});
+    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, groundTexture, {0.08f, 0.08f})},
+           {0, 0.5f, 0});
   } else {
     // The far ground of a sky track only looks: what a falling car meets first is the gameover volume.
     GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
-    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {mat(lk.ground, groundTexture, {0.02f, 0.02f})});
+    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2),
+           {mat(lk.ground, groundTexture, {0.02f, 0.02f})});
     GameObject& over = c.object("FallZone", {mid.x, lo.y - 18.0f, mid.z});
     over.setTag(ids::kGameoverTag);
     auto& col = over.addComponent<engine::BoxCollider>();
@@ -311,12 +317,14 @@ void buildItems(Ctx& c) {
         for (int k = 0; k < it.count; ++k) {
           float d = it.at + (it.count > 1 ? it.length * float(k) / float(it.count - 1) : 0.0f);
           TrackSample s = c.at(d);
-          GameObject& coin = c.object("Coin", s.position + s.right * it.offset + s.up * (1.0f + it.height), flatFacing(s));
+          GameObject& coin =
+              c.object("Coin", s.position + s.right * it.offset + s.up * (1.0f + it.height), flatFacing(s));
           coin.setTag(ids::kCoinTag);
           auto& col = coin.addComponent<engine::BoxCollider>();
           col.isTrigger = true;
           col.size = {1.6f, 1.8f, 1.6f};
-          c.look(coin, "CoinLook", coinMesh, {gold}, {0, 0, 0}, glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0)));
+          c.look(coin, "CoinLook", coinMesh, {gold}, {0, 0, 0},
+                 glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0)));
           c.attach(coin, it);
           ++c.out.coins;
         }
@@ -324,7 +332,8 @@ void buildItems(Ctx& c) {
       }
       case ItemKind::Nos: {
         TrackSample s = c.at(it.at);
-        GameObject& n = c.object("NosPickup", s.position + s.right * it.offset + s.up * (1.1f + it.height), flatFacing(s));
+        GameObject& n =
+            c.object("NosPickup", s.position + s.right * it.offset + s.up * (1.1f + it.height), flatFacing(s));
         n.setTag(ids::kNosTag);
         auto& col = n.addComponent<engine::BoxCollider>();
         col.isTrigger = true;
@@ -344,20 +353,22 @@ void buildItems(Ctx& c) {
         col.size = {s.width + 1.0f, 5.0f, 2.0f};
         col.center = {0, 1.7f, 0};
         for (float side : {-1.0f, 1.0f})
-          c.look(cp, "CheckpointPost", engine::makeBox({0.4f, 5.0f, 0.4f}), {gate}, {side * (s.width * 0.5f + 0.5f), 1.7f, 0});
-        c.look(cp, "CheckpointBanner", engine::makeBox({s.width + 1.4f, 0.7f, 0.3f}), {mat({1, 1, 1}, "checker", {0.5f, 0.5f}, 0.3f)},
-               {0, 4.3f, 0});
+          c.look(cp, "CheckpointPost", engine::makeBox({0.4f, 5.0f, 0.4f}), {gate},
+                 {side * (s.width * 0.5f + 0.5f), 1.7f, 0});
+        c.look(cp, "CheckpointBanner", engine::makeBox({s.width + 1.4f, 0.7f, 0.3f}),
+               {mat({1, 1, 1}, "checker", {0.5f, 0.5f}, 0.3f)}, {0, 4.3f, 0});
         c.attach(cp, it);
         break;
       }
       case ItemKind::SpeedZone: {
         TrackSample a = c.at(it.at), b = c.at(it.at + it.length);
         GameObject& in = c.trigger(ids::kSpeedEnterName, "Untagged", a, {a.width, 4.0f, 2.0f}, {0, 2.0f, 0});
-        c.look(in, "BoostPad", engine::makePlane(a.width - 2.0f, 6.0f), {mat({1.0f, 0.55f, 0.1f}, "arrows", {0.25f, 0.17f}, 0.6f)},
-               {0, 0.03f, 2.0f});
+        c.look(in, "BoostPad", engine::makePlane(a.width - 2.0f, 6.0f),
+               {mat({1.0f, 0.55f, 0.1f}, "arrows", {0.25f, 0.17f}, 0.6f)}, {0, 0.03f, 2.0f});
         c.attach(in, it);
         GameObject& out = c.trigger(ids::kSpeedExitName, "Untagged", b, {b.width, 4.0f, 2.0f}, {0, 2.0f, 0});
-        c.look(out, "ZoneEnd", engine::makePlane(b.width - 2.0f, 1.2f), {mat({1, 1, 1}, "checker", {1.0f, 1.0f}, 0.4f)}, {0, 0.03f, 0});
+        c.look(out, "ZoneEnd", engine::makePlane(b.width - 2.0f, 1.2f), {mat({1, 1, 1}, "checker", {1.0f, 1.0f}, 0.4f)},
+               {0, 0.03f, 0});
         c.attach(out, it);
         break;
       }
@@ -398,8 +409,8 @@ void buildItems(Ctx& c) {
             col.isTrigger = true;
             col.size = {30.0f, 4.0f, seg + 2.0f};
             col.center = {0, 1.6f, 0};
-            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f), {mat({0.15f, 0.4f, 0.7f}, "grid", {0.1f, 0.1f}, 0.15f)},
-                   {0, 0.23f, 0});
+            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f),
+                   {mat({0.15f, 0.4f, 0.7f}, "grid", {0.1f, 0.1f}, 0.15f)}, {0, 0.23f, 0});
             c.attach(z, it);
           }
         }
@@ -407,8 +418,9 @@ void buildItems(Ctx& c) {
       }
       case ItemKind::Mover: {
         TrackSample s = c.at(it.at);
-        GameObject& mv = c.object(it.mover.kind == "spin" ? "Spinner" : "Slider",
-                                  s.position + s.right * it.offset + s.up * (it.height + it.mover.size.y * 0.5f), flatFacing(s));
+        GameObject& mv =
+            c.object(it.mover.kind == "spin" ? "Spinner" : "Slider",
+                     s.position + s.right * it.offset + s.up * (it.height + it.mover.size.y * 0.5f), flatFacing(s));
         auto& rb = mv.addComponent<engine::Rigidbody>();
         rb.mass = 0.0f;
         rb.setKinematic(true);
@@ -417,8 +429,7 @@ void buildItems(Ctx& c) {
         if (c.hooks.attachMover) c.hooks.attachMover(mv, it.mover);
         break;
       }
-      case ItemKind::Scenery:
-        break;  // buildScenery
+      case ItemKind::Scenery: break;  // buildScenery
     }
   }
 }
@@ -500,7 +511,8 @@ void buildScenery(Ctx& c) {
       blocks.append(*box, glm::scale(glm::translate(T, {0, h * 0.5f, 0}), {w, h, w}));
       windows.append(*box, glm::scale(glm::translate(T, {0, h * 0.55f, 0}), {w + 0.1f, h * 0.08f, w + 0.1f}));
     } else if (theme == "desert") {
-      rocks.append(*box, glm::scale(glm::rotate(glm::translate(T, {0, 1.5f * k, 0}), rnd() * 3.0f, kUp), {5 * k, 3 * k, 4 * k}));
+      rocks.append(
+          *box, glm::scale(glm::rotate(glm::translate(T, {0, 1.5f * k, 0}), rnd() * 3.0f, kUp), {5 * k, 3 * k, 4 * k}));
       if (rnd() < 0.4f) trunks.append(*cyl, glm::scale(glm::translate(T, {3, 2.0f, 0}), {0.4f, 4.0f, 0.4f}));
     } else if (theme == "clouds") {
       float y = c.L.altitude * (0.2f + 0.5f * rnd());
@@ -515,10 +527,15 @@ void buildScenery(Ctx& c) {
   };
   bool snow = theme == "snow";
   put("Trunks", trunks, mat(theme == "desert" ? glm::vec3(0.35f, 0.55f, 0.3f) : glm::vec3(0.4f, 0.28f, 0.18f)));
-  put("Crowns", crowns, mat(snow ? glm::vec3(0.92f, 0.95f, 1.0f) : theme == "coast" ? glm::vec3(0.25f, 0.6f, 0.3f) : glm::vec3(0.2f, 0.5f, 0.22f)));
-  put("Buildings", blocks, mat(theme == "neon" ? glm::vec3(0.12f, 0.1f, 0.2f) : glm::vec3(0.6f, 0.62f, 0.66f), "concrete", {0.1f, 0.1f}));
+  put("Crowns", crowns,
+      mat(snow               ? glm::vec3(0.92f, 0.95f, 1.0f)
+          : theme == "coast" ? glm::vec3(0.25f, 0.6f, 0.3f)
+                             : glm::vec3(0.2f, 0.5f, 0.22f)));
+  put("Buildings", blocks,
+      mat(theme == "neon" ? glm::vec3(0.12f, 0.1f, 0.2f) : glm::vec3(0.6f, 0.62f, 0.66f), "concrete", {0.1f, 0.1f}));
   put("Windows", windows, mat(theme == "neon" ? lk.kerbA : glm::vec3(0.95f, 0.85f, 0.5f), "grid", {0.5f, 0.5f}, 0.8f));
-  put("Rocks", rocks, mat(theme == "clouds" ? lk.ground * 0.8f : glm::vec3(0.72f, 0.5f, 0.34f), "concrete", {0.2f, 0.2f}));
+  put("Rocks", rocks,
+      mat(theme == "clouds" ? lk.ground * 0.8f : glm::vec3(0.72f, 0.5f, 0.34f), "concrete", {0.2f, 0.2f}));
   put("Clouds", glow, mat({1, 1, 1}, "", {1, 1}, 0.5f));
 
   // Scenery placed by hand in the file.
@@ -529,30 +546,37 @@ void buildScenery(Ctx& c) {
     GameObject& o = c.object("Scenery_" + it.scenery, p, flatFacing(s));
     const Material paint = mat(lk.kerbA, "", {1, 1}, 0.2f), white = mat(lk.edge);
     if (it.scenery == "arch") {
-      for (float side : {-1.0f, 1.0f}) c.look(o, "ArchPillar", box, {white}, {side * (s.width * 0.5f + 1.5f), 4, 0}).transform().localScale = {1, 8, 1};
+      for (float side : {-1.0f, 1.0f})
+        c.look(o, "ArchPillar", box, {white}, {side * (s.width * 0.5f + 1.5f), 4, 0}).transform().localScale = {1, 8,
+                                                                                                                1};
       c.look(o, "ArchTop", box, {paint}, {0, 8.5f, 0}).transform().localScale = {s.width + 5, 1.2f, 1.2f};
     } else if (it.scenery == "tower") {
       c.look(o, "Tower", box, {white}, {0, 12, 0}).transform().localScale = {4, 24, 4};
       c.look(o, "TowerLamp", box, {paint}, {0, 25, 0}).transform().localScale = {5, 2, 5};
     } else if (it.scenery == "billboard") {
       c.look(o, "BoardPost", box, {white}, {0, 3, 0}).transform().localScale = {0.5f, 6, 0.5f};
-      c.look(o, "Board", box, {mat(lk.kerbA, "stripes", {0.2f, 0.2f}, 0.4f)}, {0, 7, 0}).transform().localScale = {10, 4, 0.4f};
+      c.look(o, "Board", box, {mat(lk.kerbA, "stripes", {0.2f, 0.2f}, 0.4f)}, {0, 7, 0}).transform().localScale = {
+          10, 4, 0.4f};
     } else if (it.scenery == "grandstand") {
       for (int row = 0; row < 5; ++row)
-        c.look(o, "StandRow", box, {row % 2 ? white : paint}, {0, 0.6f + row * 1.2f, row * 1.6f}).transform().localScale = {40, 1.2f, 1.6f};
+        c.look(o, "StandRow", box, {row % 2 ? white : paint}, {0, 0.6f + row * 1.2f, row * 1.6f})
+            .transform()
+            .localScale = {40, 1.2f, 1.6f};
     } else if (it.scenery == "light") {
       c.look(o, "LightPole", box, {white}, {0, 5, 0}).transform().localScale = {0.3f, 10, 0.3f};
-      c.look(o, "LightHead", box, {mat({1, 0.95f, 0.8f}, "", {1, 1}, 1.0f)}, {0, 10.2f, 0}).transform().localScale = {1.4f, 0.4f, 0.8f};
+      c.look(o, "LightHead", box, {mat({1, 0.95f, 0.8f}, "", {1, 1}, 1.0f)}, {0, 10.2f, 0}).transform().localScale = {
+          1.4f, 0.4f, 0.8f};
     } else if (it.scenery == "tree") {
       c.look(o, "Trunk", cyl, {mat({0.4f, 0.28f, 0.18f})}, {0, 1.5f, 0}).transform().localScale = {0.35f, 3, 0.35f};
       c.look(o, "Crown", cyl, {mat({0.2f, 0.5f, 0.22f})}, {0, 4.5f, 0}).transform().localScale = {2.2f, 4, 2.2f};
     } else if (it.scenery == "rock") {
-      c.look(o, "Rock", box, {mat({0.55f, 0.5f, 0.45f}, "concrete", {0.2f, 0.2f})}, {0, 2, 0}).transform().localScale = {6, 4, 5};
+      c.look(o, "Rock", box, {mat({0.55f, 0.5f, 0.45f}, "concrete", {0.2f, 0.2f})}, {0, 2, 0}).transform().localScale =
+          {6, 4, 5};
     }
   }
 
-  GameObject& sun = c.object("LevelSun", {0, 0, 0},
-                             glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
+  GameObject& sun =
+      c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
   sun.addComponent<engine::DirectionalLight>().intensity = lk.skyIndex == 2 ? 0.55f : 1.1f;
 }
 

@@ -85,7 +85,8 @@ Layout layoutTrack(const LevelDef& L) {
         s.width = width;
         s.piece = pi;
         s.inLoop = k < n;
-        glm::vec3 tangent = glm::normalize(F * (r * std::cos(a)) + kUp * (r * std::sin(a)) + R * (shift / (2.0f * glm::pi<float>())));
+        glm::vec3 tangent =
+            glm::normalize(F * (r * std::cos(a)) + kUp * (r * std::sin(a)) + R * (shift / (2.0f * glm::pi<float>())));
         glm::vec3 centre = p0 + kUp * r + R * (shift * t);
         glm::vec3 inward = glm::normalize(centre - s.position - R * glm::dot(centre - s.position, R));
         s.forward = tangent;
@@ -128,9 +129,7 @@ Layout layoutTrack(const LevelDef& L) {
           q = p0 + flatDir(h0) * (len * t);
           q.y = y0 - p.drop * t;
           break;
-        default:
-          q = p0 + flatDir(h0) * (len * t);
-          break;
+        default: q = p0 + flatDir(h0) * (len * t); break;
       }
       push(q, along + len * t, h, slope, roll, width, pi, p.kind != PieceKind::Gap);
     }

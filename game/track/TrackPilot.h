@@ -23,7 +23,8 @@ class TrackPilot : public engine::CarDriver {
 
   // Past the last point of the route (not just of the stretch before a loop).
   bool finished() const {
-    return pilot_.finished() && !full_.empty() && !pilot_.route.empty() && pilot_.route.back().position == full_.back().position;
+    return pilot_.finished() && !full_.empty() && !pilot_.route.empty() &&
+           pilot_.route.back().position == full_.back().position;
   }
   bool inLoop() const { return loop_ >= 0; }
   bool wantsNitro() const { return wantsNitro_; }

@@ -11,7 +11,8 @@ engine::GameObject& canvas(engine::Runtime& rt, std::string name, int sortOrder)
   return o;
 }
 
-engine::GameObject& node(engine::GameObject& parent, std::string name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+engine::GameObject& node(engine::GameObject& parent, std::string name, glm::vec2 anchor, glm::vec2 pos,
+                         glm::vec2 size) {
   auto& o = parent.runtime().createObject(std::move(name), &parent.transform());
   o.addComponent<engine::RectTransform>().at(anchor, pos, size);
   return o;
@@ -60,8 +61,7 @@ engine::Button& button(engine::GameObject& parent, std::string name, std::string
   if (onClick) b.addListener(std::move(onClick));
   // Plates get a soft top highlight; icon buttons stay clean.
   const std::string& sp = img.sprite;
-  if (sp.empty() || sp == "rounded" || sp == "rounded_small" || sp == "pill")
-  {
+  if (sp.empty() || sp == "rounded" || sp == "rounded_small" || sp == "pill") {
     const float gh = std::min(size.y * 0.42f, 40.0f);
     deco(img.gameObject(), labelName + "Gloss", Top, {0, -5 - gh * 0.5f}, {size.x - 10, gh}, {1, 1, 1, 0.12f},
          sp.empty() ? "rounded_small" : sp);
@@ -99,10 +99,11 @@ engine::Button& iconButton(engine::GameObject& parent, std::string name, std::st
                            glm::vec2 pos, glm::vec2 size, glm::vec4 color, std::function<void(engine::Button&)> onClick,
                            bool round) {
   std::string iconName = name + "Icon";
-  auto& b = button(parent, std::move(name), "", anchor, pos, size, color, std::move(onClick), round ? "circle" : "rounded");
+  auto& b =
+      button(parent, std::move(name), "", anchor, pos, size, color, std::move(onClick), round ? "circle" : "rounded");
   if (round)
-    deco(b.gameObject(), iconName + "Gloss", Top, {0, -size.y * 0.27f}, {size.x * 0.52f, size.y * 0.24f}, {1, 1, 1, 0.16f},
-         "pill");
+    deco(b.gameObject(), iconName + "Gloss", Top, {0, -size.y * 0.27f}, {size.x * 0.52f, size.y * 0.24f},
+         {1, 1, 1, 0.16f}, "pill");
   auto& i = deco(b.gameObject(), std::move(iconName), Center, {0, 0}, size * 0.52f, Colors::white, std::move(icon));
   i.preserveAspect = true;
   return b;

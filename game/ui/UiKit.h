@@ -16,16 +16,17 @@
 namespace game::ui {
 
 // Anchor points of the parent rectangle.
-inline constexpr glm::vec2 Center{0.5f, 0.5f}, Top{0.5f, 1.0f}, Bottom{0.5f, 0.0f}, Left{0.0f, 0.5f},
-    Right{1.0f, 0.5f}, TopLeft{0.0f, 1.0f}, TopRight{1.0f, 1.0f}, BottomLeft{0.0f, 0.0f}, BottomRight{1.0f, 0.0f};
+inline constexpr glm::vec2 Center{0.5f, 0.5f}, Top{0.5f, 1.0f}, Bottom{0.5f, 0.0f}, Left{0.0f, 0.5f}, Right{1.0f, 0.5f},
+    TopLeft{0.0f, 1.0f}, TopRight{1.0f, 1.0f}, BottomLeft{0.0f, 0.0f}, BottomRight{1.0f, 0.0f};
 
 struct Colors {
-  static constexpr glm::vec4 white{1, 1, 1, 1}, black{0, 0, 0, 1}, shade{0, 0, 0, 0.6f}, panel{0.09f, 0.11f, 0.17f, 0.97f},
-      accent{1.0f, 0.62f, 0.08f, 1}, green{0.16f, 0.72f, 0.32f, 1}, red{0.88f, 0.24f, 0.24f, 1}, blue{0.17f, 0.48f, 0.93f, 1},
-      gold{1.0f, 0.82f, 0.2f, 1}, grey{0.5f, 0.5f, 0.55f, 1}, clear{0, 0, 0, 0},
+  static constexpr glm::vec4 white{1, 1, 1, 1}, black{0, 0, 0, 1}, shade{0, 0, 0, 0.6f},
+      panel{0.09f, 0.11f, 0.17f, 0.97f}, accent{1.0f, 0.62f, 0.08f, 1}, green{0.16f, 0.72f, 0.32f, 1},
+      red{0.88f, 0.24f, 0.24f, 1}, blue{0.17f, 0.48f, 0.93f, 1}, gold{1.0f, 0.82f, 0.2f, 1}, grey{0.5f, 0.5f, 0.55f, 1},
+      clear{0, 0, 0, 0},
       // Second-level text, card faces inside panels, the dark ink on light cards, the screens' backdrop.
-      dim{0.72f, 0.77f, 0.88f, 1}, card{0.15f, 0.18f, 0.26f, 1}, ink{0.1f, 0.1f, 0.14f, 1}, night{0.05f, 0.07f, 0.12f, 1},
-      track{0.05f, 0.06f, 0.1f, 0.9f};
+      dim{0.72f, 0.77f, 0.88f, 1}, card{0.15f, 0.18f, 0.26f, 1}, ink{0.1f, 0.1f, 0.14f, 1},
+      night{0.05f, 0.07f, 0.12f, 1}, track{0.05f, 0.06f, 0.1f, 0.9f};
 };
 
 engine::GameObject& canvas(engine::Runtime& rt, std::string name, int sortOrder = 0);

@@ -3,8 +3,8 @@
 // window never lets the GL driver queue more than two of them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 #include "app/WindowedRunner.h"
 #include "engine/core/Runtime.h"

@@ -4,9 +4,9 @@
 // other one way only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
@@ -33,8 +33,7 @@ std::vector<Include> includesUnder(const std::string& folder) {
     std::string line;
     std::smatch m;
     for (int n = 1; std::getline(in, line); ++n)
-      if (std::regex_search(line, m, include))
-        out.push_back({fs::relative(e.path(), root).string(), n, m[1].str()});
+      if (std::regex_search(line, m, include)) out.push_back({fs::relative(e.path(), root).string(), n, m[1].str()});
   }
   return out;
 }

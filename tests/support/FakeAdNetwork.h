@@ -33,8 +33,8 @@ class FakeAdNetwork : public engine::ads::AdNetwork {
   };
 
   explicit FakeAdNetwork(std::string name) : name_(std::move(name)) {}
-  bool fill = true;          // how loads answer
-  bool autoAnswer = true;    // false: loads wait for answerAll()
+  bool fill = true;        // how loads answer
+  bool autoAnswer = true;  // false: loads wait for answerAll()
   std::vector<Load> loads;
   std::vector<Show> shows;
   std::map<engine::ads::AdId, bool> visible;  // banners by id
@@ -45,7 +45,8 @@ class FakeAdNetwork : public engine::ads::AdNetwork {
     pendingInit_.push_back(std::move(done));
   }
   bool initialized() const override { return init_; }
-  engine::ads::AdId load(const engine::ads::LoadRequest& r, std::function<void(const engine::ads::LoadResult&)> done) override {
+  engine::ads::AdId load(const engine::ads::LoadRequest& r,
+                         std::function<void(const engine::ads::LoadResult&)> done) override {
     loads.push_back({r, ++next_, std::move(done), false});
     visible[next_] = r.showWhenLoaded;
     return next_;
@@ -127,7 +128,8 @@ struct FakeAds {
     sdks->replace(corvin);
   }
   int interstitialsShown() const {
-    return brisa->showCount(engine::ads::AdFormat::Interstitial) + corvin->showCount(engine::ads::AdFormat::Interstitial);
+    return brisa->showCount(engine::ads::AdFormat::Interstitial) +
+           corvin->showCount(engine::ads::AdFormat::Interstitial);
   }
 };
 

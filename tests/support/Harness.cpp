@@ -1,9 +1,9 @@
 #include "tests/support/Harness.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 #include "engine/core/Runtime.h"
 
@@ -37,7 +37,8 @@ Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)
   app_ = std::make_unique<app::GameApp>(o);
   app_->runtime().setService<engine::Platform>(platform_);
   // An empty scene outside the build list, for tests of a layer that no screen should disturb.
-  app_->runtime().scenes().add(kQuietScene, [](engine::Runtime&) {}, false);
+  app_->runtime().scenes().add(
+      kQuietScene, [](engine::Runtime&) {}, false);
   if (options.seed) options.seed(prefs());
   if (options.services) rt().setService<engine::GameServices>(options.services(rt()));
   if (beforeStart) beforeStart(*app_);
@@ -58,7 +59,9 @@ bool Harness::runUntilScene(std::string_view sceneName, double maxSeconds) {
 }
 
 engine::GameObject* Harness::find(std::string_view name) const { return app_->runtime().find(name); }
-engine::GameObject* Harness::findAny(std::string_view name) const { return app_->runtime().findIncludingInactive(name); }
+engine::GameObject* Harness::findAny(std::string_view name) const {
+  return app_->runtime().findIncludingInactive(name);
+}
 
 bool Harness::active(std::string_view name) const {
   auto* o = findAny(name);

@@ -16,11 +16,11 @@
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/sdk/services/GameServices.h"
-#include "tests/support/FakePlatform.h"
-#include "tests/support/LogWatch.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/Prefs.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/LogWatch.h"
 
 namespace testkit {
 
@@ -44,7 +44,7 @@ struct HarnessOptions {
   std::function<void(game::Prefs)> seed;  // keys written before the start scene loads
   // The game-services platform to run on (default: the app's, none headless).
   std::function<std::shared_ptr<engine::GameServices>(engine::Runtime&)> services = {};
-  std::string ads = "file";               // the ad networks' mode (--ads); "off" for tests of other screens
+  std::string ads = "file";  // the ad networks' mode (--ads); "off" for tests of other screens
 };
 
 class Harness {

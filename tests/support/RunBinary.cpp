@@ -64,8 +64,8 @@ RunResult runStuntline(const std::vector<std::string>& args, const RunOptions& o
   std::string* into[2] = {&result.out, &result.err};
   int open = 2;
   while (open > 0) {
-    const auto left = options.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - start);
+    const auto left = options.timeout -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (left.count() <= 0) {
       result.timedOut = true;
       kill(pid, SIGKILL);

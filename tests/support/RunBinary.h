@@ -10,16 +10,16 @@
 namespace testkit {
 
 struct RunOptions {
-  bool asOtherUser = false;       // run as "nobody" when the tests run as root
-  long long fileSizeLimit = -1;   // bytes any file may grow to; writes past it fail as on a full disk
+  bool asOtherUser = false;      // run as "nobody" when the tests run as root
+  long long fileSizeLimit = -1;  // bytes any file may grow to; writes past it fail as on a full disk
   std::chrono::milliseconds timeout{60000};
 };
 
 struct RunResult {
-  int code = -1;        // exit code; -1 when killed or timed out
+  int code = -1;  // exit code; -1 when killed or timed out
   bool timedOut = false;
   std::string out, err;
-  double seconds = 0;   // wall time, for the report of a failure only
+  double seconds = 0;  // wall time, for the report of a failure only
 };
 
 RunResult runStuntline(const std::vector<std::string>& args, const RunOptions& options = {});

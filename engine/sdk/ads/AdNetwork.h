@@ -9,7 +9,16 @@
 
 namespace engine::ads {
 
-enum class AdFormat { Banner, MediumRectangle, Interstitial, Rewarded, RewardedInterstitial, AppOpen, Splash, OfferWall };
+enum class AdFormat {
+  Banner,
+  MediumRectangle,
+  Interstitial,
+  Rewarded,
+  RewardedInterstitial,
+  AppOpen,
+  Splash,
+  OfferWall
+};
 enum class BannerPosition { Bottom, Top, BottomLeft, BottomRight, TopLeft, TopRight, BottomCenter, TopCenter };
 // How a full-screen ad ended: watched to its end (or closed after it could be), skipped, or not known.
 enum class ShowState { Completed, Skipped, Unknown };
@@ -25,7 +34,7 @@ struct LoadRequest {
   std::string unitId;
   AdFormat format = AdFormat::Interstitial;
   BannerPosition position = BannerPosition::Bottom;  // banners only
-  bool showWhenLoaded = true;                         // banners only: visible as soon as it loads
+  bool showWhenLoaded = true;                        // banners only: visible as soon as it loads
 };
 
 struct LoadResult {
@@ -36,7 +45,7 @@ struct LoadResult {
 
 struct ShowCallbacks {
   std::function<void()> opened;
-  std::function<void()> impression;  // also the moment the impression is paid for
+  std::function<void()> impression;           // also the moment the impression is paid for
   std::function<void(double amount)> earned;  // rewarded formats watched to the end, before closed
   std::function<void(ShowState)> closed;
   std::function<void(const AdError&)> failed;  // could not be presented

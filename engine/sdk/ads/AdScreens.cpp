@@ -46,7 +46,8 @@ Button& button(GameObject& parent, const std::string& name, const std::string& l
   b.targetGraphic = handleTo(&img);
   b.normalColor = color;
   b.pressedColor = color * glm::vec4(0.75f, 0.75f, 0.75f, 1);
-  text(img.gameObject(), name + "Label", label, {0.5f, 0.5f}, {0, 0}, {size.x - 16, size.y}, size.y * 0.45f, kWhite, true);
+  text(img.gameObject(), name + "Label", label, {0.5f, 0.5f}, {0, 0}, {size.x - 16, size.y}, size.y * 0.45f, kWhite,
+       true);
   return b;
 }
 // The "Ad" mark every ad carries, with the network's name beside it.
@@ -201,7 +202,8 @@ bool AdScreens::open(FullScreen ad) {
       const char* offers[3] = {"Reach level 5 in Sky Merge", "Plant 10 trees in Pocket Garden",
                                "Finish a race in Night Rally Pro"};
       for (int i = 0; i < 3; ++i) {
-        auto& row = image(root, "AdOffer" + std::to_string(i), c, {0, 140.0f - 130.0f * i}, {860, 110}, kCard, "rounded");
+        auto& row =
+            image(root, "AdOffer" + std::to_string(i), c, {0, 140.0f - 130.0f * i}, {860, 110}, kCard, "rounded");
         row.raycastTarget = false;
         text(row.gameObject(), "AdOfferText" + std::to_string(i), offers[i], c, {-80, 0}, {620, 50}, 30, kInk);
       }

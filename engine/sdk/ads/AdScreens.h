@@ -31,8 +31,8 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
   struct FullScreen {
     AdFormat format = AdFormat::Interstitial;
     std::string network;
-    double closeAfter = 5.0;   // seconds until the close (or continue) button shows
-    double video = 15.0;       // rewarded: the video's length; splash: when it closes itself
+    double closeAfter = 5.0;                  // seconds until the close (or continue) button shows
+    double video = 15.0;                      // rewarded: the video's length; splash: when it closes itself
     std::function<void(ShowState)> finished;  // once, when the ad goes away
   };
   // Builds the ad on screen; false when no screen can be built (the app is shutting down).

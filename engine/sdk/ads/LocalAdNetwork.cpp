@@ -10,7 +10,8 @@ bool isBanner(AdFormat f) { return f == AdFormat::Banner || f == AdFormat::Mediu
 bool isVideo(AdFormat f) { return f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial; }
 }  // namespace
 
-LocalAdNetwork::LocalAdNetwork(LocalNetworkConfig config, std::shared_ptr<AdScreens> screens, MainThreadQueue* mainQueue)
+LocalAdNetwork::LocalAdNetwork(LocalNetworkConfig config, std::shared_ptr<AdScreens> screens,
+                               MainThreadQueue* mainQueue)
     : config_(std::move(config)), screens_(std::move(screens)), mainQueue_(mainQueue), rng_(config_.seed) {
   worker_ = std::thread([this] { run(); });
 }
@@ -28,7 +29,9 @@ std::string LocalAdNetwork::testUnitId(AdFormat format) const {
   return "test/" + config_.name + "/" + formatName(format);
 }
 
-void LocalAdNetwork::scheduleLocked(double due, std::function<void()> fn) { events_.push({due, order_++, std::move(fn)}); }
+void LocalAdNetwork::scheduleLocked(double due, std::function<void()> fn) {
+  events_.push({due, order_++, std::move(fn)});
+}
 
 void LocalAdNetwork::run() {
   std::unique_lock lk(m_);
@@ -184,7 +187,7 @@ bool LocalAdNetwork::show(AdId id, ShowCallbacks cb) {
   auto finished = [self, id, format, cb](ShowState s) {
     if (auto me = self.lock()) me->finishShow(id, format, cb, s);
   };
-  const double length = isVideo(format) ? config_.videoSeconds
+  const double length = isVideo(format)              ? config_.videoSeconds
                         : format == AdFormat::Splash ? config_.splashSeconds
                                                      : 0.0;
   const double closeAfter = format == AdFormat::AppOpen ? config_.appOpenCloseAfter : config_.closeAfterSeconds;

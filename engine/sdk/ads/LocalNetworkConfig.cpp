@@ -39,21 +39,24 @@ AdError errorField(const nlohmann::json& j, const char* key, AdError fallback, c
 }  // namespace
 
 Answer answerFromName(const std::string& n, const std::string& where) {
-  static const std::map<std::string, Answer> names{{"fill", Answer::Fill},       {"no-fill", Answer::NoFill},
-                                                   {"error", Answer::Error},     {"timeout", Answer::Timeout},
-                                                   {"never", Answer::Never},     {"late", Answer::Late}};
+  static const std::map<std::string, Answer> names{{"fill", Answer::Fill},   {"no-fill", Answer::NoFill},
+                                                   {"error", Answer::Error}, {"timeout", Answer::Timeout},
+                                                   {"never", Answer::Never}, {"late", Answer::Late}};
   auto it = names.find(n);
   if (it == names.end())
-    throw std::runtime_error(where + ": unknown answer \"" + n + "\" (expected fill, no-fill, error, timeout, never or late)");
+    throw std::runtime_error(where + ": unknown answer \"" + n +
+                             "\" (expected fill, no-fill, error, timeout, never or late)");
   return it->second;
 }
 
-LocalNetworkConfig LocalNetworkConfig::fromJson(const nlohmann::json& j, const std::string& name, const std::string& where) {
+LocalNetworkConfig LocalNetworkConfig::fromJson(const nlohmann::json& j, const std::string& name,
+                                                const std::string& where) {
   if (!j.is_object()) throw std::runtime_error(where + ": expected an object");
   LocalNetworkConfig c;
   c.name = name;
   if (auto it = j.find("seed"); it != j.end()) {
-    if (!it->is_number_unsigned()) throw std::runtime_error(where + ".seed: expected a whole number of 0 or more, found " + it->dump());
+    if (!it->is_number_unsigned())
+      throw std::runtime_error(where + ".seed: expected a whole number of 0 or more, found " + it->dump());
     c.seed = it->get<std::uint32_t>();
   }
   c.initSeconds = seconds(j, "initSeconds", c.initSeconds, where);
@@ -122,8 +125,8 @@ bool LocalNetworkConfig::applyMode(const std::string& mode) {
     defaultLatency = 5.0;
   } else if (mode == "flaky") {
     // Every kind of trouble in turn, with a fill in between, so a few retries always get an ad.
-    script = {Answer::NoFill, Answer::Fill, Answer::Error, Answer::Fill, Answer::Timeout, Answer::Fill, Answer::Never,
-              Answer::Fill};
+    script = {Answer::NoFill,  Answer::Fill, Answer::Error, Answer::Fill,
+              Answer::Timeout, Answer::Fill, Answer::Never, Answer::Fill};
     timeoutSeconds = 3.0;
   } else if (mode == "never") {
     script = {Answer::Never};

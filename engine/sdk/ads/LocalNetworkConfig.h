@@ -41,10 +41,10 @@ struct LocalNetworkConfig {
   AdError error{0, "Internal error"};
   AdError timeout{2, "Network timeout"};
   // What the presented ads do.
-  double closeAfterSeconds = 5.0;    // interstitial: the close button appears after this
-  double videoSeconds = 15.0;        // rewarded: length of the video
-  double appOpenCloseAfter = 1.0;    // app-open card: its continue button after this
-  double splashSeconds = 3.0;        // auxiliary splash: closes itself after this
+  double closeAfterSeconds = 5.0;  // interstitial: the close button appears after this
+  double videoSeconds = 15.0;      // rewarded: length of the video
+  double appOpenCloseAfter = 1.0;  // app-open card: its continue button after this
+  double splashSeconds = 3.0;      // auxiliary splash: closes itself after this
   double rewardAmount = 1.0;
 
   double latencyFor(AdFormat f) const {

@@ -24,9 +24,9 @@ class Runtime;
 struct LocalGameServicesOptions {
   enum class SignIn { Succeed, Fail, NeverAnswer };
   SignIn signIn = SignIn::Succeed;
-  bool rejectReports = false;    // every score and achievement report answers "failed"
-  double latencySeconds = 0.0;   // how long each answer takes on the service's thread
-  std::filesystem::path dataDir; // empty: nothing leaves memory
+  bool rejectReports = false;     // every score and achievement report answers "failed"
+  double latencySeconds = 0.0;    // how long each answer takes on the service's thread
+  std::filesystem::path dataDir;  // empty: nothing leaves memory
   std::string playerName = "Player";
   std::function<std::int64_t()> now;  // seconds since 1970; the system clock when empty
 };

@@ -141,13 +141,14 @@ void ServicesScreens::buildLeaderboard(GameObject& canvas) {
   auto& badge = picture(c, "ServicesBestBadge", kLeft, {70, 0}, {90, 90}, kGold, "circle");
   picture(badge.gameObject(), "ServicesBestIcon", kCenter, {0, 0}, {52, 52}, {0.35f, 0.2f, 0.0f, 1}, "trophy");
   label(c, "ServicesBestLabel", "YOUR BEST", kLeft, {135 + 130, 34}, {260, 26}, 20, kDim, TextAlign::Left, true);
-  bestScore_ = handleTo(&label(c, "ServicesBestScore", "", kLeft, {135 + 150, -14}, {300, 64}, 58, kGold,
-                               TextAlign::Left, true));
-  playerName_ = handleTo(&label(c, "ServicesPlayerName", "", kRight, {-30 - 120, 30}, {240, 30}, 24, kWhite,
-                                TextAlign::Right, true));
-  bestDate_ = handleTo(&label(c, "ServicesBestDate", "", kRight, {-30 - 120, -2}, {240, 26}, 18, kDim, TextAlign::Right));
-  postCount_ = handleTo(&label(c, "ServicesPostCount", "", kRight, {-30 - 120, -32}, {240, 26}, 18, kFaint,
-                               TextAlign::Right));
+  bestScore_ = handleTo(
+      &label(c, "ServicesBestScore", "", kLeft, {135 + 150, -14}, {300, 64}, 58, kGold, TextAlign::Left, true));
+  playerName_ = handleTo(
+      &label(c, "ServicesPlayerName", "", kRight, {-30 - 120, 30}, {240, 30}, 24, kWhite, TextAlign::Right, true));
+  bestDate_ =
+      handleTo(&label(c, "ServicesBestDate", "", kRight, {-30 - 120, -2}, {240, 26}, 18, kDim, TextAlign::Right));
+  postCount_ =
+      handleTo(&label(c, "ServicesPostCount", "", kRight, {-30 - 120, -32}, {240, 26}, 18, kFaint, TextAlign::Right));
 
   label(p, "ServicesRecentLabel", "RECENT POSTS", kTopLeft, {40 + 150, -272}, {300, 28}, 20, kAccent, TextAlign::Left,
         true);
@@ -155,14 +156,15 @@ void ServicesScreens::buildLeaderboard(GameObject& canvas) {
     const std::string n = "ServicesRecent" + std::to_string(i);
     auto& row = picture(p, n, kTop, {0, -310 - 37.0f * float(i)}, {700, 34},
                         i % 2 ? glm::vec4{1, 1, 1, 0.03f} : glm::vec4{1, 1, 1, 0.07f}, "rounded");
-    recentScore_.push_back(handleTo(&label(row.gameObject(), n + "Score", "", kLeft, {30 + 120, 0}, {240, 30}, 22,
-                                           kWhite, TextAlign::Left, true)));
-    recentDate_.push_back(
-        handleTo(&label(row.gameObject(), n + "Date", "", kRight, {-20 - 150, 0}, {300, 30}, 20, kDim, TextAlign::Right)));
+    recentScore_.push_back(handleTo(
+        &label(row.gameObject(), n + "Score", "", kLeft, {30 + 120, 0}, {240, 30}, 22, kWhite, TextAlign::Left, true)));
+    recentDate_.push_back(handleTo(
+        &label(row.gameObject(), n + "Date", "", kRight, {-20 - 150, 0}, {300, 30}, 20, kDim, TextAlign::Right)));
     recentRows_.push_back(row.gameObject().handle());
   }
-  emptyNote_ = handleTo(&label(p, "ServicesLeaderboardEmpty", "No scores yet.\nFinish a level to post your total score.",
-                               kTop, {0, -420}, {600, 80}, 24, kDim));
+  emptyNote_ =
+      handleTo(&label(p, "ServicesLeaderboardEmpty", "No scores yet.\nFinish a level to post your total score.", kTop,
+                      {0, -420}, {600, 80}, 24, kDim));
   screen.setActive(false);
 }
 
@@ -215,7 +217,8 @@ ServicesScreens::Row& ServicesScreens::achievementRow(std::size_t i) {
     auto& description = label(o, n + "Description", "", kLeft, {98 + 130, -18}, {260, 40}, 16, kDim, TextAlign::Left);
     description.bestFit = false;  // wraps onto a second line instead of shrinking
     r.description = handleTo(&description);
-    r.status = handleTo(&label(o, n + "Status", "", kRight, {-14 - 55, 0}, {110, 56}, 15, kFaint, TextAlign::Right, true));
+    r.status =
+        handleTo(&label(o, n + "Status", "", kRight, {-14 - 55, 0}, {110, 56}, 15, kFaint, TextAlign::Right, true));
     rows_.push_back(r);
   }
   return rows_[i];

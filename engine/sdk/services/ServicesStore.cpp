@@ -74,7 +74,8 @@ Check inspect(const fs::path& path) {
     if (rc != SQLITE_ROW) return {Fault::Damaged, "no schema version"};
     const long long v = sqlite3_column_int64(st.s, 0);
     // A newer game wrote it: not ours to overwrite.
-    if (v > kSchemaVersion) return {Fault::Unusable, "schema version " + std::to_string(v) + " is newer than this game's"};
+    if (v > kSchemaVersion)
+      return {Fault::Unusable, "schema version " + std::to_string(v) + " is newer than this game's"};
     if (v != kSchemaVersion) return {Fault::Damaged, "schema version " + std::to_string(v)};
   }
   {
@@ -161,8 +162,9 @@ std::unique_ptr<ServicesStore> ServicesStore::open(const fs::path& dir) {
     if (err.empty()) err = store->exec("PRAGMA synchronous = NORMAL");
     if (err.empty()) err = store->exec(kSchema);
     if (err.empty())
-      err = store->exec(("INSERT OR IGNORE INTO meta(name, value) VALUES('schema_version', " +
-                         std::to_string(kSchemaVersion) + ")").c_str());
+      err = store->exec(
+          ("INSERT OR IGNORE INTO meta(name, value) VALUES('schema_version', " + std::to_string(kSchemaVersion) + ")")
+              .c_str());
     if (err.empty()) {
       store->path_ = path;
       return store;
@@ -216,8 +218,10 @@ std::string ServicesStore::setProgress(const std::string& achievement, double pr
     if (!st) return fail();
     sqlite3_bind_text(st.s, 1, achievement.c_str(), int(achievement.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st.s);
-    if (rc == SQLITE_ROW) wasUnlocked = sqlite3_column_type(st.s, 0) != SQLITE_NULL;
-    else if (rc != SQLITE_DONE) return fail();
+    if (rc == SQLITE_ROW)
+      wasUnlocked = sqlite3_column_type(st.s, 0) != SQLITE_NULL;
+    else if (rc != SQLITE_DONE)
+      return fail();
   }
   {
     Stmt st(db_,
@@ -243,8 +247,9 @@ std::string ServicesStore::setProgress(const std::string& achievement, double pr
 }
 
 std::optional<ScoreRecord> ServicesStore::best(const std::string& leaderboard) const {
-  Stmt st(db_,
-          "SELECT score, posted_at FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, posted_at ASC, id ASC LIMIT 1");
+  Stmt st(
+      db_,
+      "SELECT score, posted_at FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, posted_at ASC, id ASC LIMIT 1");
   if (!st) return std::nullopt;
   sqlite3_bind_text(st.s, 1, leaderboard.c_str(), int(leaderboard.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;

@@ -54,9 +54,10 @@ TEST(Runtime, FrameOrderIsPinned) {
   }(t.trace));
   rt.tick();
   std::vector<std::string> expected = {
-      "phase:input", "A:awake", "A:onEnable", "phase:fixed", "phase:mainThreadQueue", "phase:start", "A:start",
-      "phase:update", "A:update", "phase:invokes", "A:invoke", "phase:sequences", "A:sequence", "phase:lateUpdate",
-      "A:lateUpdate", "phase:render", "phase:endOfFrame", "A:endOfFrame", "phase:commit", "phase:destroy",
+      "phase:input",    "A:awake",          "A:onEnable",   "phase:fixed",      "phase:mainThreadQueue",
+      "phase:start",    "A:start",          "phase:update", "A:update",         "phase:invokes",
+      "A:invoke",       "phase:sequences",  "A:sequence",   "phase:lateUpdate", "A:lateUpdate",
+      "phase:render",   "phase:endOfFrame", "A:endOfFrame", "phase:commit",     "phase:destroy",
       "phase:sceneLoad"};
   EXPECT_EQ(t.trace, expected);
 }
@@ -249,7 +250,8 @@ TEST(Runtime, LookupsSeeActiveObjectsOnlyAndInactiveObjectsWakeOnActivation) {
   parent.setActive(true);
   rt.tick();
   EXPECT_EQ(rt.findWithTag("Player"), &childObj);
-  std::vector<std::string> expected = {"Child:awake", "Child:onEnable", "Child:start", "Child:update", "Child:lateUpdate"};
+  std::vector<std::string> expected = {"Child:awake", "Child:onEnable", "Child:start", "Child:update",
+                                       "Child:lateUpdate"};
   EXPECT_EQ(t.trace, expected);
   parent.setActive(false);
   EXPECT_EQ(t.trace.back(), "Child:onDisable");

@@ -17,7 +17,8 @@ struct FakeClock {
   double t = 100.0;
   std::vector<double> sleeps;
   FramePacer::Clock clock() {
-    return {[this] { return t; }, [this](double s) {
+    return {[this] { return t; },
+            [this](double s) {
               sleeps.push_back(s);
               t += s;
             }};

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> windowPixels() {
   // Bottom row first, as renderToImage's are top row first: flip to compare.
   std::vector<std::uint8_t> out(px.size());
   std::size_t row = std::size_t(kSize.x) * 4;
-  for (int y = 0; y < kSize.y; ++y) std::copy_n(&px[std::size_t(kSize.y - 1 - y) * row], row, &out[std::size_t(y) * row]);
+  for (int y = 0; y < kSize.y; ++y)
+    std::copy_n(&px[std::size_t(kSize.y - 1 - y) * row], row, &out[std::size_t(y) * row]);
   for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
   return out;
 }

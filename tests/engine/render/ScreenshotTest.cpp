@@ -30,9 +30,11 @@
 namespace engine {
 namespace {
 
-const std::filesystem::path kReference = std::filesystem::path(STUNTLINE_SOURCE_DIR) / "tests/data/render_reference.png";
+const std::filesystem::path kReference =
+    std::filesystem::path(STUNTLINE_SOURCE_DIR) / "tests/data/render_reference.png";
 
-GameObject& uiObject(Runtime& rt, const char* name, Transform& parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+GameObject& uiObject(Runtime& rt, const char* name, Transform& parent, glm::vec2 anchor, glm::vec2 pos,
+                     glm::vec2 size) {
   GameObject& o = rt.createObject(name, &parent);
   o.addComponent<RectTransform>().at(anchor, pos, size);
   return o;
@@ -140,7 +142,8 @@ TEST(Screenshot, KnownSceneMatchesTheReferenceImage) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   SdlWindow window;
-  if (!window.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
+  if (!window.open(SdlWindow::Options::picture(64, 64)))
+    GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
 
   Runtime rt;
   rt.setService(std::make_shared<QualitySettings>());

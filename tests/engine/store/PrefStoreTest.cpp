@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <bit>
 #include <csignal>
-#include <thread>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -55,12 +55,9 @@ class PrefStore : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("stuntline-prefs-" + std::to_string(getpid()) + "-" + info->name());
+    dir_ = fs::temp_directory_path() / ("stuntline-prefs-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(dir_);
-    engine::setLogSink([this](LogLevel level, std::string_view line) {
-      log_.push_back({level, std::string(line)});
-    });
+    engine::setLogSink([this](LogLevel level, std::string_view line) { log_.push_back({level, std::string(line)}); });
   }
 
   void TearDown() override {
@@ -115,8 +112,7 @@ TEST_F(PrefStore, ReadsWrittenValuesAndDefaultsOtherwise) {
       {"int zero still exists", [](Store& p) { p.setInt("k", 0); }, PrefType::Int, 0, 0.0f, ""},
       {"float", [](Store& p) { p.setFloat("k", 2.5f); }, PrefType::Float, 0, 2.5f, ""},
       {"string", [](Store& p) { p.setString("k", "red"); }, PrefType::String, 0, 0.0f, "red"},
-      {"empty string still exists", [](Store& p) { p.setString("k", ""); }, PrefType::String, 0, 0.0f,
-       ""},
+      {"empty string still exists", [](Store& p) { p.setString("k", ""); }, PrefType::String, 0, 0.0f, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,11 +156,11 @@ TEST_F(PrefStore, WritingAnotherTypeReplacesTypeAndValue) {
 
 TEST_F(PrefStore, ValuesSurviveReopeningBitForBit) {
   using F = std::numeric_limits<float>;
-  const float floats[] = {-0.0f,           0.1f,     F::denorm_min(), F::max(), F::lowest(),
-                          F::infinity(),   -F::infinity(), std::bit_cast<float>(0x7fc01234u)};
+  const float floats[] = {-0.0f,       0.1f,          F::denorm_min(), F::max(),
+                          F::lowest(), F::infinity(), -F::infinity(),  std::bit_cast<float>(0x7fc01234u)};
   const int32_t ints[] = {std::numeric_limits<int32_t>::min(), -1, std::numeric_limits<int32_t>::max()};
-  const std::string strings[] = {"", "Grüße, 速度", std::string("nul\0inside", 10),
-                                 "'); DROP TABLE prefs; --", std::string(10000, 'x')};
+  const std::string strings[] = {"", "Grüße, 速度", std::string("nul\0inside", 10), "'); DROP TABLE prefs; --",
+                                 std::string(10000, 'x')};
   std::vector<std::pair<std::string, engine::PrefValue>> written;
   {
     auto store = Store::open(dir_);
@@ -230,13 +226,15 @@ TEST_F(PrefStore, BadFilesAreMovedAsideIntactAndTheStoreStartsFresh) {
        }},
       {"another program's database",
        [](const fs::path& db) {
-         writeSqlite(db, "CREATE TABLE scores(name TEXT, points INTEGER);"
-                         "INSERT INTO scores VALUES('ann', 12);");
+         writeSqlite(db,
+                     "CREATE TABLE scores(name TEXT, points INTEGER);"
+                     "INSERT INTO scores VALUES('ann', 12);");
        }},
       {"prefs table of another layout",
        [](const fs::path& db) {
-         writeSqlite(db, "CREATE TABLE prefs(key TEXT, value TEXT);"
-                         "INSERT INTO prefs VALUES('coins', '12');");
+         writeSqlite(db,
+                     "CREATE TABLE prefs(key TEXT, value TEXT);"
+                     "INSERT INTO prefs VALUES('coins', '12');");
        }},
       {"our file with a page overwritten",
        [](const fs::path& db) {
@@ -354,8 +352,8 @@ void execSql(const fs::path& db, const std::string& sql) { writeSqlite(db, sql.c
 TEST_F(PrefStore, UnreadableRowsAreSkippedOneByOneAndTheRestIsKept) {
   struct Case {
     const char* name;
-    std::string sql;          // done to the seeded save by another program
-    const char* key;          // the row it touches
+    std::string sql;               // done to the seeded save by another program
+    const char* key;               // the row it touches
     std::optional<int32_t> reads;  // what the key reads afterwards (nothing: the row is dropped)
     bool logsTheKey;
   };
@@ -365,12 +363,11 @@ TEST_F(PrefStore, UnreadableRowsAreSkippedOneByOneAndTheRestIsKept) {
        std::nullopt, true},
       {"integer out of range", "UPDATE prefs SET ival = 4294967296 WHERE key = 'TotalStars'", "TotalStars",
        std::nullopt, true},
-      {"type code as text", "UPDATE prefs SET type = 'int' WHERE key = 'TotalStars'", "TotalStars", std::nullopt,
+      {"type code as text", "UPDATE prefs SET type = 'int' WHERE key = 'TotalStars'", "TotalStars", std::nullopt, true},
+      {"integer stored as decimal text", "UPDATE prefs SET ival = NULL, sval = ' 4321' WHERE key = 'earn'", "earn",
+       4321, false},
+      {"string row without text", "UPDATE prefs SET type = 2 WHERE key = 'TotalStars'", "TotalStars", std::nullopt,
        true},
-      {"integer stored as decimal text",
-       "UPDATE prefs SET ival = NULL, sval = ' 4321' WHERE key = 'earn'", "earn", 4321, false},
-      {"string row without text", "UPDATE prefs SET type = 2 WHERE key = 'TotalStars'", "TotalStars",
-       std::nullopt, true},
       {"missing meta table", "DROP TABLE meta", "earn", 4321, false},
       // Named by its rowid when dropped: no text key matches it.
       {"key that is not text", "UPDATE prefs SET key = CAST('TotalStars' AS BLOB) WHERE key = 'TotalStars'",
@@ -427,9 +424,10 @@ TEST_F(PrefStore, UnreadableRowsAreSkippedOneByOneAndTheRestIsKept) {
 
 TEST_F(PrefStore, ASaveFromANewerVersionIsPlayedOnAndNeverWritten) {
   const auto progress = seedProgress(dir_);
-  execSql(dbPath(), "UPDATE meta SET value = 2 WHERE name = 'schema_version';"
-                    "ALTER TABLE prefs ADD COLUMN owner TEXT;"
-                    "INSERT INTO prefs(key, type, ival) VALUES('HoverBoard', 9, 1);");
+  execSql(dbPath(),
+          "UPDATE meta SET value = 2 WHERE name = 'schema_version';"
+          "ALTER TABLE prefs ADD COLUMN owner TEXT;"
+          "INSERT INTO prefs(key, type, ival) VALUES('HoverBoard', 9, 1);");
   const std::string before = readBytes(dbPath());
   {
     auto store = Store::open(dir_);
@@ -525,8 +523,10 @@ TEST_F(PrefStore, ASaveThatCannotEvenBeReadIsNeverWrittenOver) {
   seedProgress(dir_);
   sqlite3* other = nullptr;  // a program that keeps the file to itself, readers included
   ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                                "UPDATE prefs SET ival = ival WHERE key = 'earn'", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                         "UPDATE prefs SET ival = ival WHERE key = 'earn'",
+                         nullptr, nullptr, nullptr),
             SQLITE_OK);
   {
     auto store = Store::open(dir_);

@@ -137,8 +137,8 @@ TEST(ImageFill, CoversTheClaimedShareOfItsRectangle) {
     double share;
   };
   const Case cases[] = {
-      {FillMethod::None, 0.3f, false, 1.0},        {FillMethod::Horizontal, 0.25f, false, 0.25},
-      {FillMethod::Horizontal, 0.25f, true, 0.25}, {FillMethod::Vertical, 0.6f, false, 0.6},
+      {FillMethod::None, 0.3f, false, 1.0},          {FillMethod::Horizontal, 0.25f, false, 0.25},
+      {FillMethod::Horizontal, 0.25f, true, 0.25},   {FillMethod::Vertical, 0.6f, false, 0.6},
       {FillMethod::Radial360, 0.125f, false, 0.125}, {FillMethod::Radial360, 0.5f, true, 0.5},
       {FillMethod::Radial360, 0.875f, false, 0.875}, {FillMethod::Radial360, 0.0f, false, 0.0},
   };

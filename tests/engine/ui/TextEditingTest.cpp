@@ -26,9 +26,12 @@ struct Field {
     for (std::string k : ks) {
       bool ctrl = false, shift = false;
       for (;;) {
-        if (k.rfind("ctrl+", 0) == 0) ctrl = true, k = k.substr(5);
-        else if (k.rfind("shift+", 0) == 0) shift = true, k = k.substr(6);
-        else break;
+        if (k.rfind("ctrl+", 0) == 0)
+          ctrl = true, k = k.substr(5);
+        else if (k.rfind("shift+", 0) == 0)
+          shift = true, k = k.substr(6);
+        else
+          break;
       }
       EXPECT_TRUE(textedit::key(f, k, shift, ctrl, &clip)) << k;
     }
@@ -60,8 +63,10 @@ TEST(TextEditing, CaretAndSelectionMoveByCharactersAndWords) {
     SCOPED_TRACE(c.text);
     Field t(c.text);
     t.keys(c.keys);
-    if (*c.typed) textedit::insert(t.f, c.typed);
-    else if (t.f.caret != t.f.selectionAnchor) textedit::key(t.f, "Delete", false, false, nullptr);
+    if (*c.typed)
+      textedit::insert(t.f, c.typed);
+    else if (t.f.caret != t.f.selectionAnchor)
+      textedit::key(t.f, "Delete", false, false, nullptr);
     EXPECT_EQ(t.f.text, c.result);
     EXPECT_LE(t.f.caret, t.f.text.size());
   }
@@ -91,11 +96,13 @@ TEST(TextEditing, TypedTextIsCleanedAndKeptWithinTheLimitInCharacters) {
     std::string result;
   };
   const Case cases[] = {
-      {"ab\x01\x7f" "c", 0, "abc"},
+      {"ab\x01\x7f"
+       "c",
+       0, "abc"},
       {"a\tb\r\nc", 0, "a b  c"},
-      {"\xC2\x85x", 0, "x"},                       // a C1 control
-      {"ok\xFF\xC3", 0, "ok"},                      // broken UTF-8
-      {"ééééé", 3, "ééé"},                          // whole characters, not bytes
+      {"\xC2\x85x", 0, "x"},    // a C1 control
+      {"ok\xFF\xC3", 0, "ok"},  // broken UTF-8
+      {"ééééé", 3, "ééé"},      // whole characters, not bytes
       {std::string(10000, 'F'), 9, "FFFFFFFFF"},
   };
   for (const Case& c : cases) {

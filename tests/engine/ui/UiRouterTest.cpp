@@ -36,7 +36,9 @@ class UiRouterTest : public ::testing::Test {
     b.addListener([clicks](Button&) { ++*clicks; });
     return b;
   }
-  void send(int finger, TouchPhase phase, glm::vec2 at) { toGame = router.route({{finger, phase, at, {0, 0}}}, screen); }
+  void send(int finger, TouchPhase phase, glm::vec2 at) {
+    toGame = router.route({{finger, phase, at, {0, 0}}}, screen);
+  }
   void tap(glm::vec2 at) {
     send(0, TouchPhase::Began, at);
     send(0, TouchPhase::Ended, at);

@@ -35,7 +35,8 @@ void expectLooks(GameObject& car, const CarSpec& spec) {
     auto* wr = w.get() ? w->getComponent<MeshRenderer>() : nullptr;
     ASSERT_TRUE(wr && wr->mesh) << "wheel without a tyre";
     EXPECT_EQ(wr->mesh->subMeshCount(), 2u) << "tyre and rim";
-    EXPECT_NEAR(wr->mesh->boundsMax().y, spec.setup.wheelRadius, 1e-3f) << "the tyre touches where the physics wheel does";
+    EXPECT_NEAR(wr->mesh->boundsMax().y, spec.setup.wheelRadius, 1e-3f)
+        << "the tyre touches where the physics wheel does";
   }
 }
 

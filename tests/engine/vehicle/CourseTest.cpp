@@ -11,8 +11,8 @@
 #pragma GCC diagnostic pop
 
 #include "app/DriveCommand.h"
-#include "engine/platform/SdlWindow.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/vehicle/ScriptedDriver.h"
 #include "engine/vehicle/TestCourse.h"
 #include "tests/engine/vehicle/VehicleTestKit.h"
@@ -52,7 +52,8 @@ TEST(VehicleAutopilot, DriveScreenshotWritesAPictureOfTheAskedSizeMidJump) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   {
     SdlWindow probe;
-    if (!probe.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << probe.error();
+    if (!probe.open(SdlWindow::Options::picture(64, 64)))
+      GTEST_SKIP() << "no OpenGL 3.3 context here: " << probe.error();
   }
   testkit::TempDir dir;
   app::DriveShotOptions o;
@@ -68,7 +69,9 @@ TEST(VehicleAutopilot, DriveScreenshotWritesAPictureOfTheAskedSizeMidJump) {
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 180);
   // Sky on top, something lit and coloured below it: the course and the car, not a cleared target.
-  auto at = [&](int x, int y) { return glm::ivec3(px[(y * w + x) * 4], px[(y * w + x) * 4 + 1], px[(y * w + x) * 4 + 2]); };
+  auto at = [&](int x, int y) {
+    return glm::ivec3(px[(y * w + x) * 4], px[(y * w + x) * 4 + 1], px[(y * w + x) * 4 + 2]);
+  };
   glm::ivec3 sky = at(w / 2, 4);
   EXPECT_GT(sky.b, sky.r) << "a blue sky over the course";
   int differing = 0;

@@ -45,7 +45,8 @@ TEST(RewardedSequence, OverlayWaitsForTheFreshLoadThenShowsTheAd) {
     watchForOffer1();
     EXPECT_TRUE(active(h, "adLoadingCanvas"));
     EXPECT_FALSE(active(h, "closeButton"));
-    const double shown = adkit::runUntil(h, [&] { return h.findAny("AdRewarded") != nullptr; }, 5);
+    const double shown = adkit::runUntil(
+        h, [&] { return h.findAny("AdRewarded") != nullptr; }, 5);
     ASSERT_GT(shown, 0);
     EXPECT_NEAR(shown - t0, 2.0, 0.1) << "the reload, not an older ad, ends the wait";
     EXPECT_FALSE(active(h, "adLoadingCanvas"));
@@ -62,10 +63,12 @@ TEST(RewardedSequence, NothingLoadingShowsCloseAfterSevenSecondsAndEndsAtEight) 
   const double t0 = h.rt().time().unscaledTime;
   h.rt().time().timeScale = 0.0f;  // a paused level: the wait counts real time
   watchForOffer1();
-  const double close = adkit::runUntil(h, [&] { return active(h, "closeButton"); }, 10);
+  const double close = adkit::runUntil(
+      h, [&] { return active(h, "closeButton"); }, 10);
   EXPECT_NEAR(close - t0, 7.0, 1.5 / 60) << "the first frame past 7 s";
   EXPECT_TRUE(active(h, "adLoadingCanvas"));
-  const double end = adkit::runUntil(h, [&] { return !active(h, "adLoadingCanvas"); }, 3);
+  const double end = adkit::runUntil(
+      h, [&] { return !active(h, "adLoadingCanvas"); }, 3);
   EXPECT_NEAR(end - t0, 8.0, 1.5 / 60);
   EXPECT_FALSE(active(h, "closeButton"));
   h.frames(4);
@@ -108,7 +111,9 @@ TEST(RewardedSequence, OnlyAWatchedAdPays) {
     adkit::startedManager(h);
     h.seconds(1.0);
     watchForOffer1();
-    ASSERT_GT(adkit::runUntil(h, [&] { return h.findAny("AdRewarded") != nullptr; }, 10), 0);
+    ASSERT_GT(adkit::runUntil(
+                  h, [&] { return h.findAny("AdRewarded") != nullptr; }, 10),
+              0);
     if (c.skip) {
       h.seconds(3.0);
       h.press("AdSkip");
@@ -171,7 +176,8 @@ TEST(AdStoreTarget, AmazonHasNoBannersOrInterstitialsButStillWaitsForRewarded) {
   EXPECT_EQ(fakes.interstitialsShown(), 0);
   const double t0 = h.rt().time().unscaledTime;
   ads.ExecuteSequence_Rewarded(0);
-  const double end = adkit::runUntil(h, [&] { return !h.active("adLoadingCanvas"); }, 10);
+  const double end = adkit::runUntil(
+      h, [&] { return !h.active("adLoadingCanvas"); }, 10);
   EXPECT_NEAR(end - t0, 8.0, 2.0 / 60) << "the wait runs out: nothing was asked to load";
   EXPECT_EQ(fakes.brisa->loads.size() + fakes.corvin->loads.size(), loadsBefore);
 }

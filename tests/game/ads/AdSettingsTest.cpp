@@ -5,9 +5,9 @@
 #include <fstream>
 #include <set>
 
+#include "game/ads/AdManager.h"
 #include "game/ads/AdSettings.h"
 #include "game/state/GameSettings.h"
-#include "game/ads/AdManager.h"
 #include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
 
@@ -40,7 +40,8 @@ TEST(AdSettings, FaultsNameTheirField) {
        "rewardedAdSequences[0][1]: unknown network \"PELLAM\""},
       {"empty list", [](auto& j) { j["interstitialAdSequences"] = nlohmann::json::array(); },
        "interstitialAdSequences: expected at least one sequence"},
-      {"empty sequence", [](auto& j) { j["rewardedAdSequences"] = {nlohmann::json::array()}; }, "rewardedAdSequences[0]"},
+      {"empty sequence", [](auto& j) { j["rewardedAdSequences"] = {nlohmann::json::array()}; },
+       "rewardedAdSequences[0]"},
       {"position code 7", [](auto& j) { j["settings"]["bannerSimplePosition"] = 7; }, "settings.bannerSimplePosition"},
       {"position name", [](auto& j) { j["settings"]["bannerRectPosition"] = "Middle"; }, "settings.bannerRectPosition"},
       {"target store", [](auto& j) { j["settings"]["pmTargetPlatform"] = "Steam"; }, "settings.pmTargetPlatform"},
@@ -49,7 +50,8 @@ TEST(AdSettings, FaultsNameTheirField) {
       {"id not text", [](auto& j) { j["settings"]["interstitialAndroid"]["medECPMFloorID"] = 5; },
        "settings.interstitialAndroid.medECPMFloorID: expected text"},
       {"fill rate", [](auto& j) { j["networks"]["corvin"]["fillRate"] = 1.5; }, "networks.corvin.fillRate"},
-      {"answer", [](auto& j) { j["networks"]["brisa"]["script"] = nlohmann::json::parse(R"(["fill", "maybe"])"); }, "networks.brisa.script[1]"},
+      {"answer", [](auto& j) { j["networks"]["brisa"]["script"] = nlohmann::json::parse(R"(["fill", "maybe"])"); },
+       "networks.brisa.script[1]"},
       {"latency kind", [](auto& j) { j["networks"]["brisa"]["latency"]["video"] = 1; }, "networks.brisa.latency.video"},
       {"test switch", [](auto& j) { j["isTestAds"] = "yes"; }, "isTestAds"},
   };

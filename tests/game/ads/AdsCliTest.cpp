@@ -3,10 +3,10 @@
 // loading overlay when they never fill; an unknown mode is refused.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 #include "tests/support/Harness.h"
 

@@ -38,9 +38,9 @@ TEST(LocalAdNetwork, AnswersOnItsOwnThreadWhenTheClockSays) {
     bool loaded;
     int code;
   };
-  for (const Case& c : {Case{Answer::Fill, 1.0, true, 0}, Case{Answer::NoFill, 1.0, false, 3},
-                        Case{Answer::Error, 1.0, false, 0}, Case{Answer::Timeout, 3.0, false, 2},
-                        Case{Answer::Late, 20.0, true, 0}, Case{Answer::Never, -1, false, 0}}) {
+  for (const Case& c :
+       {Case{Answer::Fill, 1.0, true, 0}, Case{Answer::NoFill, 1.0, false, 3}, Case{Answer::Error, 1.0, false, 0},
+        Case{Answer::Timeout, 3.0, false, 2}, Case{Answer::Late, 20.0, true, 0}, Case{Answer::Never, -1, false, 0}}) {
     SCOPED_TRACE(int(c.answer));
     auto net = std::make_shared<LocalAdNetwork>(config({c.answer}), nullptr, nullptr);
     net->initialize("app", [](bool, std::string) {});
@@ -92,9 +92,10 @@ TEST(AdScreens, FullScreenAdsCloseAsTheirKindAllowsAndPauseSoundMeanwhile) {
     double controlAfter;
     engine::ads::ShowState state;
   };
-  for (const Case& c : {Case{AdFormat::Interstitial, "AdInterstitial", "AdClose", 5.0, engine::ads::ShowState::Completed},
-                        Case{AdFormat::AppOpen, "AdAppOpen", "AdContinue", 1.0, engine::ads::ShowState::Completed},
-                        Case{AdFormat::Rewarded, "AdRewarded", "AdSkip", 0.0, engine::ads::ShowState::Skipped}}) {
+  for (const Case& c :
+       {Case{AdFormat::Interstitial, "AdInterstitial", "AdClose", 5.0, engine::ads::ShowState::Completed},
+        Case{AdFormat::AppOpen, "AdAppOpen", "AdContinue", 1.0, engine::ads::ShowState::Completed},
+        Case{AdFormat::Rewarded, "AdRewarded", "AdSkip", 0.0, engine::ads::ShowState::Skipped}}) {
     SCOPED_TRACE(c.root);
     for (bool gamePaused : {false, true}) {
       testkit::Harness h(adkit::kQuietScene);
@@ -102,7 +103,8 @@ TEST(AdScreens, FullScreenAdsCloseAsTheirKindAllowsAndPauseSoundMeanwhile) {
       audio->setPaused(gamePaused);
       auto screens = std::make_shared<engine::ads::AdScreens>(h.rt());
       std::optional<engine::ads::ShowState> ended;
-      ASSERT_TRUE(screens->open({c.format, "brisa", c.controlAfter, 15.0, [&](engine::ads::ShowState s) { ended = s; }}));
+      ASSERT_TRUE(
+          screens->open({c.format, "brisa", c.controlAfter, 15.0, [&](engine::ads::ShowState s) { ended = s; }}));
       h.frames(1);
       EXPECT_TRUE(h.active("AdMark")) << "marked as an ad";
       EXPECT_TRUE(audio->paused());

@@ -7,17 +7,23 @@
 #include "tests/game/ads/AdKit.h"
 
 TEST(LumoADS, SplashAtStartPreloadAndOfferWall) {
-  testkit::Harness h(testkit::HarnessOptions{}, [](app::GameApp& a) {
-    a.runtime().service<Tessiro::AdConfig>()->auxiliaryEnabled = true;
-  });
-  const double shown = adkit::runUntil(h, [&] { return h.active("AdSplash"); }, 3);
+  testkit::Harness h(testkit::HarnessOptions{},
+                     [](app::GameApp& a) { a.runtime().service<Tessiro::AdConfig>()->auxiliaryEnabled = true; });
+  const double shown = adkit::runUntil(
+      h, [&] { return h.active("AdSplash"); }, 3);
   ASSERT_GT(shown, 0);
   Tessiro::LumoADS* lumo = Tessiro::LumoADS::Instance();
   ASSERT_NE(lumo, nullptr);
-  EXPECT_GT(adkit::runUntil(h, [&] { return !h.active("AdSplash"); }, 4) - shown, 2.9) << "closes itself after 3 s";
+  EXPECT_GT(adkit::runUntil(
+                h, [&] { return !h.active("AdSplash"); }, 4) -
+                shown,
+            2.9)
+      << "closes itself after 3 s";
   EXPECT_NE(lumo->preloaded(), 0);
   lumo->ShowOfferwall();
-  ASSERT_GT(adkit::runUntil(h, [&] { return h.active("AdOfferWall"); }, 3), 0);
+  ASSERT_GT(adkit::runUntil(
+                h, [&] { return h.active("AdOfferWall"); }, 3),
+            0);
   h.press("AdClose");
   h.frames(1);
   EXPECT_FALSE(h.active("AdOfferWall"));

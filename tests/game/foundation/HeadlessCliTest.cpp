@@ -2,11 +2,11 @@
 // errors a person at the command line gets.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "tests/support/Harness.h"
 #include "tests/support/RunBinary.h"
@@ -64,37 +64,33 @@ TEST(HeadlessCli, BadInputGetsAClearMessageAndExitCodeTwo) {
   std::ofstream(d.path() / "ok.script") << "0.5 press Play\n";
   const std::string okScript = (d.path() / "ok.script").string();
   std::filesystem::create_directories(d.path() / "assets");
-  std::ofstream(d.path() / "assets" / "game_settings.json") << "{ \"ads\": { \"releaseDate\": {\"year\": 2026, \"month\": \"May\" } } }";
-  for (const Case& c : {Case{"--headless --scene Nowhere" + dd, "Nowhere"},
-                        Case{"--headless --step 0" + dd, "--step"},
-                        Case{"--headless --frobnicate", "frobnicate"},
-                        Case{"--headless --script " + (d.path() / "bad.script").string() + dd, "bad.script:2"},
-                        Case{"--headless --assets " + (d.path() / "assets").string() + dd, "releaseDate.month"},
-                        Case{"--headless --assets /nonexistent" + dd, "/nonexistent/game_settings.json"},
-                        Case{"--screenshot x.png --size 12by3" + dd, "--size"},
-                        Case{"--screenshot x.png --size 1280x720junk" + dd, "--size"},
-                        // 2^32 + 16 would wrap to 16 in an unsigned parse.
-                        Case{"--screenshot x.png --size 4294967312x16" + dd, "--size"},
-                        Case{"--screenshot x.png --size 16x99999999999999999999" + dd, "--size"},
-                        Case{"--screenshot x.png --size ''" + dd, "--size"},
-                        Case{"--headless --scene ''" + dd, "--scene"},
-                        Case{"--headless --data-dir ''", "--data-dir"},
-                        Case{"--headless --step nan" + dd, "--step"},
-                        Case{"--headless --seconds nan" + dd, "--seconds"},
-                        Case{"--headless --seconds 1e300" + dd, "--seconds"},
-                        Case{"--headless --seconds 86401" + dd, "--seconds"},
-                        Case{"--screenshot x.png --after nan" + dd, "--after"},
-                        Case{"--screenshot x.png --after 1e300" + dd, "--after"},
-                        // One dash: would be the short flags -h -e -a ... and print the help.
-                        Case{"-headless" + dd, "two dashes"},
-                        Case{"--headless -seconds 5" + dd, "-seconds"},
-                        // Options the mode does not use are refused, not dropped.
-                        Case{"--headless --after 2" + dd, "--after is not used by --headless"},
-                        Case{"--headless --size 640x480" + dd, "--size is not used by --headless"},
-                        Case{"--headless --car 2" + dd, "--car"},
-                        Case{"--drive-test --script " + okScript, "--script is not used by --drive-test"},
-                        Case{"--drive-test --seconds 5", "--seconds is not used by --drive-test"},
-                        Case{"--screenshot x.png --dump-state -" + dd, "--dump-state is not used by --screenshot"}}) {
+  std::ofstream(d.path() / "assets" / "game_settings.json")
+      << "{ \"ads\": { \"releaseDate\": {\"year\": 2026, \"month\": \"May\" } } }";
+  for (const Case& c :
+       {Case{"--headless --scene Nowhere" + dd, "Nowhere"}, Case{"--headless --step 0" + dd, "--step"},
+        Case{"--headless --frobnicate", "frobnicate"},
+        Case{"--headless --script " + (d.path() / "bad.script").string() + dd, "bad.script:2"},
+        Case{"--headless --assets " + (d.path() / "assets").string() + dd, "releaseDate.month"},
+        Case{"--headless --assets /nonexistent" + dd, "/nonexistent/game_settings.json"},
+        Case{"--screenshot x.png --size 12by3" + dd, "--size"},
+        Case{"--screenshot x.png --size 1280x720junk" + dd, "--size"},
+        // 2^32 + 16 would wrap to 16 in an unsigned parse.
+        Case{"--screenshot x.png --size 4294967312x16" + dd, "--size"},
+        Case{"--screenshot x.png --size 16x99999999999999999999" + dd, "--size"},
+        Case{"--screenshot x.png --size ''" + dd, "--size"}, Case{"--headless --scene ''" + dd, "--scene"},
+        Case{"--headless --data-dir ''", "--data-dir"}, Case{"--headless --step nan" + dd, "--step"},
+        Case{"--headless --seconds nan" + dd, "--seconds"}, Case{"--headless --seconds 1e300" + dd, "--seconds"},
+        Case{"--headless --seconds 86401" + dd, "--seconds"}, Case{"--screenshot x.png --after nan" + dd, "--after"},
+        Case{"--screenshot x.png --after 1e300" + dd, "--after"},
+        // One dash: would be the short flags -h -e -a ... and print the help.
+        Case{"-headless" + dd, "two dashes"}, Case{"--headless -seconds 5" + dd, "-seconds"},
+        // Options the mode does not use are refused, not dropped.
+        Case{"--headless --after 2" + dd, "--after is not used by --headless"},
+        Case{"--headless --size 640x480" + dd, "--size is not used by --headless"},
+        Case{"--headless --car 2" + dd, "--car"},
+        Case{"--drive-test --script " + okScript, "--script is not used by --drive-test"},
+        Case{"--drive-test --seconds 5", "--seconds is not used by --drive-test"},
+        Case{"--screenshot x.png --dump-state -" + dd, "--dump-state is not used by --screenshot"}}) {
     Result r = run(c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
@@ -137,7 +133,8 @@ TEST(HeadlessCli, AStateDumpThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile
   std::filesystem::create_directories(d.path() / "a-folder");
   const std::string partial = dd + "/partial.json";
   const auto run = [&](std::string target) {
-    return std::vector<std::string>{"--headless", "--seconds", "0.5", "--data-dir", dd + "/save", "--dump-state", target};
+    return std::vector<std::string>{"--headless", "--seconds",    "0.5", "--data-dir",
+                                    dd + "/save", "--dump-state", target};
   };
   expectEachFails({
       {run("/dev/full"), {}, "/dev/full", ""},
@@ -145,7 +142,9 @@ TEST(HeadlessCli, AStateDumpThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile
       {run(dd + "/no-such-folder/dump.json"), {}, "no-such-folder", ""},
       // Main holds enough keys for a dump longer than the limit.
       {{"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dd + "/save2", "--dump-state", partial},
-       tinyFiles(), partial, partial},
+       tinyFiles(),
+       partial,
+       partial},
   });
   EXPECT_TRUE(std::filesystem::is_directory(d.path() / "a-folder"));
 }
@@ -156,8 +155,8 @@ TEST(Screenshot, APictureThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile) {
   std::filesystem::create_directories(d.path() / "a-folder");
   const std::string partial = dd + "/partial.png";
   const auto shot = [&](std::string target) {
-    return std::vector<std::string>{"--screenshot", target, "--scene", "Splash", "--after", "0",
-                                    "--size", "320x180", "--data-dir", dd + "/save"};
+    return std::vector<std::string>{"--screenshot", target,    "--scene",    "Splash",    "--after", "0",
+                                    "--size",       "320x180", "--data-dir", dd + "/save"};
   };
   expectEachFails({
       {shot("/dev/full"), {}, "/dev/full", ""},
@@ -220,7 +219,8 @@ TEST(HeadlessCli, AScriptStepThatCannotBeDoneStopsTheRunAndWritesNoDump) {
   EXPECT_FALSE(std::filesystem::exists(dump));
 
   // The dump names the objects asked for, and what the run is in.
-  Result ok = run("--headless --seconds 4.5 --data-dir " + d.path().string() + " --dump-state - --dump-objects Nowhere,Play");
+  Result ok =
+      run("--headless --seconds 4.5 --data-dir " + d.path().string() + " --dump-state - --dump-objects Nowhere,Play");
   ASSERT_EQ(ok.code, 0) << ok.out;
   auto j = dumpOf(ok.out);
   EXPECT_EQ(j["keys"]["earn"]["value"], 500) << "the stopped run set no key";

@@ -11,11 +11,12 @@ TEST(KeyCatalogue, FamiliesBuildTheExactLetters) {
   struct Case {
     std::string built, expected;
   };
-  for (const Case& c : {Case{keys::speed(3).name, "speed3"}, Case{keys::speedCount(3).name, "speedCount33"},
-                        Case{keys::Nitro(0).name, "Nitro0"}, Case{keys::StrFillBar(9).name, "StrFillBar9"},
-                        Case{keys::LevelStar(15).name, "LevelStar15"}, Case{keys::LevelIMP(1).name, "LevelIMP1"},
-                        Case{keys::UnlockVehical(10).name, "UnlockVehical10"}, Case{keys::CarColor(7).name, "CarColor7"},
-                        Case{keys::carParentPosChanger.name, "_carParentPosChanger"}})
+  for (const Case& c :
+       {Case{keys::speed(3).name, "speed3"}, Case{keys::speedCount(3).name, "speedCount33"},
+        Case{keys::Nitro(0).name, "Nitro0"}, Case{keys::StrFillBar(9).name, "StrFillBar9"},
+        Case{keys::LevelStar(15).name, "LevelStar15"}, Case{keys::LevelIMP(1).name, "LevelIMP1"},
+        Case{keys::UnlockVehical(10).name, "UnlockVehical10"}, Case{keys::CarColor(7).name, "CarColor7"},
+        Case{keys::carParentPosChanger.name, "_carParentPosChanger"}})
     EXPECT_EQ(c.built, c.expected);
 }
 

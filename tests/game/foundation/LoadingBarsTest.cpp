@@ -17,7 +17,8 @@ TEST(LoadingBar, PercentTextRoundsHalvesToEvenAndNeverPassesHundred) {
     float fill;
     const char* text;
   };
-  for (const Case& c : {Case{0.37f, "37%"}, Case{0.125f, "12%"}, Case{0.375f, "38%"}, Case{0.0f, "0%"}, Case{1.0f, "100%"}})
+  for (const Case& c :
+       {Case{0.37f, "37%"}, Case{0.125f, "12%"}, Case{0.375f, "38%"}, Case{0.0f, "0%"}, Case{1.0f, "100%"}})
     EXPECT_EQ(percentText(c.fill), c.text) << c.fill;
   EXPECT_FLOAT_EQ(advanceFill(0.95f, 1.0f), 1.0f);
   EXPECT_FLOAT_EQ(advanceFill(0.0f, 10.0f), 1.0f);
@@ -39,7 +40,8 @@ Overlay buildOverlay(engine::Runtime& rt) {
   Overlay o{&root.addComponent<LoadingScript>(), {}, {}, {}};
   for (int i = 0; i < 4; ++i) {
     auto& p = ui::fill(root, "Panel" + std::to_string(i));
-    auto& bar = ui::bar(p, "Bar" + std::to_string(i), ui::Center, {0, 0}, {400, 20}, ui::Colors::grey, ui::Colors::accent);
+    auto& bar =
+        ui::bar(p, "Bar" + std::to_string(i), ui::Center, {0, 0}, {400, 20}, ui::Colors::grey, ui::Colors::accent);
     auto& t = ui::text(p, "Text" + std::to_string(i), "", ui::Center, {0, -40}, {200, 30}, 24);
     o.script->LoadingPanels.push_back(p.handle());
     o.script->slider.push_back(engine::handleTo(&bar));
@@ -60,7 +62,9 @@ TEST(LoadingScript, OverlayShowsAndAnimatesOnlyThePanelOfTheIndex) {
   h.seconds(1.0);
   ads->ShowBanner();  // the first call only loads; the loaded banner shows itself
   h.frames(3);
-  auto bottomBanners = [&] { return fakes.brisa->visibleBanners(engine::ads::AdFormat::Banner, engine::ads::BannerPosition::Bottom); };
+  auto bottomBanners = [&] {
+    return fakes.brisa->visibleBanners(engine::ads::AdFormat::Banner, engine::ads::BannerPosition::Bottom);
+  };
   ASSERT_EQ(bottomBanners(), 1);
   Overlay o = buildOverlay(h.rt());
   LoadingScript::Loading_Index = 2;

@@ -49,9 +49,9 @@ struct Case {
   testkit::RunOptions run;
   bool lockedByAnotherProgram;
   int exitCode;
-  const char* says;                   // in the log of the run
-  std::vector<std::string> keeps;     // progress keys the dump still shows
-  std::map<std::string, int> reads;   // other keys and what they read
+  const char* says;                  // in the log of the run
+  std::vector<std::string> keeps;    // progress keys the dump still shows
+  std::map<std::string, int> reads;  // other keys and what they read
 };
 
 TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasSaved) {
@@ -63,32 +63,68 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
   const fs::path db = "prefs.db";
   const Case cases[] = {
       {"healthy save", {}, {}, false, 0, "scene \"Main\" loaded", all, {}},
-      {"read-only folder", [](const fs::path& d) { fs::permissions(d, fs::perms(0555)); }, asNobody, false, 4,
-       "cannot write", all, {}},
-      {"read-only file", [](const fs::path& d) { fs::permissions(d / "prefs.db", fs::perms(0444)); }, asNobody,
-       false, 4, "read-only", all, {}},
+      {"read-only folder",
+       [](const fs::path& d) { fs::permissions(d, fs::perms(0555)); },
+       asNobody,
+       false,
+       4,
+       "cannot write",
+       all,
+       {}},
+      {"read-only file",
+       [](const fs::path& d) { fs::permissions(d / "prefs.db", fs::perms(0444)); },
+       asNobody,
+       false,
+       4,
+       "read-only",
+       all,
+       {}},
       {"locked by another program", {}, {}, true, 4, "locked", all, {}},
       {"full disk", {}, fullDisk, false, 4, "cannot write", all, {}},
       {"one bad row",
-       [](const fs::path& d) { sql(d / "prefs.db", "UPDATE prefs SET type = 7 WHERE key = 'TotalStars'"); }, {},
-       false, 0, "TotalStars", {"earn", "Score", "UnlockVehical3", "TutStates"}, {}},
+       [](const fs::path& d) { sql(d / "prefs.db", "UPDATE prefs SET type = 7 WHERE key = 'TotalStars'"); },
+       {},
+       false,
+       0,
+       "TotalStars",
+       {"earn", "Score", "UnlockVehical3", "TutStates"},
+       {}},
       {"an int kept as text",
-       [](const fs::path& d) {
-         sql(d / "prefs.db", "UPDATE prefs SET ival = NULL, sval = '4321' WHERE key = 'earn'");
-       },
-       {}, false, 0, "scene \"Main\" loaded", all, {}},
-      {"no meta table", [](const fs::path& d) { sql(d / "prefs.db", "DROP TABLE meta"); }, {}, false, 0,
-       "scene \"Main\" loaded", all, {}},
+       [](const fs::path& d) { sql(d / "prefs.db", "UPDATE prefs SET ival = NULL, sval = '4321' WHERE key = 'earn'"); },
+       {},
+       false,
+       0,
+       "scene \"Main\" loaded",
+       all,
+       {}},
+      {"no meta table",
+       [](const fs::path& d) { sql(d / "prefs.db", "DROP TABLE meta"); },
+       {},
+       false,
+       0,
+       "scene \"Main\" loaded",
+       all,
+       {}},
       {"newer schema",
        [](const fs::path& d) { sql(d / "prefs.db", "UPDATE meta SET value = 3 WHERE name = 'schema_version'"); },
-       {}, false, 4, "newer version", all, {}},
+       {},
+       false,
+       4,
+       "newer version",
+       all,
+       {}},
       // Nothing to read: first-run values, and the directory stays as it was.
       {"directory in place",
        [](const fs::path& d) {
          fs::remove(d / "prefs.db");
          fs::create_directories(d / "prefs.db" / "photos");
        },
-       {}, false, 4, "is a directory", {}, {{"earn", 500}}},
+       {},
+       false,
+       4,
+       "is a directory",
+       {},
+       {{"earn", 500}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

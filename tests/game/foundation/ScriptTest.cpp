@@ -61,12 +61,12 @@ TEST(Script, LinesThatCannotRunAreRefusedWithTheirLine) {
     const char* says;
   };
   const Case cases[] = {
-      {"nan press Play\n", "run.script:1"},                       // would sort as nothing and run never
-      {"0.5 press Play\ninf press Exit\n", "run.script:2"},       // would keep the run going forever
-      {"1 slider Volume loud\n", "run.script:1"},                 // would throw mid-run
+      {"nan press Play\n", "run.script:1"},                  // would sort as nothing and run never
+      {"0.5 press Play\ninf press Exit\n", "run.script:2"},  // would keep the run going forever
+      {"1 slider Volume loud\n", "run.script:1"},            // would throw mid-run
       {"1 slider Volume nan\n", "run.script:1"},
       {"1 slider Volume 0.5x\n", "run.script:1"},
-      {"1e300 press Play\n", "run.script:1"},                    // would run for ever in effect
+      {"1e300 press Play\n", "run.script:1"},  // would run for ever in effect
       {"1 key Space pressed\n", "down or up"},
       {"1 set-key earn\n", "needs 2 argument"},
       {"1 set-key NoSuchKey 3\n", "\"NoSuchKey\" is no key of the game"},
@@ -103,8 +103,10 @@ TEST(Script, LinesThatCannotRunAreRefusedWithTheirLine) {
       EXPECT_NE(std::string(e.what()).find("run.script:"), std::string::npos) << e.what();
     }
   }
-  app::Script ok = app::Script::parse("2 slider Volume 0.25\n0.5 press Play # first\n1 set-key Music 0.5\n"
-                                      "1 set-key CarColor3 #FF0000\n3 drag Go 0 -40 2.5\n", "run.script");
+  app::Script ok = app::Script::parse(
+      "2 slider Volume 0.25\n0.5 press Play # first\n1 set-key Music 0.5\n"
+      "1 set-key CarColor3 #FF0000\n3 drag Go 0 -40 2.5\n",
+      "run.script");
   ASSERT_EQ(ok.steps().size(), 5u);
   EXPECT_EQ(ok.steps()[0].action, "press");
   EXPECT_EQ(ok.steps()[3].args[1], "0.25");
@@ -269,19 +271,24 @@ TEST(Script, DragTurnsTheTurntableByItsPixels) {
     SCOPED_TRACE(c.line);
     testkit::Harness h("Main");
     game::CameraMove* turn = nullptr;
-    h.rt().scenes().add("TurntableTest", [&](engine::Runtime& rt) {
-      auto& model = rt.createObject("Model");
-      auto& cv = rt.createObject("TurnCanvas");
-      cv.addComponent<engine::Canvas>();
-      // A drag area is a place of the screen with no graphic: the touch is the game's.
-      rt.createObject("DragArea", &cv.transform()).addComponent<engine::RectTransform>().at({0, 0}, {640, 360}, {600, 400});
-      auto& cam = rt.createObject("TurnCamera");
-      cam.addComponent<engine::Camera>();
-      turn = &cam.addComponent<game::CameraMove>();
-      turn->isGarage = true;
-      turn->canDrag = true;
-      turn->target = model.handle();
-    }, false);
+    h.rt().scenes().add(
+        "TurntableTest",
+        [&](engine::Runtime& rt) {
+          auto& model = rt.createObject("Model");
+          auto& cv = rt.createObject("TurnCanvas");
+          cv.addComponent<engine::Canvas>();
+          // A drag area is a place of the screen with no graphic: the touch is the game's.
+          rt.createObject("DragArea", &cv.transform())
+              .addComponent<engine::RectTransform>()
+              .at({0, 0}, {640, 360}, {600, 400});
+          auto& cam = rt.createObject("TurnCamera");
+          cam.addComponent<engine::Camera>();
+          turn = &cam.addComponent<game::CameraMove>();
+          turn->isGarage = true;
+          turn->canDrag = true;
+          turn->target = model.handle();
+        },
+        false);
     h.rt().loadScene("TurntableTest");
     h.seconds(0.5);
     const float before = turn->x;

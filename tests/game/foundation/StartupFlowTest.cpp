@@ -59,9 +59,9 @@ TEST(StartupFlow, SplashWaitsFourSecondsAndShowsAboutFortyPercent) {
     int appOpenAds;
   };
   // The shipped release date is 2026-12-01.
-  for (const Case& c : {Case{"after release", localDate(2026, 12, 22, 12), 1},
-                        Case{"release day 00:00", localDate(2026, 12, 1, 0), 1},
-                        Case{"before release", localDate(2026, 11, 30, 23), 0}}) {
+  for (const Case& c :
+       {Case{"after release", localDate(2026, 12, 22, 12), 1}, Case{"release day 00:00", localDate(2026, 12, 1, 0), 1},
+        Case{"before release", localDate(2026, 11, 30, 23), 0}}) {
     SCOPED_TRACE(c.name);
     testkit::FakeAds fakes;
     Harness h(HarnessOptions{}, [&](app::GameApp& a) { fakes.install(a); });
@@ -85,7 +85,8 @@ TEST(StartupFlow, SplashKeepsScreenAwakeAndOneMusicObjectAcrossScenes) {
   ASSERT_NE(music, nullptr);
   EXPECT_TRUE(music->isPlaying());
   EXPECT_EQ(game::SplashScript::instance(), nullptr) << "the splash controller went with its scene";
-  for (std::string_view s : {game::scenes::ModeSelection, game::scenes::Main, game::scenes::LevelSelction, game::scenes::Main}) {
+  for (std::string_view s :
+       {game::scenes::ModeSelection, game::scenes::Main, game::scenes::LevelSelction, game::scenes::Main}) {
     h.rt().loadScene(s);
     h.frames(2);
   }
@@ -138,10 +139,10 @@ TEST(StartupFlow, ReleaseDateGate) {
     std::chrono::system_clock::time_point now;
     bool expected;
   };
-  for (const Case& c : {Case{2026, 12, 1, localDate(2026, 11, 30, 23), false},
-                        Case{2026, 12, 1, localDate(2026, 12, 1, 0), true},
-                        Case{2026, 2, 30, localDate(2000, 1, 1), true},  // not a date: always open
-                        Case{2030, 1, 1, localDate(2026, 12, 22), false}}) {
+  for (const Case& c :
+       {Case{2026, 12, 1, localDate(2026, 11, 30, 23), false}, Case{2026, 12, 1, localDate(2026, 12, 1, 0), true},
+        Case{2026, 2, 30, localDate(2000, 1, 1), true},  // not a date: always open
+        Case{2030, 1, 1, localDate(2026, 12, 22), false}}) {
     Tessiro::AdManager fresh;  // unattached: the gate is pure date arithmetic
     fresh.Year = c.y;
     fresh.Month = c.m;

@@ -83,8 +83,8 @@ TEST(FreeMode, CountdownTextIsWholeMinutesAndTwoDigitSeconds) {
   struct Case {
     float seconds;
     const char* text;
-  } cases[] = {{30.0f, "0 : 30"}, {0.0f, "0 : 00"}, {45.4f, "0 : 45"}, {59.6f, "1 : 00"},
-               {75.0f, "1 : 15"},  {9.2f, "0 : 09"}, {-0.01f, "0 : 00"}, {600.0f, "10 : 00"}};
+  } cases[] = {{30.0f, "0 : 30"}, {0.0f, "0 : 00"}, {45.4f, "0 : 45"},  {59.6f, "1 : 00"},
+               {75.0f, "1 : 15"}, {9.2f, "0 : 09"}, {-0.01f, "0 : 00"}, {600.0f, "10 : 00"}};
   for (const Case& c : cases) EXPECT_EQ(formatCountdown(c.seconds), c.text) << c.seconds;
 }
 
@@ -169,7 +169,8 @@ TEST(FreeMode, TwoEntriesWithinTheWaitPayTwice) {
   run.t.seconds(1.0);
   EXPECT_EQ(run.t.prefs().get(keys::earn), coins + 500);
   EXPECT_EQ(run.t.prefs().get(keys::Score), score + 250);
-  EXPECT_EQ(run.t.text("rewardText"), "Congratulations!. You achieved a 250 Score") << "the later payment's message stays";
+  EXPECT_EQ(run.t.text("rewardText"), "Congratulations!. You achieved a 250 Score")
+      << "the later payment's message stays";
 }
 
 TEST(FreeMode, PauseHoldsTheCountdownAndResumeAlwaysReturnsToNormalSpeed) {
@@ -315,7 +316,8 @@ TEST(FreeMode, AutopilotDrivesIntoThePlacedBoxAndTheRewardReachesTheStore) {
   for (auto* d : car.getComponents<engine::PlayerDriver>()) d->setEnabled(false);
   auto& pilot = car.addComponent<engine::Autopilot>();
   const glm::vec3 from = car.transform().position(), to = run.ctl().gift->transform().position();
-  for (int i = 1; i <= 8; ++i) pilot.route.push_back({from + (to - from) * (float(i) / 8.0f) + glm::vec3(0, 0.5f, 0), 50.0f});
+  for (int i = 1; i <= 8; ++i)
+    pilot.route.push_back({from + (to - from) * (float(i) / 8.0f) + glm::vec3(0, 0.5f, 0), 50.0f});
   car.getComponent<engine::CarController>()->setDriver(&pilot);
 
   double waited = 0.0;
@@ -323,8 +325,8 @@ TEST(FreeMode, AutopilotDrivesIntoThePlacedBoxAndTheRewardReachesTheStore) {
     run.t.seconds(0.25);
     waited += 0.25;
   }
-  ASSERT_TRUE(run.t.active("rewardPanel")) << "the car never reached the box; it stopped at "
-                                           << car.transform().position().z << " m of " << to.z;
+  ASSERT_TRUE(run.t.active("rewardPanel"))
+      << "the car never reached the box; it stopped at " << car.transform().position().z << " m of " << to.z;
   EXPECT_EQ(run.t.prefs().get(keys::earn), coins + 250);
   EXPECT_EQ(run.t.text("rewardText"), "Congratulations!. You achieved a 250 Coins");
   run.t.frames(1);
@@ -360,9 +362,12 @@ TEST(FreeMode, MapFileRefusesFewerThanThreeOfWhatTheGameDrawsFrom) {
   } cases[] = {
       {nlohmann::json::json_pointer("/countdowns"), "freemode.json: countdowns: holds 2 entries, needs at least 3"},
       {nlohmann::json::json_pointer("/giftPlaces"), "freemode.json: giftPlaces: holds 2 entries, needs at least 3"},
-      {nlohmann::json::json_pointer("/rewards/coins"), "freemode.json: rewards.coins: holds 2 entries, needs at least 3"},
-      {nlohmann::json::json_pointer("/rewards/stars"), "freemode.json: rewards.stars: holds 2 entries, needs at least 3"},
-      {nlohmann::json::json_pointer("/rewards/score"), "freemode.json: rewards.score: holds 2 entries, needs at least 3"},
+      {nlohmann::json::json_pointer("/rewards/coins"),
+       "freemode.json: rewards.coins: holds 2 entries, needs at least 3"},
+      {nlohmann::json::json_pointer("/rewards/stars"),
+       "freemode.json: rewards.stars: holds 2 entries, needs at least 3"},
+      {nlohmann::json::json_pointer("/rewards/score"),
+       "freemode.json: rewards.score: holds 2 entries, needs at least 3"},
   };
   for (const Case& c : cases) {
     auto doc = shipped;

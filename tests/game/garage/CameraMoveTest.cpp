@@ -21,18 +21,21 @@ struct Rig {
   engine::GameObject* model = nullptr;
 
   explicit Rig(bool garage = true, bool canDrag = true) {
-    h.rt().scenes().add("TurntableTest", [=, this](engine::Runtime& rt) {
-      model = &rt.createObject("Model");
-      auto& player = rt.createObject("PlayerCar");
-      player.setTag("Player");
-      auto& cam = rt.createObject("TurnCamera");
-      cam.transform().setLocalEulerDegrees({0, 40, 0});
-      cam.addComponent<engine::Camera>();
-      turn = &cam.addComponent<game::CameraMove>();
-      turn->isGarage = garage;
-      turn->canDrag = canDrag;
-      turn->target = model->handle();
-    }, false);
+    h.rt().scenes().add(
+        "TurntableTest",
+        [=, this](engine::Runtime& rt) {
+          model = &rt.createObject("Model");
+          auto& player = rt.createObject("PlayerCar");
+          player.setTag("Player");
+          auto& cam = rt.createObject("TurnCamera");
+          cam.transform().setLocalEulerDegrees({0, 40, 0});
+          cam.addComponent<engine::Camera>();
+          turn = &cam.addComponent<game::CameraMove>();
+          turn->isGarage = garage;
+          turn->canDrag = canDrag;
+          turn->target = model->handle();
+        },
+        false);
     h.rt().loadScene("TurntableTest");
     h.frames(2);  // the load, then the first frame of the scene
   }
@@ -66,8 +69,10 @@ struct Rig {
     h.frames(1);
   }
   std::map<int, std::pair<int, glm::vec2>> fingers;  // test finger -> router finger, where it is
-  float yaw(engine::GameObject* o) const { return glm::degrees(glm::angle(o->transform().rotation())) *
-                                                 (glm::axis(o->transform().rotation()).y < 0 ? -1.0f : 1.0f); }
+  float yaw(engine::GameObject* o) const {
+    return glm::degrees(glm::angle(o->transform().rotation())) *
+           (glm::axis(o->transform().rotation()).y < 0 ? -1.0f : 1.0f);
+  }
 };
 
 engine::Touch finger(int id, engine::TouchPhase phase, float dx) { return {id, phase, {400, 300}, {dx, 0}}; }
@@ -97,7 +102,8 @@ TEST(CameraMove, DragTurnsTheTargetByPixelsTimesSpeed) {
       {"40 px left", std::vector<std::vector<engine::Touch>>(4, {finger(0, P::Moved, -10)}), {}, -140.0f},
       {"a resting finger", std::vector<std::vector<engine::Touch>>(5, {finger(0, P::Stationary, 0)}), {}, 0.0f},
       {"two fingers follow the mouse axis",
-       std::vector<std::vector<engine::Touch>>(4, {finger(0, P::Moved, 30), finger(1, P::Moved, 30)}), {2, 2, 2, 2},
+       std::vector<std::vector<engine::Touch>>(4, {finger(0, P::Moved, 30), finger(1, P::Moved, 30)}),
+       {2, 2, 2, 2},
        4 * 2 * 175 * 0.005f},
   };
   for (const Case& c : cases) {

@@ -74,7 +74,7 @@ void expectColour(glm::vec3 got, glm::vec3 want) {
 TEST(PaintColor, TextBothWays) {
   EXPECT_EQ(game::colorToHex({1, 0, 0, 1}), "#FF0000");
   EXPECT_EQ(game::colorToHex({0.5f, 0.5f, 0.5f, 0.5f}, true), "#80808080");  // 127.5 goes to the even 128
-  EXPECT_EQ(game::colorToHex({0, 0, 2.0f, -1}, true), "#0000FF00");  // out of range clamps
+  EXPECT_EQ(game::colorToHex({0, 0, 2.0f, -1}, true), "#0000FF00");          // out of range clamps
   EXPECT_EQ(game::colorToHex({0.2f, 0.4f, 0.6f, 1}), "#336699");
 
   struct Typed {
@@ -83,12 +83,17 @@ TEST(PaintColor, TextBothWays) {
     std::array<uint8_t, 4> rgba;
   };
   const Typed typed[] = {
-      {"0f0", true, {0, 255, 0, 255}},       {"#0F08", true, {0, 255, 0, 136}},
-      {"#00ff35", true, {0, 255, 53, 255}},  {"11223344", true, {0x11, 0x22, 0x33, 0x44}},
+      {"0f0", true, {0, 255, 0, 255}},
+      {"#0F08", true, {0, 255, 0, 136}},
+      {"#00ff35", true, {0, 255, 53, 255}},
+      {"11223344", true, {0x11, 0x22, 0x33, 0x44}},
       {"#abc1234", true, {0xAA, 0xBB, 0xCC, 255}},  // seven digits: the short rule, first three
-      {"12345", false, {}},                  {"#12", false, {}},
-      {"##fff", false, {}},                  {"fff\n", false, {}},
-      {"", false, {}},                       {"#GGGGGG", false, {}},
+      {"12345", false, {}},
+      {"#12", false, {}},
+      {"##fff", false, {}},
+      {"fff\n", false, {}},
+      {"", false, {}},
+      {"#GGGGGG", false, {}},
       {"#123456789", false, {}},
   };
   for (const Typed& t : typed) {
@@ -161,7 +166,9 @@ TEST(Paint, ThePickerRepaintsTheSectionAndSavesEveryChangeForTheShownCar) {
   h.press("PaintSwatch4");
   EXPECT_EQ(h.prefs().get(keys::CarColor(3)), "#1E88E5");
   const float hue = pick.H();
-  h.find("PaintGrid3")->getComponent<engine::Slider>()->setAreaValue({1.0f, 0.5f});  // dragged to the right edge, half way up
+  h.find("PaintGrid3")
+      ->getComponent<engine::Slider>()
+      ->setAreaValue({1.0f, 0.5f});  // dragged to the right edge, half way up
   EXPECT_NEAR(pick.S(), 1.0f, 1e-4f);
   EXPECT_NEAR(pick.V(), 0.5f, 1e-4f);
   EXPECT_NEAR(pick.H(), hue, 1e-4f);
@@ -182,7 +189,10 @@ TEST(Paint, TheHexFieldReadsTypedTextAndRejectsTheRest) {
   EXPECT_EQ(field.text, "#00FF00");
   expectColour(paintOf(h, 0), {0, 1, 0});
 
-  const std::string bad[] = {"12345", "#00\x01" "FF00", std::string(10000, 'A') + "!", "zzz"};
+  const std::string bad[] = {"12345",
+                             "#00\x01"
+                             "FF00",
+                             std::string(10000, 'A') + "!", "zzz"};
   for (const std::string& t : bad) {
     SCOPED_TRACE(t.substr(0, 12));
     field.text = t;  // as a script or a long paste leaves it, past the field's own limits
@@ -203,12 +213,14 @@ TEST(Paint, SectionsKeepTheirOwnColours) {
   pick.setCurrentColor({0, 0, 1, 1});
   EXPECT_EQ(h.prefs().get(keys::CarTrimColor(0)), "#0000FF");
   EXPECT_EQ(h.prefs().get(keys::CarColor(0)), game::colorToHex(glm::vec4(spec.colour, 1)));
-  expectColour(bodyOf(h, 0).materials[std::size_t(engine::carPartSlot(spec, engine::CarPart::Accent))].color, {0, 0, 1});
+  expectColour(bodyOf(h, 0).materials[std::size_t(engine::carPartSlot(spec, engine::CarPart::Accent))].color,
+               {0, 0, 1});
   h.press("PaintWheels");
   pick.setCurrentColor({1, 1, 0, 1});
   EXPECT_EQ(h.prefs().get(keys::CarWheelColor(0)), "#FFFF00");
   auto* vis = game::MainMenuController::instance()->vehicalList[0].get()->getComponent<engine::CarVisual>();
-  for (auto& w : vis->wheels) expectColour(w.get()->getComponent<engine::MeshRenderer>()->materials[1].color, {1, 1, 0});
+  for (auto& w : vis->wheels)
+    expectColour(w.get()->getComponent<engine::MeshRenderer>()->materials[1].color, {1, 1, 0});
   h.press("PaintBody");
   expectColour(glm::vec3(pick.CurrentColor()), spec.colour);
 }
@@ -227,7 +239,8 @@ TEST(Paint, TheDrivenCarCarriesTheSelectedCarsColours) {
   h.frames(1);
   auto* vis = car.getComponent<engine::CarVisual>();
   auto& body = *vis->body.get()->getComponent<engine::MeshRenderer>();
-  expectColour(body.materials[std::size_t(spec.paintMaterialIndex)].color, {0x11 / 255.0f, 0x22 / 255.0f, 0x33 / 255.0f});
+  expectColour(body.materials[std::size_t(spec.paintMaterialIndex)].color,
+               {0x11 / 255.0f, 0x22 / 255.0f, 0x33 / 255.0f});
   expectColour(body.materials[std::size_t(engine::carPartSlot(spec, engine::CarPart::Accent))].color, spec.accent);
   expectColour(vis->wheels[0].get()->getComponent<engine::MeshRenderer>()->materials[1].color, {1, 1, 1});
 }

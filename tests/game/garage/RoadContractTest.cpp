@@ -50,7 +50,7 @@ struct Road {
     driver->steps = {{0.0, c}};
     driver->start();
     float top = 0;
-    for (double t = 0; t < seconds; t += rt.time().deltaTime > 0 ? rt.time().deltaTime : 1.0 / 60) {
+    for (double t = 0; t<seconds; t += rt.time().deltaTime> 0 ? rt.time().deltaTime : 1.0 / 60) {
       rt.tick();
       top = std::max(top, ctl->speedKmh());
     }

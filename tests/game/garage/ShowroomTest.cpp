@@ -7,11 +7,11 @@
 
 #include "app/HeadlessRunner.h"
 #include "engine/store/PrefStore.h"
-#include "game/state/GarageSettings.h"
-#include "game/state/GameSettings.h"
-#include "game/menus/MainMenuController.h"
 #include "game/camera/CameraMove.h"
+#include "game/menus/MainMenuController.h"
 #include "game/services/ZephManager.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "tests/support/FakeGameServices.h"
 #include "tests/support/Harness.h"
@@ -53,20 +53,16 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
   // Prices: car 1 1500, car 2 3000 + 15 stars (20 needed), car 3 5000,
   // car 4 8000 + 40 stars (50 needed), car 7 22000 + 60 stars (75 needed).
   const Case cases[] = {
-      {3, 4999, 0, "Insufficient Coins"},
-      {3, 5000, 0, nullptr, 0, 0, 11},
-      {1, 2000, 3, nullptr, 500, 3, 5},
-      {2, 3000, 25, nullptr, 0, 10, 7},
-      {2, 2999, 25, "Insufficient Coins/Stars"},
-      {2, 9000, 19, "Insufficient Stars"},
-      {4, 8000, 50, nullptr, 0, 10, 13},
-      {4, 8000, 49, "Insufficient Stars"},
-      {7, 100, 0, "Insufficient Coins/Stars"},
-      {7, 30000, 74, "Insufficient Stars"},
+      {3, 4999, 0, "Insufficient Coins"},        {3, 5000, 0, nullptr, 0, 0, 11},
+      {1, 2000, 3, nullptr, 500, 3, 5},          {2, 3000, 25, nullptr, 0, 10, 7},
+      {2, 2999, 25, "Insufficient Coins/Stars"}, {2, 9000, 19, "Insufficient Stars"},
+      {4, 8000, 50, nullptr, 0, 10, 13},         {4, 8000, 49, "Insufficient Stars"},
+      {7, 100, 0, "Insufficient Coins/Stars"},   {7, 30000, 74, "Insufficient Stars"},
       {7, 30000, 75, nullptr, 8000, 15, 18},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("car " + std::to_string(c.car) + " coins " + std::to_string(c.coins) + " stars " + std::to_string(c.stars));
+    SCOPED_TRACE("car " + std::to_string(c.car) + " coins " + std::to_string(c.coins) + " stars " +
+                 std::to_string(c.stars));
     auto services = std::make_shared<testkit::FakeGameServices>();
     HarnessOptions o = player(c.coins, c.stars);
     o.services = testkit::use(services);
@@ -257,7 +253,8 @@ TEST(GarageSettings, BadValuesStopStartUpNamingTheField) {
       {"number not text", [](auto& j) { j["garage"]["price"][5] = 5000; }, "garage.price[5]"},
       {"too long", [](auto& j) { j["garage"]["price"][6] = "99999999999"; }, "garage.price[6]"},
       {"nine prices", [](auto& j) { j["garage"]["price"].erase(9); }, "garage.price: expected a list of 10"},
-      {"stars above need", [](auto& j) { j["garage"]["CarStars"][2] = "80"; }, "garage.CarStars[2]: a star price of 80 is above the 75"},
+      {"stars above need", [](auto& j) { j["garage"]["CarStars"][2] = "80"; },
+       "garage.CarStars[2]: a star price of 80 is above the 75"},
       {"strip", [](auto& j) { j["garage"]["stripX"][0] = "left"; }, "garage.stripX[0]: expected a number"},
       {"speed", [](auto& j) { j["garage"]["speed"] = 0; }, "garage.speed"},
       {"no section", [](auto& j) { j.erase("garage"); }, "section \"garage\" is missing"},

@@ -16,7 +16,8 @@ namespace {
 TEST(TinyWindow, TheGarageKeepsRunningAtOneAndZeroPixels) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::SdlWindow window;
-  if (!window.open(engine::SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
+  if (!window.open(engine::SdlWindow::Options::picture(64, 64)))
+    GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.error();
 
   // Lowest and highest presets: a scaled-down 3D target and multisampling both meet a 1x1 window.
   for (int level : {0, 5}) {

@@ -9,11 +9,11 @@
 
 #include "app/HeadlessRunner.h"
 #include "game/garage/UpgradeLevelInc.h"
-#include "game/state/UpgradeTables.h"
 #include "game/garage/Upgrader.h"
 #include "game/menus/MainMenuController.h"
-#include "game/state/Keys.h"
 #include "game/state/GameSettings.h"
+#include "game/state/Keys.h"
+#include "game/state/UpgradeTables.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -68,21 +68,61 @@ TEST(UpgradeTables, TheShippedFileHoldsTheTablesCellByCell) {
     std::array<const char*, 5> texts;
   };
   const Row rows[] = {
-      {Stat::Speed, 0, {100, 110, 120, 130, 140}, 300, {200, 300, 400, 500}, 0.25f,
+      {Stat::Speed,
+       0,
+       {100, 110, 120, 130, 140},
+       300,
+       {200, 300, 400, 500},
+       0.25f,
        {"200 - 210", "210 - 215", "215 - 220", "220 - 230", "230 - 240"}},
-      {Stat::Speed, 9, {120, 130, 140, 150, 160}, 1200, {300, 300, 300, 500}, 0.63f,
+      {Stat::Speed,
+       9,
+       {120, 130, 140, 150, 160},
+       1200,
+       {300, 300, 300, 500},
+       0.63f,
        {"320 - 330", "300 - 305", "305 - 310", "310 - 315", "310 - 315"}},
-      {Stat::Nitro, 0, {180, 185, 190, 195, 200}, 500, {300, 300, 300, 500}, 0.4f,
+      {Stat::Nitro,
+       0,
+       {180, 185, 190, 195, 200},
+       500,
+       {300, 300, 300, 500},
+       0.4f,
        {"15 - 16", "17 - 18", "18 - 19", "19 - 20", "19 - 20"}},
-      {Stat::Nitro, 9, {200, 210, 215, 230, 250}, 2500, {400, 400, 800, 1000}, 0.62f,
+      {Stat::Nitro,
+       9,
+       {200, 210, 215, 230, 250},
+       2500,
+       {400, 400, 800, 1000},
+       0.62f,
        {"27 - 28", "28 - 29", "29 - 30", "30 - 32", "30 - 32"}},
-      {Stat::Accel, 0, {20000, 20500, 20600, 20800, 21000}, 200, {200, 200, 200, 500}, 0.52f,
+      {Stat::Accel,
+       0,
+       {20000, 20500, 20600, 20800, 21000},
+       200,
+       {200, 200, 200, 500},
+       0.52f,
        {"1.5 - 2.5", "2.5 - 3.5", "3.5 - 4.5", "4.5 - 5.5", "4.5 - 5.5"}},
-      {Stat::Accel, 5, {22000, 22800, 23000, 24000, 25000}, 400, {400, 400, 400, 600}, 0.53f,
+      {Stat::Accel,
+       5,
+       {22000, 22800, 23000, 24000, 25000},
+       400,
+       {400, 400, 400, 600},
+       0.53f,
        {"5.5 - 6.5", "4.5 - 5.5", "5.5 - 6.5", "6.5 - 7.5", "6.5 - 7.5"}},
-      {Stat::Steering, 0, {32, 32, 35, 40, 45}, 500, {500, 500, 500, 700}, 0.4f,
+      {Stat::Steering,
+       0,
+       {32, 32, 35, 40, 45},
+       500,
+       {500, 500, 500, 700},
+       0.4f,
        {"20 - 21.5", "21.5 - 22.5", "22.5 - 23.5", "23.5 - 24.5", "23.5 - 24.5"}},
-      {Stat::Steering, 9, {40, 42, 45, 48, 50}, 1000, {500, 500, 500, 700}, 0.63f,
+      {Stat::Steering,
+       9,
+       {40, 42, 45, 48, 50},
+       1000,
+       {500, 500, 500, 700},
+       0.63f,
        {"29 - 30", "31 - 32", "32 - 33", "33 - 34", "33 - 34"}},
   };
   for (const Row& r : rows) {
@@ -142,8 +182,9 @@ TEST(Upgrades, FirstRunWritesEveryKeyOnceAndTheGarageShowsThem) {
     for (int s = 0; s < game::kStats; ++s) {
       const auto& k = game::statKeys(Stat(s));
       auto& st = p.store();
-      keysWritten += st.hasKey(k.floatValue ? k.floatValueKey(c).name : k.intValue(c).name) + st.hasKey(k.price(c).name) +
-                     st.hasKey(k.step(c).name) + st.hasKey(k.text(c).name) + st.hasKey(k.fill(c).name);
+      keysWritten += st.hasKey(k.floatValue ? k.floatValueKey(c).name : k.intValue(c).name) +
+                     st.hasKey(k.price(c).name) + st.hasKey(k.step(c).name) + st.hasKey(k.text(c).name) +
+                     st.hasKey(k.fill(c).name);
       EXPECT_EQ(p.get(k.level(c)), 0);
       EXPECT_EQ(shownLevel(Stat(s), c), 0);
     }
@@ -255,10 +296,10 @@ TEST(Upgrades, EveryStatAfterItsFourthPurchaseForTwoCars) {
     const char* text;
   };
   const Case cases[] = {
-      {0, Stat::Speed, 140, 1700, "230 - 240"},      {0, Stat::Nitro, 200, 1900, "19 - 20"},
-      {0, Stat::Accel, 21000, 1300, "4.5 - 5.5"},    {0, Stat::Steering, 45, 2700, "23.5 - 24.5"},
-      {3, Stat::Speed, 150, 1500, "290 - 295"},      {3, Stat::Nitro, 200, 2200, "22 - 23"},
-      {3, Stat::Accel, 24500, 2100, "9.5 - 10.5"},   {3, Stat::Steering, 43, 2700, "24 - 25"},
+      {0, Stat::Speed, 140, 1700, "230 - 240"},    {0, Stat::Nitro, 200, 1900, "19 - 20"},
+      {0, Stat::Accel, 21000, 1300, "4.5 - 5.5"},  {0, Stat::Steering, 45, 2700, "23.5 - 24.5"},
+      {3, Stat::Speed, 150, 1500, "290 - 295"},    {3, Stat::Nitro, 200, 2200, "22 - 23"},
+      {3, Stat::Accel, 24500, 2100, "9.5 - 10.5"}, {3, Stat::Steering, 43, 2700, "24 - 25"},
   };
   for (const Case& c : cases) {
     const auto& k = game::statKeys(c.stat);
@@ -349,7 +390,8 @@ TEST(Upgrades, StoredValuesTheTablesCannotHoldNeverBuyAtAWrongPrice) {
   };
   const Case cases[] = {
       // A negative price would add coins; the table's 300 is taken instead.
-      {"negative price", [](game::Prefs p) { p.set(keys::speedCoins(0), -5000); }, "\"speedCoins0\" holds -5000", 700, 1},
+      {"negative price", [](game::Prefs p) { p.set(keys::speedCoins(0), -5000); }, "\"speedCoins0\" holds -5000", 700,
+       1},
       {"another step's price", [](game::Prefs p) { p.set(keys::speedCoins(0), 1); }, "\"speedCoins0\" holds 1", 700, 1},
       {"step 7", [](game::Prefs p) { p.set(keys::speedCount(0), 7); }, "\"speedCount00\" holds step 7", 1000, 7},
   };

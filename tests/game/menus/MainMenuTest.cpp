@@ -71,7 +71,7 @@ TEST(MainMenu, QualityStepsAndRepairsOutOfRangeValues) {
     int stored;
     const char* button;
     int storedAfter;
-    int levelAfter;  // engine preset; 3 is the engine's own until the menu applies one
+    int levelAfter;         // engine preset; 3 is the engine's own until the menu applies one
     const char* indicator;  // nullptr: none shown
   };
   for (const Case& c : {Case{0, "QualityUp", 1, 3, "QualityMEDIUM"}, Case{1, "QualityUp", 2, 5, "QualityHIGH"},

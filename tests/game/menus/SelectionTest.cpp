@@ -160,27 +160,27 @@ TEST(LevelSelection, EntryWritesTheStaticSelectedLevelIntoThatModeOnly) {
 
 TEST(LevelSelection, ChoosingALevelStoresItAndLoadsTheModeSceneThreeSecondsLater) {
   {
-  Harness h(at("LevelSelctionImpossibe", [](game::Prefs p) {
-    p.set(keys::SelectedLevel, 0);
-    p.set(keys::Unlock1, 14);
-    p.set(keys::TutStates, 5);
-  }));
-  h.seconds(0.65);
-  EXPECT_FALSE(h.active("Tutstates"));
-  h.seconds(0.1);
-  EXPECT_TRUE(h.active("Tutstates"));
-  EXPECT_EQ(h.prefs().get(keys::TutStates), 6);
-  // Level 10 is on the second page: swiped into view first, as a player would.
-  for (int i = 0; i < 4 && !h.unreachable("Level10").empty(); ++i) h.drag("LevelStrip", {-590, 0});
-  h.press("Level10");
-  EXPECT_FALSE(h.active("Tutstates"));
-  EXPECT_TRUE(h.active("loading"));
-  EXPECT_EQ(h.prefs().get(keys::SelectedLevel1), 9);
-  EXPECT_EQ(h.prefs().get(keys::SelectedLevel), 0);
-  h.seconds(2.95);
-  EXPECT_EQ(h.scene(), "LevelSelctionImpossibe");
-  h.seconds(0.1);
-  EXPECT_EQ(h.scene(), "ImpossibleStunts");
+    Harness h(at("LevelSelctionImpossibe", [](game::Prefs p) {
+      p.set(keys::SelectedLevel, 0);
+      p.set(keys::Unlock1, 14);
+      p.set(keys::TutStates, 5);
+    }));
+    h.seconds(0.65);
+    EXPECT_FALSE(h.active("Tutstates"));
+    h.seconds(0.1);
+    EXPECT_TRUE(h.active("Tutstates"));
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 6);
+    // Level 10 is on the second page: swiped into view first, as a player would.
+    for (int i = 0; i < 4 && !h.unreachable("Level10").empty(); ++i) h.drag("LevelStrip", {-590, 0});
+    h.press("Level10");
+    EXPECT_FALSE(h.active("Tutstates"));
+    EXPECT_TRUE(h.active("loading"));
+    EXPECT_EQ(h.prefs().get(keys::SelectedLevel1), 9);
+    EXPECT_EQ(h.prefs().get(keys::SelectedLevel), 0);
+    h.seconds(2.95);
+    EXPECT_EQ(h.scene(), "LevelSelctionImpossibe");
+    h.seconds(0.1);
+    EXPECT_EQ(h.scene(), "ImpossibleStunts");
   }
   Harness back(at("LevelSelction", [](game::Prefs p) { p.set(keys::SelectedLevel, 0); }));
   back.frames(2);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/vehicle/CarController.h"
 #include "engine/render/Camera.h"
+#include "engine/vehicle/CarController.h"
 #include "game/dressing/SceneCameraRotator.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"

@@ -8,10 +8,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarVisual.h"
-#include "game/garage/GarageCars.h"
 #include "engine/vehicle/VehicleSettings.h"
-#include "game/race/GamePlayController.h"
+#include "game/garage/GarageCars.h"
 #include "game/menus/levelselection.h"
+#include "game/race/GamePlayController.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -58,18 +58,18 @@ TEST(LevelTables, StarBandsAndRunTimeText) {
     int band;
     const char* text;
   };
-  for (const Case& c : {Case{9.5f, 0, "0 : 10"}, Case{10.0f, 3, "0 : 10"}, Case{49.99f, 3, "0 : 50"},
-                        Case{50.0f, 2, "0 : 50"}, Case{89.9f, 2, "1 : 30"}, Case{90.0f, 1, "1 : 30"},
-                        Case{125.4f, 1, "2 : 05"}, Case{59.6f, 2, "1 : 00"}}) {
+  for (const Case& c :
+       {Case{9.5f, 0, "0 : 10"}, Case{10.0f, 3, "0 : 10"}, Case{49.99f, 3, "0 : 50"}, Case{50.0f, 2, "0 : 50"},
+        Case{89.9f, 2, "1 : 30"}, Case{90.0f, 1, "1 : 30"}, Case{125.4f, 1, "2 : 05"}, Case{59.6f, 2, "1 : 00"}}) {
     EXPECT_EQ(starBand(c.t), c.band) << c.t;
     EXPECT_EQ(formatRunTime(c.t), c.text) << c.t;
   }
 }
 
 TEST(LevelTables, StarBonusFollowsTheSinglePrecisionArithmeticOfEveryRow) {
-  const int expected[15][3] = {{425, 850, 1275},  {425, 850, 1275},   {525, 1050, 1575},  {550, 1100, 1650},
-                               {625, 1250, 1875}, {675, 1350, 2025},  {700, 1400, 2100},  {800, 1600, 2400},
-                               {900, 1800, 2700}, {1000, 2000, 3000}, {1031, 2062, 3093}, {1050, 2100, 3150},
+  const int expected[15][3] = {{425, 850, 1275},   {425, 850, 1275},   {525, 1050, 1575},  {550, 1100, 1650},
+                               {625, 1250, 1875},  {675, 1350, 2025},  {700, 1400, 2100},  {800, 1600, 2400},
+                               {900, 1800, 2700},  {1000, 2000, 3000}, {1031, 2062, 3093}, {1050, 2100, 3150},
                                {1105, 2210, 3315}, {1172, 2345, 3517}, {577, 1155, 1732}};
   for (int n = 0; n < 15; ++n) {
     EXPECT_EQ(starBonus(n, 0), 0) << n;
@@ -86,9 +86,9 @@ TEST(LevelFinish, ClaimAndResultPayTheTablesAndCountUpByWholeSteps) {
     int reward, stars, score, lastCoinsShown;
   };
   // 12 pickups, 3 stars, level 0: 120 + 1275, counted from 120 in steps of 10, so it stops on 1390.
-  for (const Case& c : {Case{30.0f, 12, 0, 1395, 3, 60, 1390}, Case{9.5f, 0, 0, 0, 0, 0, 0},
-                        Case{50.0f, 0, 0, 850, 2, 40, 850}, Case{90.0f, 0, 0, 425, 1, 20, 420},
-                        Case{30.0f, 0, 14, 1732, 3, 900, 1700}}) {
+  for (const Case& c :
+       {Case{30.0f, 12, 0, 1395, 3, 60, 1390}, Case{9.5f, 0, 0, 0, 0, 0, 0}, Case{50.0f, 0, 0, 850, 2, 40, 850},
+        Case{90.0f, 0, 0, 425, 1, 20, 420}, Case{30.0f, 0, 14, 1732, 3, 900, 1700}}) {
     SCOPED_TRACE("finish at " + std::to_string(c.time) + " s, level " + std::to_string(c.level));
     testkit::Harness t(level([&](Prefs p) {
       p.set(keys::SelectedLevel, c.level);
@@ -304,7 +304,8 @@ TEST(LevelFinish, NextAdvancesTheModeKeyAndTheTutorialThenOpensTheLevelSelection
     const char* selection;
     int tut, tutAfter;
   };
-  for (const Case& c : {Case{"LevelsScene", "LevelSelction", 9, 10}, Case{"ImpossibleStunts", "LevelSelctionImpossibe", 16, 16}}) {
+  for (const Case& c :
+       {Case{"LevelsScene", "LevelSelction", 9, 10}, Case{"ImpossibleStunts", "LevelSelctionImpossibe", 16, 16}}) {
     const bool stunt = std::string(c.scene) == "ImpossibleStunts";
     auto o = level([&](Prefs p) {
       p.set(keys::TutStates, c.tut);

@@ -44,32 +44,32 @@ void seedCar(Prefs p, const track::CheckCar& car = track::firstRunCar()) {
 
 TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBestCar) {
   for (const track::CheckCar& car : {track::firstRunCar(), track::bestCar()})
-  for (const char* mode : {"gt", "stunt"}) {
-    const bool stunt = std::string(mode) == "stunt";
-    for (int level : shippedLevels(mode)) {
-      SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
-      testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
-      seedCar(t.prefs(), car);
-      t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
-      t.rt().setService(std::make_shared<RaceAutopilot>());
-      t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");
-      t.frames(1);
-      GamePlayController* gp = nullptr;
-      for (int s = 0; s < 240; ++s) {
-        t.seconds(1.0);
-        gp = GamePlayController::instance();
-        if (!gp || gp->resultShown() || t.active("failPanel")) break;
+    for (const char* mode : {"gt", "stunt"}) {
+      const bool stunt = std::string(mode) == "stunt";
+      for (int level : shippedLevels(mode)) {
+        SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
+        testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+        seedCar(t.prefs(), car);
+        t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
+        t.rt().setService(std::make_shared<RaceAutopilot>());
+        t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");
+        t.frames(1);
+        GamePlayController* gp = nullptr;
+        for (int s = 0; s < 240; ++s) {
+          t.seconds(1.0);
+          gp = GamePlayController::instance();
+          if (!gp || gp->resultShown() || t.active("failPanel")) break;
+        }
+        ASSERT_NE(gp, nullptr);
+        EXPECT_FALSE(t.active("failPanel")) << "crashed at " << gp->timer << " s";
+        EXPECT_TRUE(gp->resultShown()) << "no result after " << gp->timer << " s";
+        EXPECT_TRUE(t.active("onClaimActiveButtons"));
+        EXPECT_EQ(gp->levelIndex(), level);
+        auto starKey = (stunt ? keys::LevelIMP : keys::LevelStar)(level + 1);
+        EXPECT_TRUE(t.prefs().has(starKey));
+        EXPECT_EQ(t.prefs().get(starKey), starBand(gp->timer));
       }
-      ASSERT_NE(gp, nullptr);
-      EXPECT_FALSE(t.active("failPanel")) << "crashed at " << gp->timer << " s";
-      EXPECT_TRUE(gp->resultShown()) << "no result after " << gp->timer << " s";
-      EXPECT_TRUE(t.active("onClaimActiveButtons"));
-      EXPECT_EQ(gp->levelIndex(), level);
-      auto starKey = (stunt ? keys::LevelIMP : keys::LevelStar)(level + 1);
-      EXPECT_TRUE(t.prefs().has(starKey));
-      EXPECT_EQ(t.prefs().get(starKey), starBand(gp->timer));
     }
-  }
 }
 
 // From a fresh data directory: the menus' first-run walk into GT level 1, then the

@@ -57,7 +57,9 @@ TEST(ClaimTwice, AWatchedAdPaysTwiceAndAnythingElseLeavesClaimPayingOnce) {
     game::RewardManager::Instance()->RewardType = game::RewardManager::kClaim2;
     Tessiro::AdManager::Instance()->ExecuteSequence_Rewarded(0);
     if (c.skip) {
-      ASSERT_GT(adkit::runUntil(h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9), 0);
+      ASSERT_GT(adkit::runUntil(
+                    h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9),
+                0);
       h.press("AdSkip");
     }
     h.seconds(40);
@@ -82,7 +84,9 @@ TEST(ClaimTwice, AnAdFinishingAfterTheLevelUnloadedPaysNobody) {
   const int before = h.prefs().get(keys::earn);
   game::RewardManager::Instance()->RewardType = game::RewardManager::kClaim2;
   Tessiro::AdManager::Instance()->ExecuteSequence_Rewarded(0);
-  ASSERT_GT(adkit::runUntil(h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9), 0);
+  ASSERT_GT(adkit::runUntil(
+                h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9),
+            0);
   // The player leaves and plays the level again while the video runs.
   game::clearLevelRewardTarget(level.get());
   level = std::make_unique<ClaimLevel>();

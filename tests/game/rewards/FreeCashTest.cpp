@@ -12,8 +12,8 @@ using testkit::HarnessOptions;
 namespace keys = game::keys;
 
 namespace {
-const game::PrefKey<int32_t>* kCounters[4] = {&keys::AdsIncrement2000, &keys::AdsIncrement5000, &keys::AdsIncrement10000,
-                                              &keys::AdsIncrement20000};
+const game::PrefKey<int32_t>* kCounters[4] = {&keys::AdsIncrement2000, &keys::AdsIncrement5000,
+                                              &keys::AdsIncrement10000, &keys::AdsIncrement20000};
 
 HarnessOptions mainWith(int offer, int count) {
   return HarnessOptions{"Main", {}, [offer, count](game::Prefs p) {
@@ -29,9 +29,9 @@ TEST(FreeCash, EachOfferPaysItsAmountOnceAtItsThreshold) {
     int paid;
     const char* popup;
   };
-  for (const Case& c : {Case{1, 3, 3000, "3000"}, Case{2, 5, 5000, "5000"}, Case{3, 10, 15000, "15000"},
-                        Case{4, 20, 50000, "50000"}, Case{4, 25, 50000, "50000"}, Case{1, 2, 0, ""},
-                        Case{4, 19, 0, ""}}) {
+  for (const Case& c :
+       {Case{1, 3, 3000, "3000"}, Case{2, 5, 5000, "5000"}, Case{3, 10, 15000, "15000"}, Case{4, 20, 50000, "50000"},
+        Case{4, 25, 50000, "50000"}, Case{1, 2, 0, ""}, Case{4, 19, 0, ""}}) {
     SCOPED_TRACE("offer " + std::to_string(c.offer) + " at " + std::to_string(c.count));
     Harness h(mainWith(c.offer, c.count));
     h.seconds(0.6);
@@ -75,12 +75,15 @@ TEST(FreeCash, PanelShowsProgressAndACountedAdPaysOnTheNextFrame) {
 TEST(FreeCash, WatchingAnAdCountsOnlyWhenItCompletes) {
   for (bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "skipped" : "watched");
-    Harness h(mainWith(0, 0), adkit::local([](adkit::LocalNetworkConfig& c) { adkit::answers(c, {adkit::Answer::Fill}); }));
+    Harness h(mainWith(0, 0),
+              adkit::local([](adkit::LocalNetworkConfig& c) { adkit::answers(c, {adkit::Answer::Fill}); }));
     h.seconds(0.6);
     h.press("FreeCoins");
     h.press("WatchAd2");
     EXPECT_TRUE(h.active("adLoadingCanvas"));
-    ASSERT_GT(adkit::runUntil(h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9), 0);
+    ASSERT_GT(adkit::runUntil(
+                  h, [&] { return h.findAny("AdRewarded") != nullptr; }, 9),
+              0);
     if (skip) h.press("AdSkip");
     h.seconds(16);
     EXPECT_EQ(h.prefs().get(keys::AdsIncrement5000), skip ? 0 : 1);

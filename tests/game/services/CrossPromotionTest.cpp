@@ -59,10 +59,12 @@ TEST(ServicesSettings, ABadFileIsNamedWithItsField) {
     const char* message;
   };
   const Case cases[] = {
-      {"22 achievements", [](nlohmann::json& j) { j["achievements"].erase(22); }, "achievements: expected 23 entries, found 22"},
+      {"22 achievements", [](nlohmann::json& j) { j["achievements"].erase(22); },
+       "achievements: expected 23 entries, found 22"},
       {"an id twice", [](nlohmann::json& j) { j["achievements"][5]["id"] = j["achievements"][4]["id"]; },
        "achievements[5].id: \"stuntline.achievement.buy_car_02\" is used twice"},
-      {"an empty id", [](nlohmann::json& j) { j["achievements"][0]["id"] = ""; }, "achievements[0].id: must not be empty"},
+      {"an empty id", [](nlohmann::json& j) { j["achievements"][0]["id"] = ""; },
+       "achievements[0].id: must not be empty"},
       {"no leaderboard", [](nlohmann::json& j) { j.erase("leaderboard"); }, "leaderboard: missing"},
       {"a number for a name", [](nlohmann::json& j) { j["achievements"][3]["name"] = 4; },
        "achievements[3].name: expected text"},
@@ -97,7 +99,8 @@ TEST(ServicesSettings, ABadFileStopsStartUpBeforeAnythingIsWritten) {
     app::GameApp app(o);
     ADD_FAILURE() << "started";
   } catch (const game::SettingsError& e) {
-    EXPECT_NE(std::string(e.what()).find("services.json: achievements: expected 23 entries, found 22"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("services.json: achievements: expected 23 entries, found 22"),
+              std::string::npos)
         << e.what();
   }
   EXPECT_FALSE(fs::exists(data.path() / "save"));
@@ -136,11 +139,16 @@ TEST(CrossPromotion, OnlyWebLinksAreOpened) {
     bool opened;
   };
   const Case cases[] = {
-      {"https://example.com/games/rally", true}, {"HTTP://example.com/x", true},
-      {"javascript:alert(1)", false},           {"file:///etc/passwd", false},
-      {"https://", false},                      {"https:///path", false},
-      {"https://example.com/a b", false},       {"https://example.com/\n--flag", false},
-      {"", false},                              {"market://details?id=x", false},
+      {"https://example.com/games/rally", true},
+      {"HTTP://example.com/x", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"https://", false},
+      {"https:///path", false},
+      {"https://example.com/a b", false},
+      {"https://example.com/\n--flag", false},
+      {"", false},
+      {"market://details?id=x", false},
   };
   Harness h("Main");
   auto platform = std::make_shared<RecordingPlatform>();

@@ -2,10 +2,10 @@
 // reports in the services file, and the services options are checked.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 #include "engine/sdk/services/LocalGameServices.h"
 #include "game/services/ServicesSettings.h"
@@ -30,9 +30,10 @@ Result run(const std::string& args) {
 
 TEST(ServicesCli, AScriptedRunLeavesItsReportsInTheServicesFile) {
   testkit::TempDir d;
-  std::ofstream(d.path() / "report.script") << "1.0 post-score 1200\n1.0 unlock-achievement 2\n1.0 unlock-achievement 8\n"
-                                               "1.5 press Achievement\n2.0 expect-active ServicesAchievements\n"
-                                               "2.0 expect-text ServicesUnlockedCount 2 / 23 unlocked\n";
+  std::ofstream(d.path() / "report.script")
+      << "1.0 post-score 1200\n1.0 unlock-achievement 2\n1.0 unlock-achievement 8\n"
+         "1.5 press Achievement\n2.0 expect-active ServicesAchievements\n"
+         "2.0 expect-text ServicesUnlockedCount 2 / 23 unlocked\n";
   const std::string common = " --headless --scene Main --data-dir " + d.path().string();
   Result r = run(common + " --services online --script " + (d.path() / "report.script").string());
   ASSERT_EQ(r.code, 0) << r.out;

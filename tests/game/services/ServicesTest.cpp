@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/input/Input.h"
 #include "engine/sdk/services/LocalGameServices.h"
 #include "engine/sdk/services/ServicesScreens.h"
-#include "engine/input/Input.h"
 #include "engine/ui/UiRouter.h"
 #include "game/services/ServicesSettings.h"
 #include "game/services/ZephManager.h"

@@ -30,7 +30,9 @@ class LevelDrive : public ::testing::TestWithParam<Case> {};
 TEST_P(LevelDrive, AutopilotFinishesInsideTheDesignedBand) {
   const Case& c = GetParam();
   const bool best = c.setup == Setup::Best;
-  CheckResult r = checkLevel(levelFilePath(c.mode, c.index), best ? bestCar() : c.setup == Setup::Mid ? midCar() : firstRunCar());
+  CheckResult r = checkLevel(levelFilePath(c.mode, c.index), best                    ? bestCar()
+                                                             : c.setup == Setup::Mid ? midCar()
+                                                                                     : firstRunCar());
   ASSERT_TRUE(r.loaded) << r.error;
   if (c.setup == Setup::Mid) {
     EXPECT_TRUE(r.finished && r.falls == 0) << describe(r);
@@ -44,7 +46,9 @@ TEST_P(LevelDrive, AutopilotFinishesInsideTheDesignedBand) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::ValuesIn(allCases()), [](const auto& info) {
   char name[64];
   std::snprintf(name, sizeof name, "%s%02d_%s", modeName(info.param.mode), info.param.index + 1,
-                info.param.setup == Setup::Best ? "bestCar" : info.param.setup == Setup::Mid ? "midCar" : "firstCar");
+                info.param.setup == Setup::Best  ? "bestCar"
+                : info.param.setup == Setup::Mid ? "midCar"
+                                                 : "firstCar");
   return std::string(name);
 });
 

@@ -3,11 +3,11 @@
 // makes for the race code to find.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -56,33 +56,58 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
     const char* message;
   };
   const Case cases[] = {
-      {"unknown piece", [](json& j) { j["pieces"][4]["piece"] = "spiral"; }, "lvl.json: pieces[4].piece: unknown piece \"spiral\""},
+      {"unknown piece", [](json& j) { j["pieces"][4]["piece"] = "spiral"; },
+       "lvl.json: pieces[4].piece: unknown piece \"spiral\""},
       {"no spawn", [](json& j) { j.erase("spawn"); }, "lvl.json: spawn: missing"},
       {"no finish", [](json& j) { j.erase("finish"); }, "lvl.json: finish: missing"},
-      {"finish past the end", [](json& j) { j["finish"] = 900; }, "lvl.json: finish: 900 m is past the end of the track"},
+      {"finish past the end", [](json& j) { j["finish"] = 900; },
+       "lvl.json: finish: 900 m is past the end of the track"},
       {"no run-out after the finish", [](json& j) { j["finish"] = 470; }, "lvl.json: finish: leave at least 20 m"},
-      {"trigger past the end", [](json& j) { j["items"][1]["at"] = 1200; }, "lvl.json: items[1].at: 1200 m is past the end"},
+      {"trigger past the end", [](json& j) { j["items"][1]["at"] = 1200; },
+       "lvl.json: items[1].at: 1200 m is past the end"},
       {"zone running past the end", [](json& j) { j["items"][3]["length"] = 400; }, "lvl.json: items[3].length:"},
-      {"item after the finish", [](json& j) { j["items"][4]["at"] = 450; }, "lvl.json: items[4].at: 450 m lies after the finish"},
-      {"checkpoint over the gap", [](json& j) { j["items"][2]["at"] = 140; }, "lvl.json: items[2].at: a checkpoint at 140 m sits on a gap"},
-      {"negative length", [](json& j) { j["pieces"][0]["length"] = -5; }, "lvl.json: pieces[0].length: expected a number from 1"},
-      {"text for a number", [](json& j) { j["pieces"][4]["radius"] = "wide"; }, "lvl.json: pieces[4].radius: expected a number"},
-      {"curve that does not turn", [](json& j) { j["pieces"][4]["turn"] = 0; }, "lvl.json: pieces[4].turn: a curve must turn"},
-      {"too steep", [](json& j) { j["pieces"][3]["height"] = -20; }, "lvl.json: pieces[3].height: -20 m over 30 m is steeper"},
+      {"item after the finish", [](json& j) { j["items"][4]["at"] = 450; },
+       "lvl.json: items[4].at: 450 m lies after the finish"},
+      {"checkpoint over the gap", [](json& j) { j["items"][2]["at"] = 140; },
+       "lvl.json: items[2].at: a checkpoint at 140 m sits on a gap"},
+      {"negative length", [](json& j) { j["pieces"][0]["length"] = -5; },
+       "lvl.json: pieces[0].length: expected a number from 1"},
+      {"text for a number", [](json& j) { j["pieces"][4]["radius"] = "wide"; },
+       "lvl.json: pieces[4].radius: expected a number"},
+      {"curve that does not turn", [](json& j) { j["pieces"][4]["turn"] = 0; },
+       "lvl.json: pieces[4].turn: a curve must turn"},
+      {"too steep", [](json& j) { j["pieces"][3]["height"] = -20; },
+       "lvl.json: pieces[3].height: -20 m over 30 m is steeper"},
       {"gap nobody can clear", [](json& j) { j["pieces"][2]["length"] = 40; }, "lvl.json: pieces[1]: the jump needs"},
-      {"ends in a gap", [](json& j) { j["pieces"] = json::array({j["pieces"][0], j["pieces"][2]}); }, "the track cannot end in a gap"},
+      {"ends in a gap",
+       [](json& j) {
+         j["pieces"] = json::array({j["pieces"][0], j["pieces"][2]});
+       },
+       "the track cannot end in a gap"},
       {"no checkpoint before a hard section",
        [](json& j) {
          j["pieces"][0]["length"] = 700;
          j["finish"] = 1000;
        },
        "lvl.json: pieces[2]: no checkpoint (or the spawn) in the 400 m before this gap at 714 m"},
-      {"road over itself", [](json& j) { j["pieces"][4] = {{"piece", "curve"}, {"turn", 360}, {"radius", 40}}; },
+      {"road over itself",
+       [](json& j) {
+         j["pieces"][4] = {{"piece", "curve"}, {"turn", 360}, {"radius", 40}};
+       },
        "lvl.json: pieces[4]: the road at "},
       {"unknown field", [](json& j) { j["pieces"][0]["lenght"] = 5; }, "lvl.json: pieces[0].lenght: unknown field"},
-      {"unknown item", [](json& j) { j["items"][0]["type"] = "gift"; }, "lvl.json: items[0].type: unknown item \"gift\""},
-      {"unknown sky", [](json& j) { j["look"] = {{"sky", "mars"}}; }, "lvl.json: look.sky: unknown sky \"mars\""},
-      {"bad colour", [](json& j) { j["look"] = {{"road", "grey"}}; }, "lvl.json: look.road: expected a colour"},
+      {"unknown item", [](json& j) { j["items"][0]["type"] = "gift"; },
+       "lvl.json: items[0].type: unknown item \"gift\""},
+      {"unknown sky",
+       [](json& j) {
+         j["look"] = {{"sky", "mars"}};
+       },
+       "lvl.json: look.sky: unknown sky \"mars\""},
+      {"bad colour",
+       [](json& j) {
+         j["look"] = {{"road", "grey"}};
+       },
+       "lvl.json: look.road: expected a colour"},
       {"bad mode", [](json& j) { j["mode"] = "rally"; }, "lvl.json: mode: expected \"gt\" or \"stunt\""},
       {"no pieces", [](json& j) { j["pieces"] = json::array(); }, "lvl.json: pieces: expected a non-empty list"},
   };
@@ -99,7 +124,8 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
   EXPECT_NO_THROW(parseLevel(goodLevel().dump(), "lvl.json"));
   EXPECT_THROW(parseLevel("{\"name\": ", "lvl.json"), LevelFileError);
   // A number too big for a double is the parser's own error: still refused as this file's.
-  EXPECT_THROW(parseLevel("{\"name\": \"x\", \"pieces\": [{\"piece\": \"straight\", \"length\": 1e999}]}", "lvl.json"), LevelFileError);
+  EXPECT_THROW(parseLevel("{\"name\": \"x\", \"pieces\": [{\"piece\": \"straight\", \"length\": 1e999}]}", "lvl.json"),
+               LevelFileError);
   try {
     loadLevelFile("/no/such/dir/gt/level99.json");
     ADD_FAILURE() << "a missing file loaded";
@@ -171,7 +197,8 @@ TEST(LevelBuilder, MakesTheNamedAndTaggedObjectsTheRaceCodeLooksFor) {
   float lowest = 1e9f;
   for (const TrackSample& s : b.level.centreLine) lowest = std::min(lowest, s.position.y);
   EXPECT_LT(falls[0]->transform().position().y, lowest - 5.0f);
-  for (const char* tag : {ids::kCoinTag, ids::kNosTag, ids::kCheckpointTag, ids::kFinishTag, ids::kGameoverTag, ids::kEnablerTag})
+  for (const char* tag :
+       {ids::kCoinTag, ids::kNosTag, ids::kCheckpointTag, ids::kFinishTag, ids::kGameoverTag, ids::kEnablerTag})
     for (engine::GameObject* o : rt.findGameObjectsWithTag(tag)) {
       auto* c = o->getComponent<engine::Collider>();
       ASSERT_NE(c, nullptr) << tag;
@@ -214,8 +241,10 @@ TEST(LevelBuilder, RouteFollowsTheRoadFromTheSpawnToPastTheFinishAndAsksForJumpS
   float asked = 0.0f;
   int plain = 0;
   for (const auto& p : route) {
-    if (p.speedKmh > 0) asked = p.speedKmh;
-    else ++plain;
+    if (p.speedKmh > 0)
+      asked = p.speedKmh;
+    else
+      ++plain;
   }
   EXPECT_FLOAT_EQ(asked, lay.jumps[0].speedKmh);
   EXPECT_GT(lay.jumps[0].speedKmh, 45.0f);
@@ -251,10 +280,13 @@ TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   EXPECT_NE(ok.out.find("coins 5/5"), std::string::npos) << ok.out;
   EXPECT_NE(ok.out.find("falls 0, finished"), std::string::npos) << ok.out;
 
-  Cli refused = runCli("--check-levels " + (dir.path() / "bad.json").string() + " " + (dir.path() / "good.json").string());
+  Cli refused =
+      runCli("--check-levels " + (dir.path() / "bad.json").string() + " " + (dir.path() / "good.json").string());
   EXPECT_EQ(refused.code, 2) << refused.out;
-  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"corkscrew\""), std::string::npos) << refused.out;
-  EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos) << "the other files are still checked: " << refused.out;
+  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"corkscrew\""), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos)
+      << "the other files are still checked: " << refused.out;
   EXPECT_EQ(runCli("--check-levels --check-setup fastest").code, 2);
 }
 

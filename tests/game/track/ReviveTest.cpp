@@ -10,11 +10,12 @@ namespace {
 using namespace game::track;
 
 TEST(LevelRevive, AFallComesBackAtTheLastCheckpointAndTheRunStillFinishes) {
-  LevelDef def = parseLevel(R"({"name": "Drop Test", "mode": "stunt", "width": 10, "altitude": 100, "spawn": 5, "finish": 420,
+  LevelDef def =
+      parseLevel(R"({"name": "Drop Test", "mode": "stunt", "width": 10, "altitude": 100, "spawn": 5, "finish": 420,
     "pieces": [{"piece": "straight", "length": 200}, {"piece": "curve", "turn": 90, "radius": 60},
                {"piece": "straight", "length": 200}],
     "items": [{"type": "checkpoint", "at": 150}]})",
-                            "drop.json");
+                 "drop.json");
   engine::Runtime rt;
   engine::GameObject* car = nullptr;
   bool pushed = false;

@@ -1,6 +1,7 @@
 // The input state of the current frame: touches (the mouse is the first
-// touch), the horizontal mouse axis, keys, gamepad axes and tilt. The window
-// fills it from SDL events each frame; headless it is set by scripts and tests.
+// touch), the horizontal mouse axis, keys, gamepad axes, buttons and tilt. The
+// window fills it from SDL events each frame; headless it is set by scripts and
+// tests. The mouse wheel is not here: it scrolls the UI (UiRouter::wheel).
 #pragma once
 #include <string>
 #include <unordered_set>
@@ -31,16 +32,16 @@ class Input {
   int touchCount() const { return int(touches.size()); }
   bool key(const std::string& name) const { return held_.count(name) > 0; }
   bool keyDown(const std::string& name) const { return down_.count(name) > 0; }
-  void setKey(const std::string& name, bool held) {
-    if (held) {
-      if (held_.insert(name).second) down_.insert(name);
-    } else {
-      held_.erase(name);
-    }
-  }
+  void setKey(const std::string& name, bool held) { set(held_, down_, name, held); }
+  // Gamepad buttons by SDL's controller names ("start", "back", "a", "x", ...);
+  // any pad holding one holds it.
+  bool padButton(const std::string& name) const { return padHeld_.count(name) > 0; }
+  bool padButtonDown(const std::string& name) const { return padDown_.count(name) > 0; }
+  void setPadButton(const std::string& name, bool held) { set(padHeld_, padDown_, name, held); }
   // Called at the start of every frame, before the new events arrive.
   void beginFrame() {
     down_.clear();
+    padDown_.clear();
     mouseAxisX = 0.0f;
     for (auto& t : touches) {
       t.deltaPosition = {0, 0};
@@ -51,8 +52,18 @@ class Input {
   }
 
  private:
+  static void set(std::unordered_set<std::string>& held, std::unordered_set<std::string>& down, const std::string& name,
+                  bool on) {
+    if (on) {
+      if (held.insert(name).second) down.insert(name);
+    } else {
+      held.erase(name);
+    }
+  }
   std::unordered_set<std::string> held_;
   std::unordered_set<std::string> down_;
+  std::unordered_set<std::string> padHeld_;
+  std::unordered_set<std::string> padDown_;
 };
 
 }  // namespace engine

@@ -149,6 +149,19 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       }
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      router_->wheel(toPixels(mx, my), float(e.wheel.y) * flip);
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
+        in.setPadButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) {
         pads_.push_back(c);

@@ -278,6 +278,17 @@ void UiRouter::ended(Finger& f, const Touch& t, glm::vec2 screen, bool canceled)
   f.button->release(inside);
 }
 
+bool UiRouter::wheel(glm::vec2 pixel, float notches) {
+  if (notches == 0) return false;
+  Hit h = hit(pixel, screen_);
+  if (!h.object) return false;
+  ScrollStrip* strip = inParents<ScrollStrip>(h.object, &h.canvas->gameObject());
+  if (!strip || !strip->usable()) return false;
+  // The wheel turned away shows what lies above (vertical) or to the left (horizontal).
+  strip->scrollBy((strip->horizontal ? 1.0f : -1.0f) * notches * wheelStep);
+  return true;
+}
+
 void UiRouter::setSlider(Slider& s, glm::vec2 p) const {
   Rect r;
   bool found = false;

@@ -71,6 +71,10 @@ class UiRouter : public Subsystem {
   // not interactable), or an empty text when it would.
   std::string unreachable(const GameObject& target) const;
 
+  // A turn of the mouse wheel at a pixel (notches > 0: away from the player)
+  // scrolls the scroll strip under it, as a drag would; false when none is there.
+  bool wheel(glm::vec2 pixel, float notches);
+
   InputField* focusedField() const { return focused_.get(); }
   void focus(InputField* field);
   // Typing into the focused field; false when no field has the focus.
@@ -80,6 +84,8 @@ class UiRouter : public Subsystem {
 
   // Canvas units a press may travel inside a scroll strip before it becomes a drag.
   float dragThreshold = 12.0f;
+  // Canvas units one wheel notch scrolls: most of a list row, as desktop lists do.
+  float wheelStep = 80.0f;
 
  private:
   enum class Grab { Blocked, Button, Slider, Scroll, Field };

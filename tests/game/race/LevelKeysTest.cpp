@@ -1,0 +1,153 @@
+// The keyboard and the gamepad on a level and in free drive: Esc or Start
+// pause and resume, R restarts from the pause panel only, Space holds the
+// nitro button; every press goes through the UI router, so a key does nothing
+// to a button a finger could not reach.
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "game/race/Booster.h"
+#include "game/race/GamePlayController.h"
+#include "game/state/Keys.h"
+#include "tests/support/Harness.h"
+
+using namespace game;
+
+namespace {
+testkit::HarnessOptions scene(const char* name) {
+  testkit::HarnessOptions o;
+  o.ads = "off";
+  o.startScene = name;
+  o.seed = [](Prefs p) {
+    p.set(keys::Sound, 1.0f);
+    p.set(keys::TutStates, 16);
+  };
+  return o;
+}
+
+// One device's pause control, pressed for a frame and let go the next, as a person taps it.
+struct Pause {
+  const char* label;
+  bool pad;
+};
+constexpr Pause kPauses[] = {{"Esc", false}, {"gamepad Start", true}};
+
+void set(testkit::Harness& t, const Pause& p, bool down) {
+  auto* in = t.rt().service<engine::Input>();
+  in->beginFrame();
+  if (p.pad)
+    in->setPadButton("start", down);
+  else
+    in->setKey("Escape", down);
+  t.frames(1);
+}
+void tap(testkit::Harness& t, const Pause& p) {
+  set(t, p, true);
+  set(t, p, false);
+}
+void key(testkit::Harness& t, const char* name, bool down) {
+  auto* in = t.rt().service<engine::Input>();
+  in->beginFrame();
+  in->setKey(name, down);
+  t.frames(1);
+}
+}  // namespace
+
+TEST(LevelKeys, EscOrStartPausesALevelOnceAndResumesFromThePanel) {
+  for (const Pause& p : kPauses) {
+    SCOPED_TRACE(p.label);
+    testkit::Harness t(scene("LevelsScene"));
+    t.seconds(3.5);
+    tap(t, p);
+    EXPECT_TRUE(t.active("loading")) << "the pause overlay runs its 3 s";
+    EXPECT_EQ(GamePlayController::instance()->isLevelPaused, 1);
+    t.seconds(1.0);
+    tap(t, p);  // the overlay covers "Paus": no second pause, and nothing to resume yet
+    t.seconds(2.1);
+    ASSERT_TRUE(t.active("pausPanel"));
+    EXPECT_EQ(t.rt().time().timeScale, 0.0f);
+    t.seconds(3.5);
+    EXPECT_TRUE(t.active("pausPanel")) << "a stacked pause step would have run again";
+    tap(t, p);
+    EXPECT_FALSE(t.active("pausPanel"));
+    EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+  }
+}
+
+TEST(LevelKeys, FreeDrivePausesAtOnceAndResumes) {
+  for (const Pause& p : kPauses) {
+    SCOPED_TRACE(p.label);
+    testkit::Harness t(scene("FreeMode"));
+    t.seconds(1.0);
+    tap(t, p);
+    ASSERT_TRUE(t.active("pausPanel"));
+    EXPECT_EQ(t.rt().time().timeScale, 0.0f);
+    tap(t, p);
+    EXPECT_FALSE(t.active("pausPanel"));
+    EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+  }
+}
+
+TEST(LevelKeys, RRestartsOnlyFromThePausePanel) {
+  struct Case {
+    const char* scene;
+    const char* panel;  // what is up when R is pressed; empty: driving
+    bool restarts;
+  };
+  for (const Case& c :
+       {Case{"LevelsScene", "", false}, Case{"LevelsScene", "failPanel", false}, Case{"LevelsScene", "pausPanel", true},
+        Case{"FreeMode", "", false}, Case{"FreeMode", "pausPanel", true}}) {
+    SCOPED_TRACE(std::string(c.scene) + " with " + (*c.panel ? c.panel : "no panel"));
+    testkit::Harness t(scene(c.scene));
+    t.seconds(3.5);
+    if (std::string(c.panel) == "pausPanel") {
+      tap(t, kPauses[0]);
+      t.seconds(3.1);
+      ASSERT_TRUE(t.active("pausPanel"));
+    } else if (std::string(c.panel) == "failPanel") {
+      GamePlayController::instance()->Fail();
+      t.seconds(3.1);
+      ASSERT_TRUE(t.active("failPanel"));
+    }
+    t.rt().createObject("BeforeR");  // goes with the scene if R reloads it
+    key(t, "R", true);
+    key(t, "R", false);
+    t.frames(2);
+    EXPECT_EQ(t.findAny("BeforeR") == nullptr, c.restarts);
+    if (c.restarts) {
+      EXPECT_FALSE(t.active("pausPanel"));
+      EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+    } else if (*c.panel) {
+      EXPECT_TRUE(t.active(c.panel)) << "R is not a key of this panel";
+    }
+  }
+}
+
+TEST(LevelKeys, SpaceIsTheNitroFingerAndACoveredButtonTakesNoKey) {
+  testkit::Harness t(scene("LevelsScene"));
+  t.seconds(3.5);
+  t.findAny("NOS")->setActive(true);
+  key(t, "Space", true);
+  EXPECT_TRUE(Booster::instance()->held());
+  EXPECT_TRUE(t.findAny("NOS")->getComponent<engine::Button>()->pressed) << "pressed as a finger presses it";
+  key(t, "Space", false);
+  EXPECT_FALSE(Booster::instance()->held());
+
+  // The pause panel lies over the driving controls: Space reaches no button under it.
+  tap(t, kPauses[0]);
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("pausPanel"));
+  ASSERT_FALSE(t.unreachable("NOS").empty());
+  key(t, "Space", true);
+  EXPECT_FALSE(Booster::instance()->held());
+  key(t, "Space", false);
+
+  // Let go with the nitro held when the panel covers it: the router lets go too.
+  tap(t, kPauses[0]);
+  ASSERT_FALSE(t.active("pausPanel"));
+  key(t, "Space", true);
+  ASSERT_TRUE(Booster::instance()->held());
+  t.findAny("NOS")->setActive(false);
+  t.frames(2);
+  EXPECT_FALSE(Booster::instance()->held()) << "a hidden hold button must not stick";
+  key(t, "Space", false);
+}

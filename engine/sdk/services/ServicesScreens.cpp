@@ -68,6 +68,17 @@ GameObject& panel(GameObject& screen, const std::string& name, glm::vec2 size) {
   return p.gameObject();
 }
 
+constexpr float kRecentRowStep = 37.0f, kAchievementRowStep = 106.0f;
+
+// A list of this height opens at its top and scrolls as far as its last row.
+void openAtTop(GameObject& view, float contentHeight) {
+  auto* strip = view.getComponent<ScrollStrip>();
+  auto* content = strip->content.get();
+  content->sizeDelta.y = contentHeight;
+  content->anchoredPosition.y = 0;
+  strip->maxOffset = std::max(0.0f, contentHeight - view.getComponent<RectTransform>()->sizeDelta.y);
+}
+
 void closeButton(GameObject& parent, ServicesScreens& owner, const std::string& name) {
   auto& img = picture(parent, name, kTopRight, {-50, -50}, {64, 64}, kRed, "circle", true);
   auto& b = img.gameObject().addComponent<Button>();
@@ -152,16 +163,18 @@ void ServicesScreens::buildLeaderboard(GameObject& canvas) {
 
   label(p, "ServicesRecentLabel", "RECENT POSTS", kTopLeft, {40 + 150, -272}, {300, 28}, 20, kAccent, TextAlign::Left,
         true);
-  for (int i = 0; i < kRecentRows; ++i) {
-    const std::string n = "ServicesRecent" + std::to_string(i);
-    auto& row = picture(p, n, kTop, {0, -310 - 37.0f * float(i)}, {700, 34},
-                        i % 2 ? glm::vec4{1, 1, 1, 0.03f} : glm::vec4{1, 1, 1, 0.07f}, "rounded");
-    recentScore_.push_back(handleTo(
-        &label(row.gameObject(), n + "Score", "", kLeft, {30 + 120, 0}, {240, 30}, 22, kWhite, TextAlign::Left, true)));
-    recentDate_.push_back(handleTo(
-        &label(row.gameObject(), n + "Date", "", kRight, {-20 - 150, 0}, {300, 30}, 20, kDim, TextAlign::Right)));
-    recentRows_.push_back(row.gameObject().handle());
-  }
+  // The posts scroll under a drag or the wheel; only the viewport takes the touch.
+  auto& view = picture(p, "ServicesRecentList", kTop, {0, -293 - kRecentRowStep * kVisibleRecentRows * 0.5f},
+                       {700, kRecentRowStep * kVisibleRecentRows}, kClear, "", true);
+  auto& strip = view.gameObject().addComponent<ScrollStrip>();
+  strip.horizontal = false;
+  strip.minOffset = 0;
+  strip.maxOffset = 0;
+  auto& content = rect(view.gameObject(), "ServicesRecentRows", kTop, {0, 0}, {700, 0});
+  content.getComponent<RectTransform>()->pivot = {0.5f, 1.0f};
+  strip.content = handleTo(content.getComponent<RectTransform>());
+  recentStrip_ = view.gameObject().handle();
+  recentContent_ = content.handle();
   emptyNote_ =
       handleTo(&label(p, "ServicesLeaderboardEmpty", "No scores yet.\nFinish a level to post your total score.", kTop,
                       {0, -420}, {600, 80}, 24, kDim));
@@ -198,12 +211,26 @@ void ServicesScreens::buildAchievements(GameObject& canvas) {
   screen.setActive(false);
 }
 
+void ServicesScreens::recentRow(std::size_t i) {
+  while (recentRows_.size() <= i) {
+    const std::size_t k = recentRows_.size();
+    const std::string n = "ServicesRecent" + std::to_string(k);
+    auto& row = picture(*recentContent_.get(), n, kTop, {0, -kRecentRowStep * 0.5f - kRecentRowStep * float(k)},
+                        {700, 34}, k % 2 ? glm::vec4{1, 1, 1, 0.03f} : glm::vec4{1, 1, 1, 0.07f}, "rounded");
+    recentScore_.push_back(handleTo(
+        &label(row.gameObject(), n + "Score", "", kLeft, {30 + 120, 0}, {240, 30}, 22, kWhite, TextAlign::Left, true)));
+    recentDate_.push_back(handleTo(
+        &label(row.gameObject(), n + "Date", "", kRight, {-20 - 150, 0}, {300, 30}, 20, kDim, TextAlign::Right)));
+    recentRows_.push_back(row.gameObject().handle());
+  }
+}
+
 ServicesScreens::Row& ServicesScreens::achievementRow(std::size_t i) {
   while (rows_.size() <= i) {
     const std::size_t k = rows_.size();
     const std::string n = "ServicesAchievement" + std::to_string(k + 1);
     const float x = k % 2 ? 247.0f : -247.0f;
-    const float y = -52.0f - 106.0f * float(k / 2);
+    const float y = -52.0f - kAchievementRowStep * float(k / 2);
     Row r;
     auto& plate = picture(*listContent_.get(), n, kTop, {x, y}, {486, 96}, kCard, "rounded");
     GameObject& o = plate.gameObject();
@@ -231,13 +258,15 @@ void ServicesScreens::showLeaderboard(const LeaderboardView& v) {
   bestScore_->text = v.best ? std::to_string(v.best->score) : "-";
   bestDate_->text = v.best ? formatDate(v.best->postedAt, false) : "";
   postCount_->text = v.posts == 1 ? "1 post" : std::to_string(v.posts) + " posts";
-  for (int i = 0; i < kRecentRows; ++i) {
-    const bool has = std::size_t(i) < v.recent.size();
-    recentRows_[i]->setActive(has);
-    if (!has) continue;
+  const std::size_t shown = std::min(v.recent.size(), std::size_t(kRecentRows));
+  for (std::size_t i = 0; i < shown; ++i) {
+    recentRow(i);
+    recentRows_[i]->setActive(true);
     recentScore_[i]->text = std::to_string(v.recent[i].score);
     recentDate_[i]->text = formatDate(v.recent[i].postedAt);
   }
+  for (std::size_t i = shown; i < recentRows_.size(); ++i) recentRows_[i]->setActive(false);
+  openAtTop(*recentStrip_.get(), kRecentRowStep * float(shown));
   emptyNote_->gameObject().setActive(v.recent.empty());
   leaderboard_->setActive(true);
 }
@@ -262,12 +291,7 @@ void ServicesScreens::showAchievements(const std::vector<AchievementView>& list)
   }
   for (std::size_t i = list.size(); i < rows_.size(); ++i) rows_[i].root->setActive(false);
   const std::size_t lines = (list.size() + 1) / 2;
-  const float contentHeight = 106.0f * float(lines);
-  auto* content = listContent_->getComponent<RectTransform>();
-  content->sizeDelta.y = contentHeight;
-  content->anchoredPosition.y = 0;  // opens at the top
-  auto* strip = listStrip_->getComponent<ScrollStrip>();
-  strip->maxOffset = std::max(0.0f, contentHeight - listStrip_->getComponent<RectTransform>()->sizeDelta.y);
+  openAtTop(*listStrip_.get(), kAchievementRowStep * float(lines));
   unlockedCount_->text = std::to_string(unlocked) + " / " + std::to_string(list.size()) + " unlocked";
   unlockedBar_->setFill(list.empty() ? 0.0f : float(unlocked) / float(list.size()));
   achievements_->setActive(true);

@@ -2,6 +2,7 @@
 // achievement list and the unlock toast (which never takes a touch). One object that
 // survives scene loads, made on first use by the local service; it shows what it is
 // handed and reads no data. An open screen covers the game until closed or Escape.
+// Both lists scroll under a finger or the mouse wheel when they outgrow their panel.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,8 @@ class ServicesScreens : public Behaviour {
   static constexpr int kSortOrder = 900;        // above every canvas of the game
   static constexpr double kToastSeconds = 3.5;  // real time, so slow motion and pauses do not hold it
   static constexpr int kMaxToasts = 3;
-  static constexpr int kRecentRows = 8;
+  static constexpr int kRecentRows = 50;        // posts the leaderboard lists, newest first
+  static constexpr int kVisibleRecentRows = 8;  // rows its panel shows without scrolling
 
   // This runtime's overlay, built the first time it is asked for.
   static ServicesScreens& in(Runtime& rt);
@@ -72,6 +74,7 @@ class ServicesScreens : public Behaviour {
   void buildLeaderboard(GameObject& canvas);
   void buildAchievements(GameObject& canvas);
   Row& achievementRow(std::size_t i);
+  void recentRow(std::size_t i);
   void layoutToasts();
   void startToast(Toast& t, const std::string& name);
 
@@ -80,6 +83,7 @@ class ServicesScreens : public Behaviour {
   Handle<Text> boardTitle_, playerName_, bestScore_, bestDate_, postCount_, emptyNote_;
   std::vector<Handle<GameObject>> recentRows_;
   std::vector<Handle<Text>> recentScore_, recentDate_;
+  Handle<GameObject> recentContent_, recentStrip_;
   Handle<Text> unlockedCount_;
   Handle<Image> unlockedBar_;
   Handle<GameObject> listContent_;

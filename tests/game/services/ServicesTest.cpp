@@ -341,3 +341,64 @@ TEST(Services, TheToastShowsEachFirstUnlockAndNeverTakesATouch) {
   h.seconds(engine::ServicesScreens::kToastSeconds + 0.1);
   EXPECT_EQ(engine::ServicesScreens::in(h.rt()).toastsShowing(), 2);
 }
+
+// Whether a row's middle lies inside its list's viewport, where a player sees it.
+bool inView(Harness& h, const std::string& row, const std::string& list) {
+  const engine::Rect r = h.findAny(row)->getComponent<engine::RectTransform>()->canvasRect();
+  return h.findAny(list)->getComponent<engine::RectTransform>()->canvasRect().contains(r.center());
+}
+
+TEST(Services, BothListsScrollByWheelAndDragWhenTallerThanTheirPanel) {
+  struct Screen {
+    const char* button;
+    const char* list;
+    std::string first, last;
+  };
+  for (const Screen& s :
+       {Screen{"LeaderBoard", "ServicesRecentList", "ServicesRecent0", "ServicesRecent19"},
+        Screen{"Achievement", "ServicesAchievementList", "ServicesAchievement1", "ServicesAchievement23"}}) {
+    for (const bool wheel : {true, false}) {
+      SCOPED_TRACE(std::string(s.button) + (wheel ? " by the wheel" : " by a drag"));
+      TempDir dir;
+      LocalRun run(dir.path());
+      auto& h = *run.harness;
+      for (int i = 0; i < 20; ++i) run.zeph().postScore(100 + i);
+      run.settle();
+      h.press(s.button);
+      run.settle();
+      ASSERT_TRUE(h.active(s.last));
+      EXPECT_TRUE(inView(h, s.first, s.list)) << "opens at the top";
+      EXPECT_FALSE(inView(h, s.last, s.list));
+      const glm::vec2 at = *h.router().centreOf(*h.find(s.list));
+      // Far past the end: the list stops at its last row.
+      if (wheel)
+        EXPECT_TRUE(h.router().wheel(at, -40));
+      else
+        h.drag(s.list, {0, 2000}, 10);
+      h.frames(1);
+      EXPECT_TRUE(inView(h, s.last, s.list));
+      EXPECT_FALSE(inView(h, s.first, s.list));
+      if (wheel)
+        h.router().wheel(at, 40);
+      else
+        h.drag(s.list, {0, -2000}, 10);
+      h.frames(1);
+      EXPECT_TRUE(inView(h, s.first, s.list)) << "and back to the top";
+    }
+  }
+}
+
+TEST(Services, AListThatFitsItsPanelDoesNotMove) {
+  TempDir dir;
+  LocalRun run(dir.path());
+  auto& h = *run.harness;
+  for (long long s : {300, 1250, 900}) run.zeph().postScore(s);
+  run.settle();
+  h.press("LeaderBoard");
+  run.settle();
+  const engine::Rect before = h.find("ServicesRecent2")->getComponent<engine::RectTransform>()->canvasRect();
+  h.router().wheel(*h.router().centreOf(*h.find("ServicesRecentList")), -5);
+  h.drag("ServicesRecentList", {0, 300});
+  EXPECT_EQ(h.find("ServicesRecent2")->getComponent<engine::RectTransform>()->canvasRect().y, before.y);
+  EXPECT_TRUE(h.active("ServicesLeaderboard")) << "a drag on the list is no tap on the shade";
+}

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -12,8 +14,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/FileWrite.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/store/PrefStore.h"
+#include "engine/vehicle/CarController.h"
+#include "engine/vehicle/CarVisual.h"
 #include "game/flow/LoadingScript.h"
 #include "game/race/GamePlayController.h"
 
@@ -57,6 +62,27 @@ nlohmann::json audioState(const engine::Runtime& rt) {
   return a;
 }
 
+std::string hexColour(const glm::vec3& c) {
+  char buf[8];
+  auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+  return buf;
+}
+
+// What a car is driving with and how it is painted, for a dumped object that is a car.
+void addCarState(nlohmann::json& out, const engine::GameObject& o) {
+  if (const auto* cc = o.getComponent<engine::CarController>())
+    out["car"] = {{"maxSpeedKmh", cc->maxSpeedKmh},
+                  {"boostMaxSpeedKmh", cc->boostMaxSpeedKmh},
+                  {"engineTorque", cc->engineTorque},
+                  {"speedKmh", cc->speedKmh()}};
+  const auto* vis = o.getComponent<engine::CarVisual>();
+  const engine::GameObject* body = vis ? vis->body.get() : nullptr;
+  const auto* mesh = body ? body->getComponent<engine::MeshRenderer>() : nullptr;
+  if (mesh && vis->paintMaterialIndex >= 0 && std::size_t(vis->paintMaterialIndex) < mesh->materials.size())
+    out["paint"] = hexColour(mesh->materials[std::size_t(vis->paintMaterialIndex)].color);
+}
+
 }  // namespace
 
 nlohmann::json stateDump(const engine::Runtime& rt, const std::vector<std::string>& objects) {
@@ -84,6 +110,7 @@ nlohmann::json stateDump(const engine::Runtime& rt, const std::vector<std::strin
       objs[name] = {{"position", {p.x, p.y, p.z}},
                     {"yaw", yawDegrees(o->transform().rotation())},
                     {"active", o->activeInHierarchy()}};
+      addCarState(objs[name], *o);
     }
     j["objects"] = std::move(objs);
   }

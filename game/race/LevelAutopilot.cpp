@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
@@ -55,9 +56,19 @@ void LevelAutopilot::update() {
     return;
   }
   if (gp->claimPanelOpen()) {
+    // As a player: "Claim" is tapped where it is drawn, so an ad over the panel
+    // holds the claim back until it closes, and the reading time starts again.
+    auto* router = engine::UiRouter::of(rt);
+    engine::GameObject* claim = rt.find("Claim");
+    if (!claim || !router || !router->unreachable(*claim).empty()) {
+      claimSeen_ = -1.0;
+      return;
+    }
     if (claimSeen_ < 0) claimSeen_ = rt.time().unscaledTime;
-    if (rt.time().unscaledTime - claimSeen_ >= claimDelay)
-      if (auto* b = activeButton(rt, "Claim")) b->click();
+    if (rt.time().unscaledTime - claimSeen_ >= claimDelay) {
+      router->touchUp(router->touchDown(*router->centreOf(*claim)));
+      router->flush();
+    }
     return;
   }
   // The intro holds the controls back; a player cannot drive before they show.

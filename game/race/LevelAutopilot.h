@@ -1,7 +1,8 @@
 // Plays a level with nobody at the keys, as a player would: once the intro
 // releases the controls it drives the level's route, presses "NOS" when the
 // route wants nitro and the button is there (which also answers the tutorial's
-// nitro hint), presses "Claim" on the claim panel and stops at the result.
+// nitro hint), taps "Claim" on the claim panel once nothing covers it (an ad)
+// and stops at the result.
 // The level scene adds it when the runtime carries a RaceAutopilot service.
 #pragma once
 #include "engine/core/Behaviour.h"

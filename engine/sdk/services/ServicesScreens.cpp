@@ -70,6 +70,34 @@ GameObject& panel(GameObject& screen, const std::string& name, glm::vec2 size) {
 
 constexpr float kRecentRowStep = 37.0f, kAchievementRowStep = 106.0f;
 
+// The thin bar beside a list that says there is more and where the view is; it sits on
+// the panel, outside the list's clip.
+void addThumb(GameObject& view) {
+  const auto* r = view.getComponent<RectTransform>();
+  GameObject& panel = view.transform().parent()->gameObject();
+  picture(panel, view.name() + "Thumb", kTop, {r->anchoredPosition.x + r->sizeDelta.x * 0.5f + 12, 0}, {6, 0},
+          {1, 1, 1, 0.35f}, "pill")
+      .gameObject()
+      .setActive(false);
+}
+
+void placeThumb(GameObject& view) {
+  auto* strip = view.getComponent<ScrollStrip>();
+  Transform* t = view.transform().parent()->findChild(view.name() + "Thumb");
+  const RectTransform* content = strip ? strip->content.get() : nullptr;
+  if (!t || !content) return;
+  const auto* v = view.getComponent<RectTransform>();
+  const float viewH = v->sizeDelta.y, contentH = content->sizeDelta.y;
+  const bool scrolls = strip->maxOffset > 0 && contentH > 0;
+  t->gameObject().setActive(scrolls);
+  if (!scrolls) return;
+  const float h = std::max(24.0f, viewH * viewH / contentH);
+  const float along = std::clamp(content->anchoredPosition.y / strip->maxOffset, 0.0f, 1.0f);
+  auto* r = t->gameObject().getComponent<RectTransform>();
+  r->sizeDelta.y = h;
+  r->anchoredPosition.y = v->anchoredPosition.y + viewH * 0.5f - h * 0.5f - along * (viewH - h);
+}
+
 // A list of this height opens at its top and scrolls as far as its last row.
 void openAtTop(GameObject& view, float contentHeight) {
   auto* strip = view.getComponent<ScrollStrip>();
@@ -77,6 +105,7 @@ void openAtTop(GameObject& view, float contentHeight) {
   content->sizeDelta.y = contentHeight;
   content->anchoredPosition.y = 0;
   strip->maxOffset = std::max(0.0f, contentHeight - view.getComponent<RectTransform>()->sizeDelta.y);
+  placeThumb(view);
 }
 
 void closeButton(GameObject& parent, ServicesScreens& owner, const std::string& name) {
@@ -173,6 +202,7 @@ void ServicesScreens::buildLeaderboard(GameObject& canvas) {
   auto& content = rect(view.gameObject(), "ServicesRecentRows", kTop, {0, 0}, {700, 0});
   content.getComponent<RectTransform>()->pivot = {0.5f, 1.0f};
   strip.content = handleTo(content.getComponent<RectTransform>());
+  addThumb(view.gameObject());
   recentStrip_ = view.gameObject().handle();
   recentContent_ = content.handle();
   emptyNote_ =
@@ -206,6 +236,7 @@ void ServicesScreens::buildAchievements(GameObject& canvas) {
   auto& content = rect(view.gameObject(), "ServicesAchievementRows", kTop, {0, 0}, {1000, 0});
   content.getComponent<RectTransform>()->pivot = {0.5f, 1.0f};
   strip.content = handleTo(content.getComponent<RectTransform>());
+  addThumb(view.gameObject());
   listStrip_ = view.gameObject().handle();
   listContent_ = content.handle();
   screen.setActive(false);
@@ -331,6 +362,8 @@ void ServicesScreens::update() {
   // Escape, or a phone's back key, leaves a platform screen as its close button does.
   if (screenOpen())
     if (auto* in = runtime().service<Input>(); in && (in->keyDown("Escape") || in->keyDown("AC Back"))) close();
+  for (const auto& list : {recentStrip_, listStrip_})
+    if (GameObject* view = list.get(); view && view->activeInHierarchy()) placeThumb(*view);
   const double dt = time().unscaledDeltaTime;
   for (Toast& t : toasts_) {
     if (!t.busy) continue;

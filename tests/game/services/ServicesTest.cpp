@@ -369,6 +369,7 @@ TEST(Services, BothListsScrollByWheelAndDragWhenTallerThanTheirPanel) {
       ASSERT_TRUE(h.active(s.last));
       EXPECT_TRUE(inView(h, s.first, s.list)) << "opens at the top";
       EXPECT_FALSE(inView(h, s.last, s.list));
+      EXPECT_TRUE(h.active(std::string(s.list) + "Thumb")) << "the bar beside it says there is more";
       const glm::vec2 at = *h.router().centreOf(*h.find(s.list));
       // Far past the end: the list stops at its last row.
       if (wheel)
@@ -401,4 +402,5 @@ TEST(Services, AListThatFitsItsPanelDoesNotMove) {
   h.drag("ServicesRecentList", {0, 300});
   EXPECT_EQ(h.find("ServicesRecent2")->getComponent<engine::RectTransform>()->canvasRect().y, before.y);
   EXPECT_TRUE(h.active("ServicesLeaderboard")) << "a drag on the list is no tap on the shade";
+  EXPECT_FALSE(h.active("ServicesRecentListThumb"));
 }

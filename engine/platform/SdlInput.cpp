@@ -151,10 +151,9 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
     }
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-      int mx = 0, my = 0;
-      SDL_GetMouseState(&mx, &my);
+      // preciseY: a touchpad scrolls in fractions of a notch.
       const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      router_->wheel(toPixels(mx, my), float(e.wheel.y) * flip);
+      router_->wheel(toPixels(e.wheel.mouseX, e.wheel.mouseY), e.wheel.preciseY * flip);
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:

@@ -349,5 +349,39 @@ TEST(InputFieldTest, HandlersThatChangeTheHandlerListOrTheTextAreSafe) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "a"})) << "each handler sees the text of the change";
 }
 
+TEST_F(UiRouterTest, TheWheelScrollsTheStripUnderThePointerWithinItsEnds) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    float notches;
+    float moved;  // the content's offset after the turn
+  };
+  for (const Case& c :
+       {Case{"down a list", false, -1, 80}, Case{"up at the top", false, 1, 0}, Case{"far down", false, -100, 600},
+        Case{"a row, turned towards the player", true, -1, -80}, Case{"a row, turned away", true, 2, 0}}) {
+    SCOPED_TRACE(c.what);
+    GameObject& strip = widget("Strip", {640, 360}, {400, 200});
+    auto& scroll = strip.addComponent<ScrollStrip>();
+    scroll.horizontal = c.horizontal;
+    scroll.minOffset = c.horizontal ? -600 : 0;
+    scroll.maxOffset = c.horizontal ? 0 : 600;
+    GameObject& content = rt.createObject("Content", &strip.transform());
+    auto& crt = content.addComponent<RectTransform>();
+    scroll.content = handleTo(&crt);
+    int clicks = 0;
+    button("Row", {200, 100}, {100, 50}, &clicks, &content.transform());
+    EXPECT_TRUE(router.wheel({640, 360}, c.notches)) << "over a button inside the strip";
+    EXPECT_FLOAT_EQ(c.horizontal ? crt.anchoredPosition.x : crt.anchoredPosition.y, c.moved);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(router.wheel({100, 100}, -1)) << "beside the strip nothing scrolls";
+    scroll.interactable = false;
+    const glm::vec2 before = crt.anchoredPosition;
+    EXPECT_FALSE(router.wheel({640, 360}, -1));
+    EXPECT_EQ(crt.anchoredPosition, before);
+    rt.destroy(strip);
+    rt.tick();  // gone at the end of the frame
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,7 @@
 // SDL's events as the window's input layer reads them: a gamepad's buttons by
 // name, held and just pressed, and the mouse wheel scrolling the strip under
-// the pointer.
+// the pointer. It opens a GL window, so the sanitizer build runs it with the
+// other window tests (the GL driver keeps allocations of its own).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

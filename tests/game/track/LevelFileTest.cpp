@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -137,6 +138,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
 TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
   std::set<std::string> names, looks;
   for (Mode m : {Mode::GT, Mode::Stunt}) {
+    std::vector<LevelDef> sameMode;
     for (int i = 0; i < kLevelsPerMode; ++i) {
       LevelDef L = loadLevelFile(levelFilePath(m, i));
       EXPECT_EQ(L.mode, m) << L.file;
@@ -146,6 +148,14 @@ TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
       std::snprintf(look, sizeof look, "%s %.2f %.2f %.2f %.2f %.2f %.2f %s", k.sky.c_str(), k.fogColor.r, k.fogColor.g,
                     k.fogColor.b, k.kerbA.r, k.kerbA.g, k.kerbA.b, k.scenery.c_str());
       EXPECT_TRUE(looks.insert(look).second) << L.file << " looks like another level";
+      // Under the same sky and theme, the ground or the fog must tell two levels apart at a glance.
+      for (const LevelDef& o : sameMode)
+        if (o.look.sky == k.sky && o.look.scenery == k.scenery) {
+          const glm::vec3 dg = glm::abs(o.look.ground - k.ground), df = glm::abs(o.look.fogColor - k.fogColor);
+          EXPECT_GE(std::max({dg.r, dg.g, dg.b, df.r, df.g, df.b}), 0.12f)
+              << L.file << " and " << o.file << " share a sky and a theme and look alike";
+        }
+      sameMode.push_back(L);
       if (m == Mode::Stunt) {
         EXPECT_GE(L.altitude, 80.0f) << L.file << ": a sky track flies high";
       }

@@ -154,6 +154,8 @@ void buildScenery(Ctx& c) {
   }
   // A sky track flies over a deck of cloud: puffs well below the road, thick on cloud levels.
   if (sky) {
+    float lowestRoad = 1e9f;
+    for (const LayoutSample& r : c.lay.samples) lowestRoad = std::min(lowestRoad, r.position.y);
     int puffs = int(std::clamp(c.lay.length / (theme == "clouds" ? 14.0f : 28.0f), 24.0f, 160.0f));
     for (int i = 0; i < puffs; ++i) {
       TrackSample s = c.at(rnd() * c.lay.length);
@@ -162,6 +164,8 @@ void buildScenery(Ctx& c) {
       p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 80.0f;
       p.y = s.position.y * (0.35f + 0.35f * rnd());
       float k = 0.8f + rnd() * 1.2f;
+      // Never up to the road, wherever the road runs lowest: a puff is up to 6 k tall.
+      p.y = std::min(p.y, lowestRoad - 15.0f - 6.0f * k);
       glm::mat4 C = glm::rotate(glm::translate(glm::mat4(1.0f), p), rnd() * 3.0f, kUp);
       glow.append(*box, glm::scale(C, {26 * k, 5 * k, 18 * k}));
       glow.append(*box, glm::scale(glm::translate(C, {9 * k, 2.5f * k, 3 * k}), {14 * k, 6 * k, 12 * k}));

@@ -19,7 +19,6 @@ const glm::vec3 kGrassMean{0.325f, 0.74f, 0.23f};
 
 bool grassy(const LevelLook& lk) { return lk.scenery == "trees" || lk.scenery == "coast" || lk.scenery == "clouds"; }
 
-// The ground (or a shade of it) as a material: grass-textured on green themes, plain noise otherwise.
 Material groundMat(const LevelLook& lk, glm::vec3 colour, float texScale) {
   if (!grassy(lk)) return mat(colour, "concrete", {texScale, texScale});
   return mat(glm::clamp(colour / kGrassMean, glm::vec3(0.0f), glm::vec3(3.0f)), "grass", {texScale, texScale});
@@ -280,3 +279,9 @@ void buildScenery(Ctx& c) {
 }
 
 }  // namespace game::track::build
+
+namespace game::track {
+engine::Material groundMaterial(const LevelLook& look, float textureScale, float shade) {
+  return build::groundMat(look, look.ground * shade, textureScale);
+}
+}  // namespace game::track

@@ -33,6 +33,9 @@ inline Material mat(glm::vec3 colour, const char* texture = "", glm::vec2 scale 
   return m;
 }
 
+// Water: the sea round a coast and the fatal water beside a road look the same.
+inline Material waterMat() { return mat({0.12f, 0.38f, 0.58f}, "concrete", {0.04f, 0.04f}, 0.12f); }
+
 inline glm::quat basis(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward) {
   return glm::quat_cast(glm::mat3(right, up, forward));
 }

@@ -315,8 +315,7 @@ void buildItems(Ctx& c) {
             col.isTrigger = true;
             col.size = {30.0f, 4.0f, seg + 2.0f};
             col.center = {0, 1.6f, 0};
-            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f),
-                   {mat({0.15f, 0.4f, 0.7f}, "grid", {0.1f, 0.1f}, 0.15f)}, {0, 0.23f, 0});
+            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f), {waterMat()}, {0, 0.23f, 0});
             c.attach(z, it);
           }
         }

@@ -41,8 +41,7 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
       c.look(g, "GroundLook", engine::makePlane(island.x, island.z), {groundMat(lk, lk.ground, 0.08f)}, {0, 0.5f, 0});
       c.look(g, "Beach", engine::makePlane(island.x + 60.0f, island.z + 60.0f),
              {mat({0.86f, 0.78f, 0.58f}, "concrete", {0.06f, 0.06f})}, {0, 0.42f, 0});
-      c.look(g, "Sea", engine::makePlane(size.x + 1600.0f, size.z + 1600.0f),
-             {mat({0.1f, 0.36f, 0.55f}, "grid", {0.02f, 0.02f}, 0.1f)}, {0, 0.1f, 0});
+      c.look(g, "Sea", engine::makePlane(size.x + 1600.0f, size.z + 1600.0f), {waterMat()}, {0, 0.1f, 0});
     } else {
       c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {groundMat(lk, lk.ground, 0.08f)}, {0, 0.5f, 0});
     }

@@ -52,7 +52,8 @@ engine::Handle<T> h(T& c) {
 }
 engine::Handle<engine::GameObject> h(engine::GameObject& o) { return o.handle(); }
 
-// A short straight run: what a level whose file is missing or broken is played on.
+// A short straight run, the last resort when a refused level file is reached anyway (a stored
+// "SelectedLevel" pointing at it): the level selection keeps such a level locked.
 track::LevelDef fallbackLevel(track::Mode mode, int index) {
   track::LevelDef d;
   d.file = "(built-in)";

@@ -32,6 +32,12 @@ ModeKeys modeKeys(bool stunt) {
 
 bool levelselection::stuntMode() const { return LevelActive == scenes::LevelSelctionImpossibe; }
 
+bool levelselection::playable(int index) const {
+  if (index < 0 || index >= kLevels) return false;
+  if (std::size_t(index) < refused.size() && refused[std::size_t(index)]) return false;
+  return index <= prefs().get(modeKeys(stuntMode()).unlock);
+}
+
 void levelselection::start() {
   LevelActive = runtime().activeSceneName();
   refs::Check c("levelselection in \"" + LevelActive + "\"");
@@ -74,9 +80,8 @@ void levelselection::start() {
   const ModeKeys k = modeKeys(stuntMode());
   p.set(k.selected, selectedLevel);
   if (auto* strip = container.get()) strip->anchoredPosition = {p.get(k.strip), 0.0f};
-  const int32_t U = p.get(k.unlock);
   for (int i = 0; i < kLevels; ++i) {
-    const bool open = i <= U;
+    const bool open = playable(i);
     refs::showAt(locked, i, !open);
     if (auto* o = refs::at(levels, i))
       if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;
@@ -107,8 +112,8 @@ void levelselection::levelClick(int number) {
   }
   // One level per visit: a second press during the overlay would queue a second load.
   if (isInvoking("LoadLevel")) return;
+  if (!playable(number)) return;  // a locked level stays locked whoever asks
   const ModeKeys k = modeKeys(stuntMode());
-  if (number > prefs().get(k.unlock)) return;  // a locked level stays locked whoever asks
   if (tutorial::at(6)) refs::hide(Tutstates);
   refs::show(loading);
   prefs().set(k.selected, number);

@@ -29,6 +29,10 @@ class levelselection : public engine::Behaviour {
   engine::Handle<engine::RectTransform> container;  // the scrolling strip of level buttons
   std::string LevelActive;                          // the scene running when this started
   engine::Handle<engine::GameObject> Tutstates;     // the level-selection hint
+  // Levels whose file the level check refuses (index 0..14; missing entries are
+  // fine): shown locked and not pressable whatever the unlock key says, so a
+  // broken file never reaches the level scene from here.
+  std::vector<bool> refused;
 
   // The level index to preselect on the next visit; written by a level's
   // "Next" and "CivicYes". Lives for the whole run of the app.
@@ -38,6 +42,7 @@ class levelselection : public engine::Behaviour {
   void backBtn();
 
   bool stuntMode() const;
+  bool playable(int index) const;  // unlocked and not refused
 
   void start() override;
   void update() override;

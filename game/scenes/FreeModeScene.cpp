@@ -111,7 +111,8 @@ void quadOut(engine::Mesh& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d
 
 // The hill under a raised road: an earth bank from the ground up to just below the road, with
 // sloping sides and a shoulder either side, solid so a car that leaves the road lands on grass.
-void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std::vector<track::TrackSample>& line) {
+void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std::vector<track::TrackSample>& line,
+                     const track::LevelLook& lk) {
   constexpr float kShoulder = 4.0f, kSlope = 1.6f, kBelowRoad = 0.3f;
   constexpr std::size_t kStep = 3;
   auto& bank = rt.createObject("HillBank", &parent.transform());
@@ -141,7 +142,8 @@ void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std:
     col.points = {a.bl, a.tl, a.tr, a.br, b.bl, b.tl, b.tr, b.br};
   }
   if (earth.positions.empty()) return;
-  look(bank, std::make_shared<engine::Mesh>(std::move(earth)), {mat({0.45f, 0.6f, 0.34f}, "grass", {0.1f, 0.1f})});
+  // A shade darker than the ground round it, so the hill reads as a slope.
+  look(bank, std::make_shared<engine::Mesh>(std::move(earth)), {track::groundMaterial(lk, 0.1f, 0.88f)});
 }
 
 // Builds the road and its wide ground; returns the ground's x, z corners.
@@ -165,7 +167,7 @@ std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameO
     const auto& p = built.centreLine[i];
     roadLine.push_back({{p.position.x, p.position.z}, p.width * 0.5f + 10.0f + std::max(0.0f, p.position.y) * 1.6f});
   }
-  buildEmbankment(rt, road, built.centreLine);
+  buildEmbankment(rt, road, built.centreLine, def.look);
   track::applyLook(rt, def.look);
   glm::vec2 lo(1e9f), hi(-1e9f);
   for (const auto& p : built.centreLine) {

@@ -52,7 +52,8 @@ engine::Handle<T> h(T& c) {
 }
 engine::Handle<engine::GameObject> h(engine::GameObject& o) { return o.handle(); }
 
-// A short straight run: what a level whose file is missing or broken is played on.
+// A short straight run, the last resort when a refused level file is reached anyway (a stored
+// "SelectedLevel" pointing at it): the level selection keeps such a level locked.
 track::LevelDef fallbackLevel(track::Mode mode, int index) {
   track::LevelDef d;
   d.file = "(built-in)";
@@ -345,10 +346,11 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
     const char* message;
     glm::vec2 anchor, pos;
   };
-  const Hint hints[4] = {{"Hold the green pedal to drive!", BottomRight, {-320, 300}},
-                         {"Nitro! Tap the orange button for a boost.", BottomRight, {-420, 470}},
-                         {"Claim your coins.", Bottom, {0, 300}},
-                         {"Great run! Press NEXT for the next level.", Bottom, {230, 300}}};
+  const Hint hints[4] = {
+      {"Hold the green pedal to drive!", BottomRight, {-320, 300}},
+      {"Nitro! Tap the orange button for a boost.", BottomRight, {-420, 470}},
+      {"Claim your coins.", Bottom, {0, 300}},
+      {"Great run! Press NEXT for the next level.", Bottom, {230, 66}}};  // under the buttons, clear of the figures
   for (int k = 0; k < 4; ++k) {
     auto& o = menukit::hint(c, "LevelTut" + std::to_string(k), hints[k].message, hints[k].anchor, hints[k].pos, "", {});
     o.setActive(false);

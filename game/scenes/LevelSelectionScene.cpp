@@ -5,9 +5,11 @@
 
 #include "game/flow/SceneNames.h"
 #include "game/menus/levelselection.h"
+#include "game/race/LevelTrack.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/PageDots.h"
 #include "game/scenes/SceneBuilders.h"
+#include "game/track/LevelFileVerdicts.h"
 
 namespace game {
 
@@ -18,6 +20,13 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   const bool stunt = sceneName == scenes::LevelSelctionImpossibe;
   auto& ctlObj = rt.createObject("levelselection");
   auto& ctl = ctlObj.addComponent<Ctl>();
+  // A level file the loader refuses keeps its button locked; each file is read once per run.
+  const LevelFiles* files = rt.service<LevelFiles>();
+  const auto assetDir = files ? files->assetDir : LevelFiles{}.assetDir;
+  auto& verdicts = track::LevelFileVerdicts::of(rt);
+  for (int i = 0; i < Ctl::kLevels; ++i)
+    ctl.refused.push_back(
+        !verdicts.refusal(track::levelFilePath(stunt ? track::Mode::Stunt : track::Mode::GT, i, assetDir)).empty());
 
   auto& c = canvas(rt, "LevelCanvas");
   const glm::vec4 tile = stunt ? Colors::red : Colors::blue;

@@ -16,6 +16,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/render/Material.h"
 #include "engine/vehicle/Autopilot.h"
 
 namespace engine {
@@ -185,5 +186,9 @@ BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& level, engine::GameOb
                       const BuildHooks& hooks = {});
 // The level's sky, fog and ambient light on the runtime's RenderSettings (if installed).
 void applyLook(engine::Runtime& rt, const LevelLook& look);
+// The look's ground as a material, `shade` times its colour: grass-textured on green themes
+// (with the texture's own green divided out, so the colour is the file's), plain noise otherwise.
+// For other builders' banks and verges that must match the level's ground.
+engine::Material groundMaterial(const LevelLook& look, float textureScale, float shade = 1.0f);
 
 }  // namespace game::track

@@ -16,33 +16,12 @@
 #include "engine/render/RenderSettings.h"
 #include "game/track/LoopAssist.h"
 #include "game/track/Track.h"
+#include "game/track/TrackBuildKit.h"
 #include "game/track/TrackLayout.h"
 
 namespace game::track {
 namespace {
-using engine::GameObject;
-using engine::Material;
-using engine::Mesh;
-using engine::MeshRef;
-const glm::vec3 kUp{0, 1, 0};
-
-Material mat(glm::vec3 colour, const char* texture = "", glm::vec2 scale = {1, 1}, float emission = 0.0f) {
-  Material m;
-  m.color = colour;
-  m.texture = texture;
-  m.textureScale = scale;
-  m.emission = emission;
-  return m;
-}
-
-glm::quat basis(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward) {
-  return glm::quat_cast(glm::mat3(right, up, forward));
-}
-glm::quat facing(const TrackSample& s) { return basis(s.right, s.up, s.forward); }
-glm::quat flatFacing(const TrackSample& s) {
-  glm::vec3 f = glm::normalize(glm::vec3(s.forward.x, 0.0f, s.forward.z));
-  return basis(glm::cross(kUp, f), kUp, f);
-}
+using namespace build;
 
 // A band across the road between two lateral offsets, lifted along the surface normal.
 void band(Mesh& m, const std::vector<LayoutSample>& s, float a, float b, float lift, bool useWidth) {
@@ -85,46 +64,6 @@ engine::MeshCollider& colliderFrom(GameObject& o, const Mesh& m, std::uint32_t f
   c.friction = 0.9f;
   return c;
 }
-
-struct Ctx {
-  engine::Runtime& rt;
-  const LevelDef& L;
-  const Layout& lay;
-  const BuildHooks& hooks;
-  engine::Transform& root;
-  BuiltLevel& out;
-
-  GameObject& object(const std::string& name, glm::vec3 at, glm::quat rot = {1, 0, 0, 0}) {
-    GameObject& o = rt.createObject(name, &root);
-    o.transform().setPosition(at);
-    o.transform().setRotation(rot);
-    return o;
-  }
-  GameObject& look(GameObject& parent, const std::string& name, MeshRef mesh, std::vector<Material> mats,
-                   glm::vec3 local = {0, 0, 0}, glm::quat rot = {1, 0, 0, 0}) {
-    GameObject& o = rt.createObject(name, &parent.transform());
-    auto& r = o.addComponent<engine::MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.materials = std::move(mats);
-    o.transform().localPosition = local;
-    o.transform().localRotation = rot;
-    return o;
-  }
-  GameObject& trigger(const std::string& name, const std::string& tag, const TrackSample& s, glm::vec3 size,
-                      glm::vec3 centre) {
-    GameObject& o = object(name, s.position, facing(s));
-    o.setTag(tag);
-    auto& c = o.addComponent<engine::BoxCollider>();
-    c.isTrigger = true;
-    c.size = size;
-    c.center = centre;
-    return o;
-  }
-  void attach(GameObject& o, const ItemDef& it) {
-    if (hooks.attachItem) hooks.attachItem(o, it);
-  }
-  TrackSample at(float d) const { return sampleAt(lay.samples, d); }
-};
 
 // The samples of one piece, with the last sample of the piece before so pieces join without a seam.
 std::vector<LayoutSample> pieceSamples(const Layout& lay, int piece) {
@@ -271,39 +210,6 @@ void buildPosts(Ctx& c) {
     c.look(holder, "Chevrons", chevrons, {mat({1, 1, 1}, "arrows", {0.5f, 0.5f}, 0.2f)});
 }
 
-void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
-  glm::vec3 mid = (lo + hi) * 0.5f;
-  glm::vec3 size = hi - lo + glm::vec3(600.0f, 0.0f, 600.0f);
-  const LevelLook& lk = c.L.look;
-  // The grass texture carries its own green; sand, snow and tarmac are tinted plain noise.
-  const bool grassy = lk.scenery == "trees" || lk.scenery == "coast" || lk.scenery == "clouds";
-  const char* groundTexture = grassy ? "grass" : "concrete";
-  if (c.L.mode == Mode::GT) {
-    GameObject& g = c.object("Ground", {mid.x, -0.5f, mid.z});
-    g.addComponent<engine::BoxCollider>().size = {size.x, 1.0f, size.z};
-    c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {mat(lk.ground, groundTexture, {0.08f, 0.08f})},
-           {0, 0.5f, 0});
-  } else {
-    // The far ground of a sky track only looks: what a falling car meets first is the gameover volume.
-    GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
-    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2),
-           {mat(lk.ground, groundTexture, {0.02f, 0.02f})});
-    GameObject& over = c.object("FallZone", {mid.x, lo.y - 18.0f, mid.z});
-    over.setTag(ids::kGameoverTag);
-    auto& col = over.addComponent<engine::BoxCollider>();
-    col.isTrigger = true;
-    col.size = {size.x, 10.0f, size.z};
-    // Hooks may keep the item they are given: this one lives as long as the program.
-    static const ItemDef fall = [] {
-      ItemDef d;
-      d.kind = ItemKind::Crash;
-      d.side = "below";
-      return d;
-    }();
-    c.attach(over, fall);
-  }
-}
-
 void buildItems(Ctx& c) {
   const LevelLook& lk = c.L.look;
   const Material gold = mat({1.0f, 0.78f, 0.15f}, "", {1, 1}, 0.35f);
@@ -409,8 +315,7 @@ void buildItems(Ctx& c) {
             col.isTrigger = true;
             col.size = {30.0f, 4.0f, seg + 2.0f};
             col.center = {0, 1.6f, 0};
-            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f),
-                   {mat({0.15f, 0.4f, 0.7f}, "grid", {0.1f, 0.1f}, 0.15f)}, {0, 0.23f, 0});
+            c.look(z, "Water", engine::makePlane(30.0f, seg + 2.0f), {waterMat()}, {0, 0.23f, 0});
             c.attach(z, it);
           }
         }
@@ -463,121 +368,6 @@ void buildStartFinish(Ctx& c) {
   GameObject& cam = c.object("FinishCamera_Pos", camPos, q);
   cam.setTag(ids::kFinishCameraTag);
   c.out.finishCameraPos = cam.handle();
-}
-
-// Roadside dressing by the level's theme, kept clear of the road everywhere, from a
-// fixed little sequence so a level looks the same on every run.
-void buildScenery(Ctx& c) {
-  const LevelLook& lk = c.L.look;
-  const std::string& theme = lk.scenery;
-  unsigned seed = 2166136261u;
-  for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
-  auto rnd = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1u << 24);
-  };
-  auto clear = [&](glm::vec3 p, float margin) {
-    for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
-      const LayoutSample& s = c.lay.samples[i];
-      glm::vec2 d{p.x - s.position.x, p.z - s.position.z};
-      if (glm::length(d) < s.width * 0.5f + margin) return false;
-    }
-    return true;
-  };
-  Mesh trunks, crowns, blocks, windows, rocks, glow;
-  MeshRef box = engine::makeBox({1, 1, 1}), cyl = engine::makeCylinder(1.0f, 1.0f, 8);
-  const bool sky = c.L.mode == Mode::Stunt;
-  int wanted = int(std::clamp(c.lay.length / 8.0f, 60.0f, 260.0f));
-  for (int i = 0, placed = 0; i < wanted * 4 && placed < wanted; ++i) {
-    // Near the road first: pick a point along the line and step out to one side.
-    TrackSample s = c.at(rnd() * c.lay.length);
-    float side = rnd() < 0.5f ? -1.0f : 1.0f;
-    float out = s.width * 0.5f + 10.0f + rnd() * 70.0f;
-    glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * out);
-    p.y = 0.0f;
-    if (sky) {
-      // Far below a sky track: islands and cloud banks, not roadside props.
-      p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 120.0f;
-    }
-    if (!clear(p, 8.0f)) continue;
-    ++placed;
-    float k = 0.7f + rnd() * 0.8f;
-    glm::mat4 T = glm::translate(glm::mat4(1.0f), p);
-    if (theme == "trees" || theme == "snow" || theme == "coast") {
-      trunks.append(*cyl, glm::scale(glm::translate(T, {0, 1.2f * k, 0}), {0.3f * k, 2.4f * k, 0.3f * k}));
-      crowns.append(*cyl, glm::scale(glm::translate(T, {0, 3.6f * k, 0}), {1.8f * k, 3.4f * k, 1.8f * k}));
-    } else if (theme == "city" || theme == "neon") {
-      float h = 8.0f + rnd() * 40.0f, w = 6.0f + rnd() * 10.0f;
-      blocks.append(*box, glm::scale(glm::translate(T, {0, h * 0.5f, 0}), {w, h, w}));
-      windows.append(*box, glm::scale(glm::translate(T, {0, h * 0.55f, 0}), {w + 0.1f, h * 0.08f, w + 0.1f}));
-    } else if (theme == "desert") {
-      rocks.append(
-          *box, glm::scale(glm::rotate(glm::translate(T, {0, 1.5f * k, 0}), rnd() * 3.0f, kUp), {5 * k, 3 * k, 4 * k}));
-      if (rnd() < 0.4f) trunks.append(*cyl, glm::scale(glm::translate(T, {3, 2.0f, 0}), {0.4f, 4.0f, 0.4f}));
-    } else if (theme == "clouds") {
-      float y = c.L.altitude * (0.2f + 0.5f * rnd());
-      glm::mat4 C = glm::translate(glm::mat4(1.0f), {p.x, y, p.z});
-      glow.append(*box, glm::scale(C, {18 * k, 4 * k, 12 * k}));
-      if (rnd() < 0.3f) rocks.append(*box, glm::scale(glm::translate(T, {0, 6 * k, 0}), {20 * k, 12 * k, 16 * k}));
-    }
-  }
-  GameObject& holder = c.object("Scenery", {0, 0, 0});
-  auto put = [&](const char* name, Mesh& m, Material mt) {
-    if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
-  };
-  bool snow = theme == "snow";
-  put("Trunks", trunks, mat(theme == "desert" ? glm::vec3(0.35f, 0.55f, 0.3f) : glm::vec3(0.4f, 0.28f, 0.18f)));
-  put("Crowns", crowns,
-      mat(snow               ? glm::vec3(0.92f, 0.95f, 1.0f)
-          : theme == "coast" ? glm::vec3(0.25f, 0.6f, 0.3f)
-                             : glm::vec3(0.2f, 0.5f, 0.22f)));
-  put("Buildings", blocks,
-      mat(theme == "neon" ? glm::vec3(0.12f, 0.1f, 0.2f) : glm::vec3(0.6f, 0.62f, 0.66f), "concrete", {0.1f, 0.1f}));
-  put("Windows", windows, mat(theme == "neon" ? lk.kerbA : glm::vec3(0.95f, 0.85f, 0.5f), "grid", {0.5f, 0.5f}, 0.8f));
-  put("Rocks", rocks,
-      mat(theme == "clouds" ? lk.ground * 0.8f : glm::vec3(0.72f, 0.5f, 0.34f), "concrete", {0.2f, 0.2f}));
-  put("Clouds", glow, mat({1, 1, 1}, "", {1, 1}, 0.5f));
-
-  // Scenery placed by hand in the file.
-  for (const ItemDef& it : c.L.items) {
-    if (it.kind != ItemKind::Scenery) continue;
-    TrackSample s = c.at(it.at);
-    glm::vec3 p = s.position + s.right * it.offset + kUp * it.height;
-    GameObject& o = c.object("Scenery_" + it.scenery, p, flatFacing(s));
-    const Material paint = mat(lk.kerbA, "", {1, 1}, 0.2f), white = mat(lk.edge);
-    if (it.scenery == "arch") {
-      for (float side : {-1.0f, 1.0f})
-        c.look(o, "ArchPillar", box, {white}, {side * (s.width * 0.5f + 1.5f), 4, 0}).transform().localScale = {1, 8,
-                                                                                                                1};
-      c.look(o, "ArchTop", box, {paint}, {0, 8.5f, 0}).transform().localScale = {s.width + 5, 1.2f, 1.2f};
-    } else if (it.scenery == "tower") {
-      c.look(o, "Tower", box, {white}, {0, 12, 0}).transform().localScale = {4, 24, 4};
-      c.look(o, "TowerLamp", box, {paint}, {0, 25, 0}).transform().localScale = {5, 2, 5};
-    } else if (it.scenery == "billboard") {
-      c.look(o, "BoardPost", box, {white}, {0, 3, 0}).transform().localScale = {0.5f, 6, 0.5f};
-      c.look(o, "Board", box, {mat(lk.kerbA, "stripes", {0.2f, 0.2f}, 0.4f)}, {0, 7, 0}).transform().localScale = {
-          10, 4, 0.4f};
-    } else if (it.scenery == "grandstand") {
-      for (int row = 0; row < 5; ++row)
-        c.look(o, "StandRow", box, {row % 2 ? white : paint}, {0, 0.6f + row * 1.2f, row * 1.6f})
-            .transform()
-            .localScale = {40, 1.2f, 1.6f};
-    } else if (it.scenery == "light") {
-      c.look(o, "LightPole", box, {white}, {0, 5, 0}).transform().localScale = {0.3f, 10, 0.3f};
-      c.look(o, "LightHead", box, {mat({1, 0.95f, 0.8f}, "", {1, 1}, 1.0f)}, {0, 10.2f, 0}).transform().localScale = {
-          1.4f, 0.4f, 0.8f};
-    } else if (it.scenery == "tree") {
-      c.look(o, "Trunk", cyl, {mat({0.4f, 0.28f, 0.18f})}, {0, 1.5f, 0}).transform().localScale = {0.35f, 3, 0.35f};
-      c.look(o, "Crown", cyl, {mat({0.2f, 0.5f, 0.22f})}, {0, 4.5f, 0}).transform().localScale = {2.2f, 4, 2.2f};
-    } else if (it.scenery == "rock") {
-      c.look(o, "Rock", box, {mat({0.55f, 0.5f, 0.45f}, "concrete", {0.2f, 0.2f})}, {0, 2, 0}).transform().localScale =
-          {6, 4, 5};
-    }
-  }
-
-  GameObject& sun =
-      c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
-  sun.addComponent<engine::DirectionalLight>().intensity = lk.skyIndex == 2 ? 0.55f : 1.1f;
 }
 
 // The route the autopilot drives: a point every few metres of solid road, the

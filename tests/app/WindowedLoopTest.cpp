@@ -20,6 +20,9 @@ long residentBytes() {
 }
 
 TEST(WindowedLoop, MemoryStaysFlatOverHundredsOfFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident size says nothing here";
+#endif
   testkit::LogCapture log;
   app::AppOptions o;
   o.memoryStore = true;

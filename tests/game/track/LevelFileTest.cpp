@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackLayout.h"
 #include "tests/support/Harness.h"
@@ -137,6 +140,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
 TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
   std::set<std::string> names, looks;
   for (Mode m : {Mode::GT, Mode::Stunt}) {
+    std::vector<LevelDef> sameMode;
     for (int i = 0; i < kLevelsPerMode; ++i) {
       LevelDef L = loadLevelFile(levelFilePath(m, i));
       EXPECT_EQ(L.mode, m) << L.file;
@@ -146,6 +150,14 @@ TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
       std::snprintf(look, sizeof look, "%s %.2f %.2f %.2f %.2f %.2f %.2f %s", k.sky.c_str(), k.fogColor.r, k.fogColor.g,
                     k.fogColor.b, k.kerbA.r, k.kerbA.g, k.kerbA.b, k.scenery.c_str());
       EXPECT_TRUE(looks.insert(look).second) << L.file << " looks like another level";
+      // Under the same sky and theme, the ground or the fog must tell two levels apart at a glance.
+      for (const LevelDef& o : sameMode)
+        if (o.look.sky == k.sky && o.look.scenery == k.scenery) {
+          const glm::vec3 dg = glm::abs(o.look.ground - k.ground), df = glm::abs(o.look.fogColor - k.fogColor);
+          EXPECT_GE(std::max({dg.r, dg.g, dg.b, df.r, df.g, df.b}), 0.12f)
+              << L.file << " and " << o.file << " share a sky and a theme and look alike";
+        }
+      sameMode.push_back(L);
       if (m == Mode::Stunt) {
         EXPECT_GE(L.altitude, 80.0f) << L.file << ": a sky track flies high";
       }
@@ -218,6 +230,55 @@ TEST(LevelBuilder, MakesTheNamedAndTaggedObjectsTheRaceCodeLooksFor) {
   engine::GameObject* cam = b.level.finishCameraPos.get();
   glm::vec3 toLine = glm::normalize(b.level.finish->transform().position() - cam->transform().position());
   EXPECT_GT(glm::dot(cam->transform().forward(), toLine), 0.95f);
+}
+
+// The dressing a player sees: a coast is an island in a sea below the road, a sky
+// track flies over cloud that never reaches up to the road, and after dark lamps line it.
+TEST(LevelBuilder, DressesEachLookAndKeepsItOutOfTheCarsWay) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> edit;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {"sky track by day", [](json&) {}, {"Clouds", "FarGroundLook", "Fields0"}, {"LampHeads", "Sea"}},
+      {"sky track at night",
+       [](json& j) {
+         j["look"] = {{"sky", "night"}, {"fog", "#08101c"}};
+       },
+       {"Clouds", "LampHeads", "RoadStuds"},
+       {"Sea"}},
+      {"coast",
+       [](json& j) {
+         j["mode"] = "gt";
+         j.erase("altitude");
+         j["look"] = {{"scenery", "coast"}};
+       },
+       {"Sea", "Beach", "GroundLook", "Crowns"},
+       {"Clouds", "LampHeads", "FarGroundLook"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json j = goodLevel();
+    c.edit(j);
+    Built b(parseLevel(j.dump(), "lvl.json"));
+    float lowest = 1e9f;
+    for (const TrackSample& s : b.level.centreLine) lowest = std::min(lowest, s.position.y);
+    for (const char* name : c.present) {
+      engine::GameObject* o = b.rt.find(name);
+      ASSERT_NE(o, nullptr) << name;
+      auto* r = o->getComponent<engine::MeshRenderer>();
+      ASSERT_TRUE(r && r->mesh && !r->mesh->positions.empty()) << name;
+      // Below the road everywhere, with the scenery holder at the origin: clouds, sea and fields never meet a car.
+      if (std::string(name) == "Clouds" || std::string(name) == "Sea" || std::string(name) == "Fields0") {
+        float top = -1e9f;
+        for (const glm::vec3& v : r->mesh->positions)
+          top = std::max(top, (o->transform().worldMatrix() * glm::vec4(v, 1.0f)).y);
+        EXPECT_LT(top, lowest - (b.def.mode == Mode::Stunt ? 10.0f : 0.0f)) << name;
+      }
+    }
+    for (const char* name : c.absent) EXPECT_EQ(b.rt.find(name), nullptr) << name;
+  }
 }
 
 TEST(LevelBuilder, RouteFollowsTheRoadFromTheSpawnToPastTheFinishAndAsksForJumpSpeed) {

@@ -1,0 +1,286 @@
+// The level's ground and its dressing: the ground under a GT track (an island
+// in the sea on the coast), the far ground, cloud deck and fall volume under a
+// sky track, and the theme's roadside props placed clear of the road.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/Meshes.h"
+#include "game/track/TrackBuildKit.h"
+
+namespace game::track::build {
+
+namespace {
+// The grass texture carries its own green (about this on average): dividing it out
+// lets the level's ground colour show, so two grassy levels need not look alike.
+const glm::vec3 kGrassMean{0.325f, 0.74f, 0.23f};
+
+bool grassy(const LevelLook& lk) { return lk.scenery == "trees" || lk.scenery == "coast" || lk.scenery == "clouds"; }
+
+Material groundMat(const LevelLook& lk, glm::vec3 colour, float texScale) {
+  if (!grassy(lk)) return mat(colour, "concrete", {texScale, texScale});
+  return mat(glm::clamp(colour / kGrassMean, glm::vec3(0.0f), glm::vec3(3.0f)), "grass", {texScale, texScale});
+}
+
+// How bright the fog is: dark-sky levels get dark clouds and lit windows.
+float brightness(glm::vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+}  // namespace
+
+void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
+  glm::vec3 mid = (lo + hi) * 0.5f;
+  glm::vec3 size = hi - lo + glm::vec3(600.0f, 0.0f, 600.0f);
+  const LevelLook& lk = c.L.look;
+  if (c.L.mode == Mode::GT) {
+    GameObject& g = c.object("Ground", {mid.x, -0.5f, mid.z});
+    g.addComponent<engine::BoxCollider>().size = {size.x, 1.0f, size.z};
+    if (lk.scenery == "coast") {
+      // An island: grass round the track, a beach, then the sea out to the horizon.
+      glm::vec3 island = hi - lo + glm::vec3(150.0f, 0.0f, 150.0f);
+      c.look(g, "GroundLook", engine::makePlane(island.x, island.z), {groundMat(lk, lk.ground, 0.08f)}, {0, 0.5f, 0});
+      c.look(g, "Beach", engine::makePlane(island.x + 60.0f, island.z + 60.0f),
+             {mat({0.86f, 0.78f, 0.58f}, "concrete", {0.06f, 0.06f})}, {0, 0.42f, 0});
+      c.look(g, "Sea", engine::makePlane(size.x + 1600.0f, size.z + 1600.0f), {waterMat()}, {0, 0.1f, 0});
+    } else {
+      c.look(g, "GroundLook", engine::makePlane(size.x, size.z), {groundMat(lk, lk.ground, 0.08f)}, {0, 0.5f, 0});
+    }
+  } else {
+    // The far ground of a sky track only looks: what a falling car meets first is the gameover volume.
+    GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
+    c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {groundMat(lk, lk.ground, 0.02f)});
+    // Fields of other shades down there give the drop a scale.
+    unsigned seed = 2166136261u;
+    for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
+    auto rnd = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1u << 24);
+    };
+    Mesh fields[3];
+    MeshRef slab = engine::makeBox({1, 1, 1});
+    for (int i = 0; i < 90; ++i) {
+      glm::vec3 p{lo.x - 250.0f + rnd() * (hi.x - lo.x + 500.0f), 0.3f, lo.z - 250.0f + rnd() * (hi.z - lo.z + 500.0f)};
+      glm::mat4 t = glm::rotate(glm::translate(glm::mat4(1.0f), p), rnd() * 1.5f, kUp);
+      fields[i % 3].append(*slab, glm::scale(t, {30.0f + rnd() * 70.0f, 0.4f, 30.0f + rnd() * 60.0f}));
+    }
+    const glm::vec3 shades[3] = {lk.ground * 0.72f, glm::min(lk.ground * 1.25f, glm::vec3(1.0f)),
+                                 glm::mix(lk.ground, glm::vec3(0.75f, 0.68f, 0.4f), 0.35f)};
+    for (int k = 0; k < 3; ++k)
+      c.look(g, "Fields" + std::to_string(k), std::make_shared<Mesh>(std::move(fields[k])),
+             {groundMat(lk, shades[k], 0.05f)});
+    GameObject& over = c.object("FallZone", {mid.x, lo.y - 18.0f, mid.z});
+    over.setTag(ids::kGameoverTag);
+    auto& col = over.addComponent<engine::BoxCollider>();
+    col.isTrigger = true;
+    col.size = {size.x, 10.0f, size.z};
+    // Hooks may keep the item they are given: this one lives as long as the program.
+    static const ItemDef fall = [] {
+      ItemDef d;
+      d.kind = ItemKind::Crash;
+      d.side = "below";
+      return d;
+    }();
+    c.attach(over, fall);
+  }
+}
+
+// Roadside dressing by the level's theme, kept clear of the road everywhere, from a
+// fixed little sequence so a level looks the same on every run.
+void buildScenery(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  const std::string& theme = lk.scenery;
+  unsigned seed = 2166136261u;
+  for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  auto clear = [&](glm::vec3 p, float margin) {
+    for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
+      const LayoutSample& s = c.lay.samples[i];
+      glm::vec2 d{p.x - s.position.x, p.z - s.position.z};
+      if (glm::length(d) < s.width * 0.5f + margin) return false;
+    }
+    return true;
+  };
+  Mesh trunks, crowns, blocks, windows, rocks, glow;
+  MeshRef box = engine::makeBox({1, 1, 1}), cyl = engine::makeCylinder(1.0f, 1.0f, 8);
+  const bool sky = c.L.mode == Mode::Stunt;
+  const bool dark = brightness(lk.fogColor) < 0.3f;
+  // Seen from a sky track the ground is a hundred metres and more away: props that read from there.
+  const float far = sky ? 3.0f : 1.0f;
+  int wanted = int(std::clamp(c.lay.length / 8.0f, 60.0f, 260.0f));
+  for (int i = 0, placed = 0; i < wanted * 4 && placed < wanted; ++i) {
+    // Near the road first: pick a point along the line and step out to one side.
+    TrackSample s = c.at(rnd() * c.lay.length);
+    float side = rnd() < 0.5f ? -1.0f : 1.0f;
+    float out = s.width * 0.5f + 10.0f + rnd() * 70.0f;
+    glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * out);
+    p.y = 0.0f;
+    if (sky) {
+      // Far below a sky track: islands and cloud banks, not roadside props.
+      p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 160.0f;
+    }
+    if (!clear(p, 8.0f)) continue;
+    ++placed;
+    float k = (0.7f + rnd() * 0.8f) * far;
+    glm::mat4 T = glm::translate(glm::mat4(1.0f), p);
+    if (theme == "coast") {
+      // Palms: a tall thin trunk under a flat crown.
+      trunks.append(*cyl, glm::scale(glm::translate(T, {0, 2.6f * k, 0}), {0.22f * k, 5.2f * k, 0.22f * k}));
+      crowns.append(*cyl, glm::scale(glm::translate(T, {0, 5.4f * k, 0}), {2.6f * k, 0.9f * k, 2.6f * k}));
+    } else if (theme == "trees" || theme == "snow") {
+      trunks.append(*cyl, glm::scale(glm::translate(T, {0, 1.2f * k, 0}), {0.3f * k, 2.4f * k, 0.3f * k}));
+      crowns.append(*cyl, glm::scale(glm::translate(T, {0, 3.6f * k, 0}), {1.8f * k, 3.4f * k, 1.8f * k}));
+    } else if (theme == "city" || theme == "neon") {
+      float h = (8.0f + rnd() * 40.0f) * (sky ? 1.6f : 1.0f), w = 6.0f + rnd() * 10.0f;
+      blocks.append(*box, glm::scale(glm::translate(T, {0, h * 0.5f, 0}), {w, h, w}));
+      windows.append(*box, glm::scale(glm::translate(T, {0, h * 0.55f, 0}), {w + 0.1f, h * 0.08f, w + 0.1f}));
+      if (h > 30.0f)
+        windows.append(*box, glm::scale(glm::translate(T, {0, h * 0.8f, 0}), {w + 0.1f, h * 0.05f, w + 0.1f}));
+    } else if (theme == "desert") {
+      // Low rocks, and now and then a mesa standing tall.
+      float tall = rnd() < 0.2f ? 2.6f : 1.0f;
+      rocks.append(
+          *box, glm::scale(glm::rotate(glm::translate(T, {0, 1.5f * k * tall, 0}), rnd() * 3.0f, kUp),
+                           {5 * k * (tall > 1.0f ? 1.8f : 1.0f), 3 * k * tall, 4 * k * (tall > 1.0f ? 1.6f : 1.0f)}));
+      if (rnd() < 0.4f) trunks.append(*cyl, glm::scale(glm::translate(T, {3, 2.0f, 0}), {0.4f, 4.0f, 0.4f}));
+    } else if (theme == "clouds") {
+      // Islands far down: broad and flat, not blocks under the road.
+      if (rnd() < 0.4f) rocks.append(*box, glm::scale(glm::translate(T, {0, 2 * k, 0}), {16 * k, 4 * k, 12 * k}));
+    }
+  }
+  // A sky track flies over a deck of cloud: puffs well below the road, thick on cloud levels.
+  if (sky) {
+    float lowestRoad = 1e9f;
+    for (const LayoutSample& r : c.lay.samples) lowestRoad = std::min(lowestRoad, r.position.y);
+    int puffs = int(std::clamp(c.lay.length / (theme == "clouds" ? 14.0f : 28.0f), 24.0f, 160.0f));
+    for (int i = 0; i < puffs; ++i) {
+      TrackSample s = c.at(rnd() * c.lay.length);
+      float side = rnd() < 0.5f ? -1.0f : 1.0f;
+      glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * (rnd() * 150.0f));
+      p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 80.0f;
+      p.y = s.position.y * (0.35f + 0.35f * rnd());
+      float k = 0.8f + rnd() * 1.2f;
+      // Never up to the road, wherever the road runs lowest: a puff is up to 6 k tall.
+      p.y = std::min(p.y, lowestRoad - 15.0f - 6.0f * k);
+      glm::mat4 C = glm::rotate(glm::translate(glm::mat4(1.0f), p), rnd() * 3.0f, kUp);
+      glow.append(*box, glm::scale(C, {26 * k, 5 * k, 18 * k}));
+      glow.append(*box, glm::scale(glm::translate(C, {9 * k, 2.5f * k, 3 * k}), {14 * k, 6 * k, 12 * k}));
+      glow.append(*box, glm::scale(glm::translate(C, {-10 * k, 1.5f * k, -4 * k}), {12 * k, 4 * k, 10 * k}));
+    }
+  }
+  GameObject& holder = c.object("Scenery", {0, 0, 0});
+  auto put = [&](const char* name, Mesh& m, Material mt) {
+    if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
+  };
+  bool snow = theme == "snow";
+  put("Trunks", trunks,
+      mat(theme == "desert"  ? glm::vec3(0.35f, 0.55f, 0.3f)
+          : theme == "coast" ? glm::vec3(0.55f, 0.42f, 0.28f)
+                             : glm::vec3(0.4f, 0.28f, 0.18f)));
+  put("Crowns", crowns,
+      mat(snow               ? glm::vec3(0.92f, 0.95f, 1.0f)
+          : theme == "coast" ? glm::vec3(0.25f, 0.6f, 0.3f)
+                             : glm::mix(glm::vec3(0.2f, 0.5f, 0.22f), lk.ground, 0.3f)));
+  put("Buildings", blocks,
+      mat(theme == "neon" ? glm::vec3(0.12f, 0.1f, 0.2f)
+          : dark          ? glm::vec3(0.3f, 0.32f, 0.38f)
+                          : glm::vec3(0.6f, 0.62f, 0.66f),
+          "concrete", {0.1f, 0.1f}));
+  put("Windows", windows,
+      mat(theme == "neon" ? lk.kerbA : glm::vec3(0.95f, 0.85f, 0.5f), "grid", {0.5f, 0.5f}, dark ? 1.0f : 0.8f));
+  // Desert rock takes the colour of its sand; islands in the clouds are green-brown.
+  put("Rocks", rocks,
+      mat(theme == "clouds" ? glm::vec3(0.42f, 0.48f, 0.3f)
+                            : glm::mix(lk.ground * 0.88f, glm::vec3(0.72f, 0.5f, 0.34f), 0.3f),
+          // A little glow, so the faces turned from the sun are rock, not holes.
+          "concrete", {0.2f, 0.2f}, 0.2f));
+  {
+    Material cloud =
+        mat(dark ? glm::mix(lk.fogColor, glm::vec3(1.0f), 0.18f) : glm::mix(glm::vec3(1.0f), lk.fogColor, 0.25f), "",
+            {1, 1}, dark ? 0.3f : 0.75f);
+    cloud.alpha = 0.85f;
+    put("Clouds", glow, cloud);
+  }
+
+  // After dark the road must still read at speed: lamps along it and glowing studs on both edges.
+  if (dark) {
+    Mesh poles, heads, studs;
+    MeshRef stud = engine::makeBox({0.3f, 0.08f, 0.6f});
+    float lastLamp = -1e9f;
+    int lampSide = 1;
+    for (const PieceSpan& span : c.lay.spans) {
+      if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop) continue;
+      for (float d = span.start + 2.0f; d < span.end - 1.0f; d += 8.0f) {
+        TrackSample t = c.at(d);
+        glm::mat4 R = glm::mat4_cast(facing(t));
+        for (float side : {-1.0f, 1.0f})
+          studs.append(*stud, glm::translate(glm::mat4(1.0f),
+                                             t.position + t.right * (side * (t.width * 0.5f - 0.5f)) + t.up * 0.05f) *
+                                  R);
+        if (d - lastLamp < 36.0f) continue;
+        lastLamp = d;
+        lampSide = -lampSide;
+        glm::vec3 base = t.position + glm::normalize(glm::vec3(t.right.x, 0, t.right.z)) *
+                                          (float(lampSide) * (t.width * 0.5f + 2.2f));
+        glm::mat4 F = glm::translate(glm::mat4(1.0f), base) * glm::mat4_cast(flatFacing(t));
+        poles.append(*box, glm::scale(glm::translate(F, {0, 4.0f, 0}), {0.25f, 8.0f, 0.25f}));
+        heads.append(*box, glm::scale(glm::translate(F, {-float(lampSide) * 1.0f, 8.1f, 0}), {2.2f, 0.3f, 0.7f}));
+      }
+    }
+    put("LampPoles", poles, mat(lk.edge * 0.5f));
+    put("LampHeads", heads, mat({1.0f, 0.92f, 0.72f}, "", {1, 1}, 1.0f));
+    put("RoadStuds", studs, mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.5f), "", {1, 1}, 1.0f));
+  }
+
+  // Scenery placed by hand in the file.
+  for (const ItemDef& it : c.L.items) {
+    if (it.kind != ItemKind::Scenery) continue;
+    TrackSample s = c.at(it.at);
+    glm::vec3 p = s.position + s.right * it.offset + kUp * it.height;
+    GameObject& o = c.object("Scenery_" + it.scenery, p, flatFacing(s));
+    const Material paint = mat(lk.kerbA, "", {1, 1}, 0.2f), white = mat(lk.edge);
+    if (it.scenery == "arch") {
+      for (float side : {-1.0f, 1.0f})
+        c.look(o, "ArchPillar", box, {white}, {side * (s.width * 0.5f + 1.5f), 4, 0}).transform().localScale = {1, 8,
+                                                                                                                1};
+      c.look(o, "ArchTop", box, {paint}, {0, 8.5f, 0}).transform().localScale = {s.width + 5, 1.2f, 1.2f};
+    } else if (it.scenery == "tower") {
+      c.look(o, "Tower", box, {white}, {0, 12, 0}).transform().localScale = {4, 24, 4};
+      c.look(o, "TowerLamp", box, {paint}, {0, 25, 0}).transform().localScale = {5, 2, 5};
+    } else if (it.scenery == "billboard") {
+      c.look(o, "BoardPost", box, {white}, {0, 3, 0}).transform().localScale = {0.5f, 6, 0.5f};
+      c.look(o, "Board", box, {mat(lk.kerbA, "stripes", {0.2f, 0.2f}, 0.4f)}, {0, 7, 0}).transform().localScale = {
+          10, 4, 0.4f};
+    } else if (it.scenery == "grandstand") {
+      for (int row = 0; row < 5; ++row)
+        c.look(o, "StandRow", box, {row % 2 ? white : paint}, {0, 0.6f + row * 1.2f, row * 1.6f})
+            .transform()
+            .localScale = {40, 1.2f, 1.6f};
+    } else if (it.scenery == "light") {
+      c.look(o, "LightPole", box, {white}, {0, 5, 0}).transform().localScale = {0.3f, 10, 0.3f};
+      c.look(o, "LightHead", box, {mat({1, 0.95f, 0.8f}, "", {1, 1}, 1.0f)}, {0, 10.2f, 0}).transform().localScale = {
+          1.4f, 0.4f, 0.8f};
+    } else if (it.scenery == "tree") {
+      c.look(o, "Trunk", cyl, {mat({0.4f, 0.28f, 0.18f})}, {0, 1.5f, 0}).transform().localScale = {0.35f, 3, 0.35f};
+      c.look(o, "Crown", cyl, {mat({0.2f, 0.5f, 0.22f})}, {0, 4.5f, 0}).transform().localScale = {2.2f, 4, 2.2f};
+    } else if (it.scenery == "rock") {
+      c.look(o, "Rock", box, {mat({0.55f, 0.5f, 0.45f}, "concrete", {0.2f, 0.2f})}, {0, 2, 0}).transform().localScale =
+          {6, 4, 5};
+    }
+  }
+
+  GameObject& sun =
+      c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
+  // Night is dim, but the road and the car must still read at speed.
+  sun.addComponent<engine::DirectionalLight>().intensity = lk.skyIndex == 2 ? 0.75f : 1.1f;
+}
+
+}  // namespace game::track::build
+
+namespace game::track {
+engine::Material groundMaterial(const LevelLook& look, float textureScale, float shade) {
+  return build::groundMat(look, look.ground * shade, textureScale);
+}
+}  // namespace game::track

@@ -48,7 +48,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kWarmup = 30, kFrames = 180;
+constexpr int kWarmup = 30, kFrames = 180, kSettle = 20;
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -250,7 +250,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   o.height = kHeight;
   o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
   o.fullFrames = true;
-  int frame = 0, preset = -1;
+  int frame = 0, preset = -1, settle = 0;
   Meter m;
   double walkUntil = -1;
   app::runWindowed(o, [&](Runtime& rt) {
@@ -263,6 +263,9 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
       return true;
     }
     if (rt.time().unscaledTime < walkUntil) return true;
+    // A few frames at each new preset first: its shader variants and targets are made then.
+    if (settle > 0 && --settle == 0) m.start();
+    if (settle > 0) return true;
     if (preset >= 0) {
       m.frame();
       if (m.frames() < std::size_t(kFrames)) return true;
@@ -270,7 +273,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    m.start();
+    settle = kSettle;
     return true;
   });
 }
@@ -351,7 +354,7 @@ void gameLevel(const Limits& limits) {
   o.height = kHeight;
   o.fpsCap = 1000;
   o.fullFrames = true;
-  int preset = -1;
+  int preset = -1, settle = 0;
   Meter m;
   double driveFrom = -1;
   app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
@@ -362,6 +365,8 @@ void gameLevel(const Limits& limits) {
       return rt.time().unscaledTime < 30;
     }
     if (rt.time().unscaledTime < driveFrom) return true;
+    if (settle > 0 && --settle == 0) m.start();
+    if (settle > 0) return true;
     if (preset >= 0) {
       m.frame();
       if (m.frames() < std::size_t(kFrames)) return true;
@@ -370,7 +375,7 @@ void gameLevel(const Limits& limits) {
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    m.start();
+    settle = kSettle;
     return true;
   });
 }

@@ -449,11 +449,15 @@ int memoryChild(const char* scene, double seconds) {
   o.autopilot = true;
   o.width = kWidth;
   o.height = kHeight;
-  app::runWindowed(o, [&](Runtime& rt) {
+  float smallest = 1;
+  int shrunk = 0;
+  app::runWindowed(o, [&](Runtime& rt, GlRenderer& r) {
     pressIfActive(rt, "TutOk0");
+    if (r.dynamicScale() < 1) ++shrunk;
+    smallest = std::min(smallest, r.dynamicScale());
     return rt.time().unscaledTime < seconds;
   });
-  std::printf("%ld %ld\n", statusKb("VmHWM:"), statusKb("VmRSS:"));
+  std::printf("%ld %ld %.2f %d\n", statusKb("VmHWM:"), statusKb("VmRSS:"), smallest, shrunk);
   return 0;
 }
 
@@ -476,9 +480,13 @@ void memory(const char* self) {
     close(fd[1]);
     FILE* f = fdopen(fd[0], "r");
     long hwm = 0, rss = 0;
-    if (std::fscanf(f, "%ld %ld", &hwm, &rss) == 2)
-      std::printf("peak memory, %-6s (own process, %s s): %ld MB peak, %ld MB at the end\n", c.label, c.seconds,
-                  hwm / 1024, rss / 1024);
+    float smallest = 1;
+    int shrunk = 0;
+    if (std::fscanf(f, "%ld %ld %f %d", &hwm, &rss, &smallest, &shrunk) == 4)
+      std::printf(
+          "peak memory, %-6s (own process, %s s, capped): %ld MB peak, %ld MB at the end; 3D pass down to %.0f%% "
+          "for %d frames\n",
+          c.label, c.seconds, hwm / 1024, rss / 1024, smallest * 100, shrunk);
     fclose(f);
     waitpid(pid, nullptr, 0);
   }

@@ -66,18 +66,28 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   if (auto* s = rt.service<RenderSettings>()) *s = RenderSettings{};
   gpu_.dropUnusedMeshes();
   shadow_.invalidate();
+  settleFrames_ = kSettleFrames;
   shownSignature_ = 0;
   sceneKept_ = false;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
   if (budgetMs_ <= 0 || !std::isfinite(ms) || ms < 0) return;
+  // A scene's first frames build its shaders and targets, and a frame many times over the budget
+  // is a one-off stall: a smaller picture would save neither, and would stay smaller long after.
+  if (settleFrames_ > 0) {
+    --settleFrames_;
+    return;
+  }
+  if (ms > budgetMs_ * kHitchFactor) return;
   workMs_ = workMs_ <= 0 ? ms : workMs_ + (ms - workMs_) * 0.2f;
+  overFrames_ = ms > budgetMs_ ? overFrames_ + 1 : 0;
   // Steps of a tenth, with a gap between shrinking and growing, so the target is not remade every frame.
-  if (workMs_ > budgetMs_ && dynamicScale_ > 0.55f) {
+  if (workMs_ > budgetMs_ && overFrames_ >= kOverFrames && dynamicScale_ > 0.55f) {
     dynamicScale_ = std::max(0.5f, dynamicScale_ - 0.1f);
     workMs_ = 0;
     calmFrames_ = 0;
+    overFrames_ = 0;
   } else if (workMs_ < budgetMs_ * 0.6f && dynamicScale_ < 1.0f) {
     if (++calmFrames_ >= 30) {
       dynamicScale_ = std::min(1.0f, dynamicScale_ + 0.1f);

@@ -2,12 +2,12 @@
 
 namespace engine {
 
-UiAtlas::UiAtlas() : pixels_(std::size_t(kWidth * kHeight * 4), 0) {
+UiAtlas::UiAtlas() : pixels_(std::size_t(kWidth * kHeight * kChannels), 0) {
   AtlasRegion white;
   allocate(4, 4, white);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
-      for (int c = 0; c < 4; ++c) pixel(x, y)[c] = 255;
+      for (int c = 0; c < kChannels; ++c) pixel(x, y)[c] = 255;
 }
 
 bool UiAtlas::allocate(int w, int h, AtlasRegion& out) {

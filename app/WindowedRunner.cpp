@@ -1,5 +1,6 @@
 #include "app/WindowedRunner.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -48,6 +49,9 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
 
 int runWindowed(const AppOptions& options,
                 const std::function<bool(engine::Runtime&, engine::GlRenderer&)>& afterFrame) {
+  // The driver's raster threads and our workers would each get a heap of their own, each keeping
+  // its high-water mark; two are plenty for how little they allocate once a scene is built.
+  mallopt(M_ARENA_MAX, 2);
   auto painter = preparePainter(options);
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;

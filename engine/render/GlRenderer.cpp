@@ -206,20 +206,31 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     stats_.sceneScale = scale;
     stats_.reused3d = reuse;
     // At full size with no multisampling the window's own buffers are the 3D target: no copy. A still
-    // picture goes to the kept target instead, so the frames after it only copy it.
-    bool direct = window && !still && s3 == size && q.msaaSamples == 0 && windowHasDepth();
+    // picture is drawn there too, and its colour alone is kept, so the frames after it only copy it
+    // back (no kept depth buffer). Scaled or multisampled, the 3D goes to its own target.
+    int samples = gpu_.supportedSamples(q.msaaSamples);
+    bool straight = window && s3 == size && samples == 0 && windowHasDepth();
+    bool direct = straight && !still;
+    bool keepCopy = straight && still;
     if (!reuse) {
       GLuint target = fbo;
       if (direct) {
         gpu_.releaseTarget(scene_);
-      } else {
-        gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
+      } else if (!keepCopy) {
+        gpu_.ensureTarget(scene_, s3, samples, true);
         target = scene_.fbo;
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
+      if (keepCopy) {
+        gpu_.ensureTarget(scene_, s3, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        lap(stats_.blitMs);
+      }
     }
-    if (!direct || reuse) {
+    if ((!direct && !keepCopy) || reuse) {
       GLuint from = scene_.fbo;
       if (scene_.samples > 0 && s3 != size) {
         // A multisampled target resolves at its own size before it is scaled.

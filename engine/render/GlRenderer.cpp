@@ -252,6 +252,8 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
   ui_.uploadAtlas(painter_->atlas());
+  // This renderer owns its painter and now holds the atlas on the GPU.
+  painter_->releaseAtlasPixels();
   ui_.drawBatches(painter_->vertices(), painter_->batches(), size, stats_);
   lap(stats_.uiMs);
   if (window) {

@@ -52,12 +52,14 @@ void UiPass::uploadAtlas(const UiAtlas& atlas) {
     atlasMade_ = true;
   }
   // Only the rows that hold anything, and two empty ones under them for the bilinear taps of the
-  // last shelf; nothing samples the rest.
-  int rows = std::min(atlas.usedRows() + 2, UiAtlas::kHeight);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (rows > 0)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, UiAtlas::kWidth, rows, GL_RG, GL_UNSIGNED_BYTE, atlas.pixels().data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // last shelf; nothing samples the rest. Rows the CPU let go of are already here.
+  int from = atlas.keptRows(), to = std::min(atlas.usedRows() + 2, UiAtlas::kHeight);
+  if (to > from && !atlas.pixels().empty()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, UiAtlas::kWidth, to - from, GL_RG, GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + std::size_t(from) * UiAtlas::kWidth * UiAtlas::kChannels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
   atlasVersion_ = atlas.version();
 }
 

@@ -451,13 +451,15 @@ int memoryChild(const char* scene, double seconds) {
   o.height = kHeight;
   float smallest = 1;
   int shrunk = 0;
+  long last = 0;
   app::runWindowed(o, [&](Runtime& rt, GlRenderer& r) {
     pressIfActive(rt, "TutOk0");
     if (r.dynamicScale() < 1) ++shrunk;
     smallest = std::min(smallest, r.dynamicScale());
+    last = statusKb("VmRSS:");
     return rt.time().unscaledTime < seconds;
   });
-  std::printf("%ld %ld %.2f %d\n", statusKb("VmHWM:"), statusKb("VmRSS:"), smallest, shrunk);
+  std::printf("%ld %ld %.2f %d\n", statusKb("VmHWM:"), last, smallest, shrunk);
   return 0;
 }
 
@@ -484,7 +486,8 @@ void memory(const char* self) {
     int shrunk = 0;
     if (std::fscanf(f, "%ld %ld %f %d", &hwm, &rss, &smallest, &shrunk) == 4)
       std::printf(
-          "peak memory, %-6s (own process, %s s, capped): %ld MB peak, %ld MB at the end; 3D pass down to %.0f%% "
+          "peak memory, %-6s (own process, %s s, capped): %ld MB peak, %ld MB on the last frame; 3D pass down to "
+          "%.0f%% "
           "for %d frames\n",
           c.label, c.seconds, hwm / 1024, rss / 1024, smallest * 100, shrunk);
     fclose(f);

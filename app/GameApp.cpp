@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppEvents.h"
+#include "engine/platform/DeferredAudioDevice.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/ParticleSimulator.h"
@@ -133,11 +134,13 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
       rt.addSubsystem(servicesSettle_.get());
     }
   }
-  // Headless runs and tests play into the null device; the window gets the sound card.
-  if (options_.headless)
+  // Headless runs and tests play into the null device; the window gets the sound card (openSoundCard).
+  if (options_.headless) {
     rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
-  else
-    rt.setService<engine::AudioDevice>(std::shared_ptr<engine::AudioDevice>(engine::SdlAudioDevice::openOrFallback()));
+  } else {
+    sound_ = std::make_shared<engine::DeferredAudioDevice>();
+    rt.setService<engine::AudioDevice>(sound_);
+  }
   rt.setService(sharedClips());
   if (options_.headless)
     rt.setService(std::make_shared<engine::Platform>());
@@ -166,6 +169,12 @@ GameApp::~GameApp() {
   shutdown();
   runtime_.reset();  // behaviours' last hooks may still write keys
   if (store_) store_->commit();
+}
+
+void GameApp::openSoundCard() {
+  if (!sound_) return;
+  sound_->attach(engine::SdlAudioDevice::openOrFallback());
+  sound_.reset();  // the Runtime's service keeps it
 }
 
 bool GameApp::start() {

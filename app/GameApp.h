@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 
 namespace engine {
+class DeferredAudioDevice;
 class PrefStore;
 class Subsystem;
 }  // namespace engine
@@ -54,6 +55,10 @@ class GameApp {
   // last changes could not be saved (the store has logged why).
   bool shutdown();
 
+  // The window's sound card, opened once the first frame is on screen (probing the drivers can
+  // take longer than the whole frame); sounds started before play from then on. Headless: nothing.
+  void openSoundCard();
+
   static std::filesystem::path defaultDataDir();
   // Starts making the sound clips on a worker thread, so a runner can open its window meanwhile;
   // the first app waits for them. Calling it again does nothing.
@@ -63,7 +68,8 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<engine::PrefStore> store_;
   std::unique_ptr<engine::Runtime> runtime_;
-  std::unique_ptr<engine::Subsystem> servicesSettle_;  // headless runs only; outlives the Runtime
+  std::unique_ptr<engine::Subsystem> servicesSettle_;   // headless runs only; outlives the Runtime
+  std::shared_ptr<engine::DeferredAudioDevice> sound_;  // window runs only, until the card is open
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/WindowedRunner.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -42,6 +43,15 @@ std::future<std::unique_ptr<engine::UiPainter>> preparePainter(const AppOptions&
 }  // namespace
 
 int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
+  if (!afterFrame) return runWindowed(options, std::function<bool(engine::Runtime&, engine::GlRenderer&)>{});
+  return runWindowed(options, [&](engine::Runtime& rt, engine::GlRenderer&) { return afterFrame(rt); });
+}
+
+int runWindowed(const AppOptions& options,
+                const std::function<bool(engine::Runtime&, engine::GlRenderer&)>& afterFrame) {
+  // The driver's raster threads and our workers would each get a heap of their own, each keeping
+  // its high-water mark; two are plenty for how little they allocate once a scene is built.
+  mallopt(M_ARENA_MAX, 2);
   auto painter = preparePainter(options);
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;
@@ -87,6 +97,7 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
     return 2;
   }
+  bool soundOpen = false;
   while (!rt.quitRequested()) {
     presented = false;
     auto begun = std::chrono::steady_clock::now();
@@ -105,7 +116,12 @@ int runWindowed(const AppOptions& options, const std::function<bool(engine::Runt
     // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
     // presented again, and the cap paces that frame.
     pacer.endFrame(!window.drawable(), presented);
-    if (afterFrame && !afterFrame(rt)) break;
+    if (afterFrame && !afterFrame(rt, renderer)) break;
+    // The splash is on screen: now the sound card, whose drivers may take a while to answer.
+    if (!soundOpen) {
+      app->openSoundCard();
+      soundOpen = true;
+    }
   }
   app->shutdown();
   rt.removeSubsystem(&renderer);

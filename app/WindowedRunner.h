@@ -7,8 +7,9 @@
 #include "app/GameApp.h"
 
 namespace engine {
+class GlRenderer;
 class SdlWindow;
-}
+}  // namespace engine
 
 namespace app {
 // A hidden, fixed-size window for taking pictures; prints why when it cannot open.
@@ -17,5 +18,8 @@ bool openPictureWindow(engine::SdlWindow& window, int width, int height);
 // `afterFrame`, when given, is called after every frame and ends the run by returning false
 // (tests and benchmarks drive the real loop with it).
 int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame = {});
+// The same, with the renderer at hand (benchmarks read its figures and time its passes).
+int runWindowed(const AppOptions& options,
+                const std::function<bool(engine::Runtime&, engine::GlRenderer&)>& afterFrame);
 int runScreenshot(const AppOptions& options);
 }  // namespace app

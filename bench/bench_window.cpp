@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kWarmup = 30, kFrames = 180;
+constexpr int kWarmup = 30, kFrames = 180, kSettle = 20;
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -249,7 +250,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   o.height = kHeight;
   o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
   o.fullFrames = true;
-  int frame = 0, preset = -1;
+  int frame = 0, preset = -1, settle = 0;
   Meter m;
   double walkUntil = -1;
   app::runWindowed(o, [&](Runtime& rt) {
@@ -262,6 +263,9 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
       return true;
     }
     if (rt.time().unscaledTime < walkUntil) return true;
+    // A few frames at each new preset first: its shader variants and targets are made then.
+    if (settle > 0 && --settle == 0) m.start();
+    if (settle > 0) return true;
     if (preset >= 0) {
       m.frame();
       if (m.frames() < std::size_t(kFrames)) return true;
@@ -269,7 +273,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    m.start();
+    settle = kSettle;
     return true;
   });
 }
@@ -339,6 +343,43 @@ void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, co
   rt.removeSubsystem(&renderer);
 }
 
+// The game's own first level (the intro, then the autopilot at the wheel) in the real loop, each preset
+// for the same count of frames; a frame's passes are printed after each preset.
+void gameLevel(const Limits& limits) {
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.startScene = "LevelsScene";
+  o.autopilot = true;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.fpsCap = 1000;
+  o.fullFrames = true;
+  int preset = -1, settle = 0;
+  Meter m;
+  double driveFrom = -1;
+  app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
+    // The intro's camera gives way to the chase camera: from then on the car is driven.
+    if (driveFrom < 0) {
+      GameObject* chase = rt.find("vrocCamera");
+      if (chase) driveFrom = rt.time().unscaledTime + 0.5;
+      return rt.time().unscaledTime < 30;
+    }
+    if (rt.time().unscaledTime < driveFrom) return true;
+    if (settle > 0 && --settle == 0) m.start();
+    if (settle > 0) return true;
+    if (preset >= 0) {
+      m.frame();
+      if (m.frames() < std::size_t(kFrames)) return true;
+      row("game level preset " + std::to_string(preset), m.finish(), &limits);
+      passes(rt, renderer);
+    }
+    if (++preset > 5) return false;
+    rt.service<QualitySettings>()->setLevel(preset);
+    settle = kSettle;
+    return true;
+  });
+}
+
 void drivenLevel(const Limits& limits) {
   std::vector<CarSpec> specs = loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
   for (int preset = 0; preset < 6; ++preset) driveOnce(specs, preset, 0, limits);
@@ -362,15 +403,22 @@ void startup(const char* self) {
   for (int i = 0; i < 7; ++i) {
     int fd[2];
     if (pipe(fd) != 0) return;
+    // Spawned, not forked: copying this process's own window and driver threads is no part of a player's start.
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_adddup2(&io, fd[1], 1);
+    posix_spawn_file_actions_addclose(&io, fd[0]);
+    char arg0[] = "bench_window", arg1[] = "--startup-child";
+    char* args[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
     double t0 = wallNow();
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fd[1], 1);
-      close(fd[0]);
-      execl(self, self, "--startup-child", (char*)nullptr);
-      _exit(127);
-    }
+    int spawned = posix_spawn(&pid, self, &io, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&io);
     close(fd[1]);
+    if (spawned != 0) {
+      close(fd[0]);
+      return;
+    }
     char buf[256] = {};
     FILE* f = fdopen(fd[0], "r");
     double t1 = 0;
@@ -392,13 +440,71 @@ void startup(const char* self) {
   }());
 }
 
+// Peak memory of the whole process, as a player runs it (default cap, frames reused): a fresh
+// process per scene, so nothing measured before counts. The level is played by the autopilot.
+int memoryChild(const char* scene, double seconds) {
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.startScene = scene;
+  o.autopilot = true;
+  o.width = kWidth;
+  o.height = kHeight;
+  float smallest = 1;
+  int shrunk = 0;
+  long last = 0;
+  app::runWindowed(o, [&](Runtime& rt, GlRenderer& r) {
+    pressIfActive(rt, "TutOk0");
+    if (r.dynamicScale() < 1) ++shrunk;
+    smallest = std::min(smallest, r.dynamicScale());
+    last = statusKb("VmRSS:");
+    return rt.time().unscaledTime < seconds;
+  });
+  std::printf("%ld %ld %.2f %d\n", statusKb("VmHWM:"), last, smallest, shrunk);
+  return 0;
+}
+
+void memory(const char* self) {
+  struct Case {
+    const char* label;
+    const char* scene;
+    const char* seconds;
+  };
+  for (const Case& c : {Case{"menu", "Main", "4"}, Case{"level", "LevelsScene", "12"}}) {
+    int fd[2];
+    if (pipe(fd) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fd[1], 1);
+      close(fd[0]);
+      execl(self, self, "--memory-child", c.scene, c.seconds, (char*)nullptr);
+      _exit(127);
+    }
+    close(fd[1]);
+    FILE* f = fdopen(fd[0], "r");
+    long hwm = 0, rss = 0;
+    float smallest = 1;
+    int shrunk = 0;
+    if (std::fscanf(f, "%ld %ld %f %d", &hwm, &rss, &smallest, &shrunk) == 4)
+      std::printf(
+          "peak memory, %-6s (own process, %s s, capped): %ld MB peak, %ld MB on the last frame; 3D pass down to "
+          "%.0f%% "
+          "for %d frames\n",
+          c.label, c.seconds, hwm / 1024, rss / 1024, smallest * 100, shrunk);
+    fclose(f);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setLogLevel(LogLevel::Warn);
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // BENCH_AUDIO=device leaves the sound driver to SDL, as a player's start has it.
+  if (const char* a = std::getenv("BENCH_AUDIO"); !a || std::string(a) != "device")
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (argc > 1 && std::string(argv[1]) == "--startup-child") return startupChild();
+  if (argc > 3 && std::string(argv[1]) == "--memory-child") return memoryChild(argv[2], std::atof(argv[3]));
   bool only = argc > 1;
   auto want = [&](const char* part) {
     if (!only) return true;
@@ -416,6 +522,7 @@ int main(int argc, char** argv) {
                 std::getenv("DISPLAY") ? "x11" : "offscreen");
   }
   if (want("startup")) startup("/proc/self/exe");
+  if (want("memory")) memory("/proc/self/exe");
   Limits limits;
   limits.raw = rawLimit();
   limits.reference = referenceScene();
@@ -427,7 +534,10 @@ int main(int argc, char** argv) {
     gameScene("menu", "Main", false, limits);
   }
   if (want("garage")) gameScene("garage", "Main", true, limits);
-  if (want("level")) drivenLevel(limits);
+  if (want("level")) {
+    gameLevel(limits);
+    drivenLevel(limits);
+  }
   Limits after{rawLimit(), referenceScene()};
   row("raw GL, again at the end", after.raw, nullptr);
   row("reference, again at the end", after.reference, nullptr);

@@ -7,10 +7,11 @@
 namespace engine {
 namespace {
 
-GLuint compile(const std::string& name, GLenum type, const char* body) {
+GLuint compile(const std::string& name, GLenum type, const char* body, const std::string& defines) {
   bool es = !epoxy_is_desktop_gl();
   std::string src =
       es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
+  src += defines;
   src += body;
   GLuint s = glCreateShader(type);
   const char* p = src.c_str();
@@ -37,10 +38,14 @@ GlProgram::~GlProgram() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::build(const std::string& name, const char* vertex, const char* fragment) {
-  GLuint vs = compile(name, GL_VERTEX_SHADER, vertex);
-  GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragment);
-  if (!vs || !fs) return false;
+bool GlProgram::build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines) {
+  GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, defines);
+  GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragment, defines);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return false;
+  }
   id_ = glCreateProgram();
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);

@@ -17,7 +17,12 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
   // False (with the compiler's log line) when it does not build.
-  bool build(const std::string& name, const char* vertex, const char* fragment);
+  bool build(const std::string& name, const char* vertex, const char* fragment) {
+    return build(name, vertex, fragment, "");
+  }
+  // With `#define` lines put before both sources: one text, several variants.
+  bool build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines);
+  bool built() const { return id_ != 0; }
   void use() const { glUseProgram(id_); }
   GLint at(const char* uniform);
   void set(const char* u, float v) { glUniform1f(at(u), v); }

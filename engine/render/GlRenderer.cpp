@@ -66,18 +66,28 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   if (auto* s = rt.service<RenderSettings>()) *s = RenderSettings{};
   gpu_.dropUnusedMeshes();
   shadow_.invalidate();
+  settleFrames_ = kSettleFrames;
   shownSignature_ = 0;
   sceneKept_ = false;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
   if (budgetMs_ <= 0 || !std::isfinite(ms) || ms < 0) return;
+  // A scene's first frames build its shaders and targets, and a frame many times over the budget
+  // is a one-off stall: a smaller picture would save neither, and would stay smaller long after.
+  if (settleFrames_ > 0) {
+    --settleFrames_;
+    return;
+  }
+  if (ms > budgetMs_ * kHitchFactor) return;
   workMs_ = workMs_ <= 0 ? ms : workMs_ + (ms - workMs_) * 0.2f;
+  overFrames_ = ms > budgetMs_ ? overFrames_ + 1 : 0;
   // Steps of a tenth, with a gap between shrinking and growing, so the target is not remade every frame.
-  if (workMs_ > budgetMs_ && dynamicScale_ > 0.55f) {
+  if (workMs_ > budgetMs_ && overFrames_ >= kOverFrames && dynamicScale_ > 0.55f) {
     dynamicScale_ = std::max(0.5f, dynamicScale_ - 0.1f);
     workMs_ = 0;
     calmFrames_ = 0;
+    overFrames_ = 0;
   } else if (workMs_ < budgetMs_ * 0.6f && dynamicScale_ < 1.0f) {
     if (++calmFrames_ >= 30) {
       dynamicScale_ = std::min(1.0f, dynamicScale_ + 0.1f);
@@ -196,20 +206,31 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     stats_.sceneScale = scale;
     stats_.reused3d = reuse;
     // At full size with no multisampling the window's own buffers are the 3D target: no copy. A still
-    // picture goes to the kept target instead, so the frames after it only copy it.
-    bool direct = window && !still && s3 == size && q.msaaSamples == 0 && windowHasDepth();
+    // picture is drawn there too, and its colour alone is kept, so the frames after it only copy it
+    // back (no kept depth buffer). Scaled or multisampled, the 3D goes to its own target.
+    int samples = gpu_.supportedSamples(q.msaaSamples);
+    bool straight = window && s3 == size && samples == 0 && windowHasDepth();
+    bool direct = straight && !still;
+    bool keepCopy = straight && still;
     if (!reuse) {
       GLuint target = fbo;
       if (direct) {
         gpu_.releaseTarget(scene_);
-      } else {
-        gpu_.ensureTarget(scene_, s3, q.msaaSamples, true);
+      } else if (!keepCopy) {
+        gpu_.ensureTarget(scene_, s3, samples, true);
         target = scene_.fbo;
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
+      if (keepCopy) {
+        gpu_.ensureTarget(scene_, s3, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        lap(stats_.blitMs);
+      }
     }
-    if (!direct || reuse) {
+    if ((!direct && !keepCopy) || reuse) {
       GLuint from = scene_.fbo;
       if (scene_.samples > 0 && s3 != size) {
         // A multisampled target resolves at its own size before it is scaled.
@@ -231,6 +252,8 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
   ui_.uploadAtlas(painter_->atlas());
+  // This renderer owns its painter and now holds the atlas on the GPU.
+  painter_->releaseAtlasPixels();
   ui_.drawBatches(painter_->vertices(), painter_->batches(), size, stats_);
   lap(stats_.uiMs);
   if (window) {

@@ -72,7 +72,12 @@ class GlRenderer : public Subsystem {
   // scale) while frames take longer than the budget and grows back when they are well
   // under it. The UI always draws at full resolution. The runner reports how long each
   // frame's work took, without its sleep.
+  // Left out: the first kSettleFrames frames of the renderer and of each scene, and frames over
+  // kHitchFactor times the budget (one-off stalls, not load). It shrinks only after kOverFrames
+  // frames in a row over the budget.
   void setFrameBudget(float ms) { budgetMs_ = ms > 0 && ms < 1000 ? ms : 0; }
+  static constexpr float kHitchFactor = 4.0f;
+  static constexpr int kSettleFrames = 10, kOverFrames = 3;
   void reportFrameWork(float ms);
   float dynamicScale() const { return dynamicScale_; }
 
@@ -114,7 +119,7 @@ class GlRenderer : public Subsystem {
   double lastTime_ = -1;
   double lapStart_ = 0;
   float budgetMs_ = 0, dynamicScale_ = 1.0f, workMs_ = 0;
-  int calmFrames_ = 0;
+  int calmFrames_ = 0, overFrames_ = 0, settleFrames_ = kSettleFrames;
   int windowDepthBits_ = -1;
   // What the window shows: the 3D signature, whether scene_ still holds that picture, and the UI.
   std::uint64_t shownSignature_ = 0;

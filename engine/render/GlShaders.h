@@ -4,25 +4,39 @@
 
 namespace engine::shaders {
 
+// The lit shader is built in variants (SHADOWS 0 none, 1 one tap, 2 four taps; FOG; TEXTURED):
+// a software rasteriser runs both sides of a branch for every pixel, so what a frame does not
+// use is left out of the text rather than switched off by a uniform.
 inline const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform mat3 uNormalMat;
-uniform vec4 uUvTransform;
 out vec3 vWorld;
 out vec3 vNormal;
+#if TEXTURED
+uniform vec4 uUvTransform;
 out vec2 vUv;
-out vec4 vLight;
+#endif
+#if SHADOWS
+uniform mat4 uLightViewProj;
+out vec3 vLight;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMat * aNormal;
+#if TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vLight = uLightViewProj * world;
+#endif
+#if SHADOWS
+  // The light's projection is orthographic (w is 1): the map coordinate is linear, so it is
+  // made here once per vertex and interpolated exactly.
+  vec4 l = uLightViewProj * world;
+  vLight = l.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -30,59 +44,66 @@ void main() {
 inline const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vLight;
 uniform vec3 uColor;
 uniform float uAlpha;
 uniform float uEmission;
-uniform sampler2D uTex;
-uniform float uUseTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCamPos;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#if FOG
 uniform vec3 uFogColor;
 uniform vec3 uFog;
+#endif
+#if SHADOWS
+in vec3 vLight;
 uniform sampler2DShadow uShadow;
-uniform float uShadowOn;
-uniform float uShadowSoft;
 uniform float uShadowTexel;
-out vec4 fragColor;
 
 // Each lookup of the linear depth texture is already a 2x2 comparison; soft shadows take
 // four of them half a texel apart (a 3x3-texel footprint for four taps instead of nine).
 float shadowAt(vec3 p) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  if (uShadowSoft < 0.5) return texture(uShadow, p);
+#if SHADOWS == 1
+  return texture(uShadow, p);
+#else
   float h = 0.5 * uShadowTexel;
   return 0.25 * (texture(uShadow, p + vec3(-h, -h, 0.0)) + texture(uShadow, p + vec3(h, -h, 0.0)) +
                  texture(uShadow, p + vec3(-h, h, 0.0)) + texture(uShadow, p + vec3(h, h, 0.0)));
+#endif
 }
+#endif
+out vec4 fragColor;
 
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor;
-  if (uUseTex > 0.5) base *= texture(uTex, vUv).rgb;
+#if TEXTURED
+  base *= texture(uTex, vUv).rgb;
+#endif
   vec3 toLight = -uLightDir;
+#if SHADOWS
+  float lit = shadowAt(vLight);
+#else
   float lit = 1.0;
-  if (uShadowOn > 0.5) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    p.z -= 0.0015;
-    lit = shadowAt(p);
-  }
+#endif
   float diffuse = max(dot(n, toLight), 0.0) * lit;
   vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
   vec3 viewDir = normalize(uCamPos - vWorld);
   float spec = pow(max(dot(n, normalize(toLight + viewDir)), 0.0), 48.0) * 0.25 * lit;
   vec3 color = base * (ambient + diffuse * uLightColor) + spec * uLightColor;
   color = mix(color, base, uEmission);
-  if (uFog.z > 0.5) {
-    float d = length(uCamPos - vWorld);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    color = mix(color, uFogColor, f);
-  }
+#if FOG
+  float d = length(uCamPos - vWorld);
+  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  color = mix(color, uFogColor, f);
+#endif
   fragColor = vec4(color, uAlpha);
 }
 )";
@@ -155,19 +176,19 @@ in vec4 vShape;
 uniform sampler2D uAtlas;
 uniform float uEdge;
 out vec4 fragColor;
+// Three kinds of quad share one draw, so this is straight-line code with one atlas fetch: a
+// software rasteriser would run every branch for every pixel anyway.
 void main() {
-  if (vShape.x < 0.5) {
-    fragColor = texture(uAtlas, vUv) * vColor;
-  } else if (vShape.x < 1.5) {
-    vec4 t = texture(uAtlas, vUv);
-    float w = max(fwidth(t.a), 0.004) * 0.75;
-    float a = smoothstep(uEdge - w, uEdge + w, t.a);
-    fragColor = vec4(t.rgb * vColor.rgb, vColor.a * a);
-  } else {
-    vec2 q = abs(vUv) - vShape.yz + vShape.w;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
-    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
-  }
+  vec4 t = texture(uAtlas, vUv);
+  float w = max(fwidth(t.a), 0.004) * 0.75;
+  float sdf = smoothstep(uEdge - w, uEdge + w, t.a);
+  vec2 q = abs(vUv) - vShape.yz + vShape.w;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+  float box = clamp(0.5 - d, 0.0, 1.0);
+  vec4 image = t * vColor;
+  vec4 glyph = vec4(t.rgb * vColor.rgb, vColor.a * sdf);
+  vec4 rounded = vec4(vColor.rgb, vColor.a * box);
+  fragColor = vShape.x < 0.5 ? image : (vShape.x < 1.5 ? glyph : rounded);
 }
 )";
 

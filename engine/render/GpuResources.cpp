@@ -97,9 +97,32 @@ void GpuResources::releaseTarget(RenderTarget& t) {
   t = {};
 }
 
+int GpuResources::supportedSamples(int wanted) {
+  if (wanted <= 0) return 0;
+  if (sampleCounts_.empty()) {
+    GLint n = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &n);
+    if (glGetError() == GL_NO_ERROR && n > 0) {
+      sampleCounts_.resize(std::size_t(n));
+      glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, n, sampleCounts_.data());
+    }
+    if (sampleCounts_.empty() || glGetError() != GL_NO_ERROR) {
+      GLint most = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &most);
+      sampleCounts_ = {most};
+    }
+    sampleCounts_.push_back(0);
+  }
+  // The most the driver has that is no more than asked: a driver with only 4x would otherwise
+  // give 4x for 2x, and the preset asking for less would cost as much as the one above it.
+  int best = 0;
+  for (GLint c : sampleCounts_)
+    if (c <= wanted) best = std::max(best, int(c));
+  return best;
+}
+
 void GpuResources::ensureTarget(RenderTarget& t, glm::ivec2 size, int samples, bool depth) {
-  if (maxSamples_ < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
-  samples = std::min(samples, maxSamples_);
+  samples = supportedSamples(samples);
   if (t.fbo && t.size == size && t.samples == samples && (t.depth != 0) == depth) return;
   releaseTarget(t);
   t.size = size;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
@@ -43,15 +44,16 @@ class GpuResources {
   void dropUnusedMeshes();
 
   // (Re)made only when the size, samples or depth change. Samples are clamped
-  // to what the driver supports.
+  // down to a count the driver supports (none when it has none that low).
   void ensureTarget(RenderTarget& t, glm::ivec2 size, int samples, bool depth);
+  int supportedSamples(int wanted);
   void releaseTarget(RenderTarget& t);
 
  private:
   static void release(GpuMesh& m);
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::string, GLuint> textures_;
-  int maxSamples_ = -1;
+  std::vector<GLint> sampleCounts_;  // the driver's, highest first, then 0
 };
 
 }  // namespace engine

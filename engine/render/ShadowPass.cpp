@@ -1,5 +1,6 @@
 #include "engine/render/ShadowPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,31 +30,75 @@ struct Hash64 {
 ShadowPass::ShadowPass() { ok_ = depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment); }
 
 ShadowPass::~ShadowPass() {
-  if (texture_) glDeleteTextures(1, &texture_);
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  releaseMap(still_);
+  releaseMap(full_);
+}
+
+void ShadowPass::releaseMap(Map& m) {
+  if (m.texture) glDeleteTextures(1, &m.texture);
+  if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+  m = {};
+}
+
+void ShadowPass::ensureMap(Map& m, int size) {
+  if (!m.texture) glGenTextures(1, &m.texture);
+  if (!m.fbo) glGenFramebuffers(1, &m.fbo);
+  glBindTexture(GL_TEXTURE_2D, m.texture);
+  // 16 bits are ample over the light box's 400 m (6 mm steps, under the polygon offset) and
+  // halve the map's memory and the bandwidth of every lookup.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
 }
 
 glm::mat4 ShadowPass::fit(glm::vec3 lightDir, glm::vec3 camPos, glm::vec3 camFwd, int mapSize) {
-  // A box around what the camera sees up close, snapped to whole texels so edges do not crawl.
+  // A box around what the camera sees up close. Its centre moves in steps of a sixteenth of the
+  // box (whole texels), so the map of the still world holds while the car drives through it.
   float radius = mapSize >= 2048 ? 60.0f : 45.0f;
   glm::vec3 focus = camPos + camFwd * (radius * 0.6f);
   glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 lv = glm::lookAt(glm::vec3(0), lightDir, up);
   float texel = 2 * radius / float(mapSize);
+  float step = texel * float(std::max(1, mapSize / 16));
   glm::vec3 f = glm::vec3(lv * glm::vec4(focus, 1));
-  f.x = std::floor(f.x / texel) * texel;
-  f.y = std::floor(f.y / texel) * texel;
+  f.x = std::floor(f.x / step) * step;
+  f.y = std::floor(f.y / step) * step;
+  f.z = std::floor(f.z / step) * step;
   glm::mat4 lp = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - 200.0f, -f.z + 200.0f);
   return lp * lv;
 }
 
+void ShadowPass::draw(const std::vector<Caster>& casters, const glm::mat4& lightViewProj, FrameStats& stats) {
+  depth_.use();
+  depth_.set("uLightViewProj", lightViewProj);
+  for (const Caster& k : casters) {
+    depth_.set("uModel", k.model);
+    glBindVertexArray(static_cast<const GpuMesh*>(k.gpu)->vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(k.count), GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += long(k.count / 3);
+  }
+}
+
 bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, const glm::mat4& lightViewProj, int size,
                         FrameStats& stats) {
-  // What the map would show: the casters inside the light's box, with their meshes and places.
-  casters_.clear();
-  Hash64 key;
-  key.add(&lightViewProj, sizeof lightViewProj);
-  key.add(&size, sizeof size);
+  // What the map would show: the casters inside the light's box, with their meshes and places,
+  // the still ones apart from the moving ones.
+  stillCasters_.clear();
+  movingCasters_.clear();
+  seenNext_.clear();
+  Hash64 stillKey, movingKey;
+  stillKey.add(&lightViewProj, sizeof lightViewProj);
+  stillKey.add(&size, sizeof size);
   auto planes = rendermath::frustumPlanes(lightViewProj);
   for (RenderComponent* c : world.list(RenderKind::Mesh)) {
     auto* r = static_cast<MeshRenderer*>(c);
@@ -63,55 +108,58 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, const glm::
     if (!rendermath::sphereVisible(planes, glm::vec3(model * glm::vec4(g.center, 1)),
                                    g.radius * rendermath::maxScale(model)))
       continue;
+    // New casters (a scene just built) count as still: most of a level never moves.
+    Seen seen{model, kStillFrames};
+    if (auto it = seen_.find(r); it != seen_.end())
+      seen.stillFrames = it->second.model == model ? std::min(it->second.stillFrames + 1, kStillFrames) : 0;
+    seenNext_[r] = seen;
     Caster k{&g, model, std::uint32_t(r->mesh->indices.size())};
+    Hash64& key = seen.stillFrames >= kStillFrames ? stillKey : movingKey;
     key.add(&k.gpu, sizeof k.gpu);
     key.add(&g.version, sizeof g.version);
     key.add(&k.model, sizeof k.model);
     key.add(&k.count, sizeof k.count);
-    casters_.push_back(k);
+    (seen.stillFrames >= kStillFrames ? stillCasters_ : movingCasters_).push_back(k);
   }
-  if (valid_ && size == size_ && key.h == drawnKey_) return false;
+  seen_.swap(seenNext_);
+  std::uint64_t fullKey = stillKey.h * 1099511628211ull ^ movingKey.h;
+  if (valid_ && size == size_ && fullKey == drawnKey_) return false;
 
   if (size != size_) {
-    if (!texture_) glGenTextures(1, &texture_);
-    if (!fbo_) glGenFramebuffers(1, &fbo_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    // 16 bits are ample over the light box's 400 m (6 mm steps, under the polygon offset) and
-    // halve the map's memory and the bandwidth of every lookup.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    ensureMap(still_, size);
+    releaseMap(full_);
     size_ = size;
+    stillValid_ = false;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glDisable(GL_CULL_FACE);
-  depth_.use();
-  depth_.set("uLightViewProj", lightViewProj);
-  for (const Caster& k : casters_) {
-    depth_.set("uModel", k.model);
-    glBindVertexArray(static_cast<const GpuMesh*>(k.gpu)->vao);
-    glDrawElements(GL_TRIANGLES, GLsizei(k.count), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += long(k.count / 3);
+  glViewport(0, 0, size, size);
+  if (!stillValid_ || stillKey.h != stillKey_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, still_.fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw(stillCasters_, lightViewProj, stats);
+    stillValid_ = true;
+    stillKey_ = stillKey.h;
+  }
+  if (movingCasters_.empty()) {
+    texture_ = still_.texture;
+  } else {
+    // The still world's depth copied under the moving casters: a copy of the map costs far less
+    // than drawing the level into it again.
+    if (!full_.texture) ensureMap(full_, size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, full_.fbo);
+    draw(movingCasters_, lightViewProj, stats);
+    texture_ = full_.texture;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   valid_ = true;
-  drawnKey_ = key.h;
+  drawnKey_ = fullKey;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/UiPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -37,12 +38,28 @@ UiPass::~UiPass() {
 void UiPass::uploadAtlas(const UiAtlas& atlas) {
   if (atlasVersion_ == atlas.version()) return;
   glBindTexture(GL_TEXTURE_2D, atlas_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kWidth, UiAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               atlas.pixels().data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!atlasMade_) {
+    // Two bytes a texel read as (tone, tone, tone, alpha): half the memory of RGBA, same picture.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, UiAtlas::kWidth, UiAtlas::kHeight, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_GREEN);
+    atlasMade_ = true;
+  }
+  // Only the rows that hold anything, and two empty ones under them for the bilinear taps of the
+  // last shelf; nothing samples the rest. Rows the CPU let go of are already here.
+  int from = atlas.keptRows(), to = std::min(atlas.usedRows() + 2, UiAtlas::kHeight);
+  if (to > from && !atlas.pixels().empty()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, UiAtlas::kWidth, to - from, GL_RG, GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + std::size_t(from) * UiAtlas::kWidth * UiAtlas::kChannels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
   atlasVersion_ = atlas.version();
 }
 

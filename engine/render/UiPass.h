@@ -36,6 +36,7 @@ class UiPass {
   GlProgram ui_;
   GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
   std::uint32_t atlasVersion_ = 0;
+  bool atlasMade_ = false;
   bool ok_ = false;
 };
 

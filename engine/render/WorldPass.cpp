@@ -1,6 +1,7 @@
 #include "engine/render/WorldPass.h"
 
 #include <algorithm>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -17,9 +18,39 @@
 namespace engine {
 
 WorldPass::WorldPass() {
-  ok_ = lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
-        sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  // The plainest variant proves the text compiles here; the others follow when first drawn.
+  ok_ = lit(0, false, false) && sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   glGenVertexArrays(1, &emptyVao_);
+}
+
+WorldPass::~WorldPass() {
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+GlProgram* WorldPass::lit(int shadows, bool fog, bool textured) {
+  GlProgram& p = lit_[shadows * 4 + (fog ? 2 : 0) + (textured ? 1 : 0)];
+  if (!p.built()) {
+    std::string defines = "#define SHADOWS " + std::to_string(shadows) + "\n#define FOG " + (fog ? "1" : "0") +
+                          "\n#define TEXTURED " + (textured ? "1" : "0") + "\n";
+    if (!p.build("lit", shaders::kLitVertex, shaders::kLitFragment, defines)) return nullptr;
+  }
+  return &p;
+}
+
+void WorldPass::setFrameUniforms(GlProgram& p) {
+  p.use();
+  p.set("uViewProj", frame_.viewProj);
+  p.set("uLightViewProj", frame_.lightViewProj);
+  p.set("uLightDir", frame_.lightDir);
+  p.set("uLightColor", frame_.lightColor);
+  p.set("uSkyColor", frame_.sky);
+  p.set("uGroundColor", frame_.ground);
+  p.set("uCamPos", frame_.camPos);
+  p.set("uFogColor", frame_.fogColor);
+  p.set("uFog", frame_.fog);
+  p.set("uShadowTexel", frame_.shadowTexel);
+  p.set("uTex", 0);
+  p.set("uShadow", 1);
 }
 
 void WorldPass::drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats) {
@@ -45,19 +76,27 @@ void WorldPass::drawSky(const ViewInfo& view, const RenderSettings& look, const 
 
 void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats) {
   MeshRenderer& r = *it.r;
-  if (setModel) {
-    lit_.set("uModel", it.model);
-    lit_.set("uNormalMat", glm::inverseTranspose(glm::mat3(it.model)));
-  }
   const Material& m = r.materials[std::min(it.sub, r.materials.size() - 1)];
-  SubMesh sm = r.mesh->subMesh(it.sub);
-  lit_.set("uColor", m.color);
-  lit_.set("uAlpha", m.alpha);
-  lit_.set("uEmission", m.emission);
-  lit_.set("uUvTransform", glm::vec4(m.textureScale, m.textureOffset));
   GLuint tex = m.texture.empty() ? 0 : gpu.texture(m.texture);
-  lit_.set("uUseTex", tex ? 1.0f : 0.0f);
-  glBindTexture(GL_TEXTURE_2D, tex);
+  GlProgram* p = tex ? textured_ : plain_;
+  if (!p) return;
+  if (p != current_) {
+    p->use();
+    current_ = p;
+    setModel = true;
+  }
+  if (setModel) {
+    p->set("uModel", it.model);
+    p->set("uNormalMat", glm::inverseTranspose(glm::mat3(it.model)));
+  }
+  SubMesh sm = r.mesh->subMesh(it.sub);
+  p->set("uColor", m.color);
+  p->set("uAlpha", m.alpha);
+  p->set("uEmission", m.emission);
+  if (tex) {
+    p->set("uUvTransform", glm::vec4(m.textureScale, m.textureOffset));
+    glBindTexture(GL_TEXTURE_2D, tex);
+  }
   glBindVertexArray(it.g->vao);
   glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, (void*)(std::uintptr_t(sm.firstIndex) * 4));
   ++stats.drawCalls;
@@ -105,22 +144,23 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  lit_.use();
-  lit_.set("uViewProj", view.viewProj);
-  lit_.set("uLightViewProj", lightViewProj);
-  lit_.set("uLightDir", light.dir);
-  lit_.set("uLightColor", light.color);
   glm::vec3 amb = look.ambientColor * look.ambientIntensity;
-  lit_.set("uSkyColor", amb * 1.15f);
-  lit_.set("uGroundColor", glm::mix(amb, sky.ground * look.ambientIntensity, 0.5f) * 0.7f);
-  lit_.set("uCamPos", view.position);
-  lit_.set("uFogColor", look.fogColor);
-  lit_.set("uFog", glm::vec3(look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f));
-  lit_.set("uShadowOn", shadows ? 1.0f : 0.0f);
-  lit_.set("uShadowSoft", q.softShadows ? 1.0f : 0.0f);
-  lit_.set("uShadowTexel", shadows ? 1.0f / float(q.shadowMapSize) : 0.0f);
-  lit_.set("uTex", 0);
-  lit_.set("uShadow", 1);
+  frame_.viewProj = view.viewProj;
+  frame_.lightViewProj = lightViewProj;
+  frame_.lightDir = light.dir;
+  frame_.lightColor = light.color;
+  frame_.sky = amb * 1.15f;
+  frame_.ground = glm::mix(amb, sky.ground * look.ambientIntensity, 0.5f) * 0.7f;
+  frame_.camPos = view.position;
+  frame_.fogColor = look.fogColor;
+  frame_.fog = glm::vec3(look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+  frame_.shadowTexel = shadows ? 1.0f / float(q.shadowMapSize) : 0.0f;
+  int shadowTaps = !shadows ? 0 : (q.softShadows ? 2 : 1);
+  plain_ = lit(shadowTaps, look.fog, false);
+  textured_ = lit(shadowTaps, look.fog, true);
+  for (GlProgram* p : {plain_, textured_})
+    if (p) setFrameUniforms(*p);
+  current_ = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glActiveTexture(GL_TEXTURE0);
@@ -132,7 +172,7 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
 
   if (cam.clear == CameraClear::Sky) {
     drawSky(view, look, light, stats);
-    lit_.use();
+    current_ = nullptr;
   }
 
   if (!blended_.empty()) {

@@ -35,6 +35,9 @@ struct ViewInfo {
 class WorldPass {
  public:
   WorldPass();
+  WorldPass(const WorldPass&) = delete;
+  WorldPass& operator=(const WorldPass&) = delete;
+  ~WorldPass();
   bool ok() const { return ok_; }
   // `shadowMap` 0: no shadows this frame.
   void draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
@@ -51,8 +54,18 @@ class WorldPass {
   };
   void drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats);
   void drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats);
+  // The lit variant for this frame's shadows and fog, with or without a texture: built on first
+  // use, so start-up compiles only what the first picture needs.
+  GlProgram* lit(int shadows, bool fog, bool textured);
+  void setFrameUniforms(GlProgram& p);
 
-  GlProgram lit_, sky_;
+  GlProgram lit_[12], sky_;
+  GlProgram *current_ = nullptr, *plain_ = nullptr, *textured_ = nullptr;
+  struct FrameUniforms {
+    glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
+    glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f}, camPos{0.0f}, fogColor{0.0f}, fog{0.0f};
+    float shadowTexel = 0;
+  } frame_;
   GLuint emptyVao_ = 0;
   bool ok_ = false;
   std::vector<Item> opaque_, blended_;

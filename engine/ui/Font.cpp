@@ -154,8 +154,8 @@ void Font::place(std::vector<Baked>& baked, UiAtlas& atlas, const std::string& p
         for (int y = 0; y < b.h; ++y)
           for (int x = 0; x < b.w; ++x) {
             std::uint8_t* px = atlas.pixel(g.region.x + x, g.region.y + y);
-            px[0] = px[1] = px[2] = 255;
-            px[3] = b.sdf[std::size_t(y * b.w + x)];
+            px[0] = 255;
+            px[1] = b.sdf[std::size_t(y * b.w + x)];
           }
         g.offset = {float(b.xoff), float(-b.yoff)};
       } else {

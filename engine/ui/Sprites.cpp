@@ -308,8 +308,8 @@ void SpriteSheet::build(UiAtlas& atlas) {
         Shape s = fn(p);
         std::uint8_t* px = atlas.pixel(info.region.x + x, info.region.y + y);
         auto tone = std::uint8_t(std::clamp(s.tone, 0.0f, 1.0f) * 255.0f + 0.5f);
-        px[0] = px[1] = px[2] = tone;
-        px[3] = std::uint8_t(std::clamp(180.0f - UiAtlas::kSdfPixelScale * s.d * kUnitPx, 0.0f, 255.0f));
+        px[0] = tone;
+        px[1] = std::uint8_t(std::clamp(180.0f - UiAtlas::kSdfPixelScale * s.d * kUnitPx, 0.0f, 255.0f));
       }
     sprites_[name] = info;
   }
@@ -321,8 +321,8 @@ void SpriteSheet::build(UiAtlas& atlas) {
         float r = glm::length(glm::vec2(float(x) + 0.5f - 32, float(y) + 0.5f - 32)) / 32.0f;
         float a = std::clamp(1.0f - r, 0.0f, 1.0f);
         std::uint8_t* px = atlas.pixel(glow.region.x + x, glow.region.y + y);
-        px[0] = px[1] = px[2] = 255;
-        px[3] = std::uint8_t(a * a * 255.0f);
+        px[0] = 255;
+        px[1] = std::uint8_t(a * a * 255.0f);
       }
     sprites_["glow"] = glow;
   }
@@ -333,8 +333,8 @@ void SpriteSheet::build(UiAtlas& atlas) {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 8; ++x) {
         std::uint8_t* px = atlas.pixel(gradient.region.x + x, gradient.region.y + y);
-        px[0] = px[1] = px[2] = std::uint8_t(255.0f * (1.0f - 0.5f * float(y) / 63.0f));
-        px[3] = 255;
+        px[0] = std::uint8_t(255.0f * (1.0f - 0.5f * float(y) / 63.0f));
+        px[1] = 255;
       }
     // Sample inside the strip so the ends do not blend with the neighbours.
     gradient.region.uvMin.x = gradient.region.uvMax.x = (float(gradient.region.x) + 4.0f) / UiAtlas::kWidth;

@@ -40,6 +40,8 @@ class UiPainter {
   // glyphCacheDir: where the baked fonts are kept between runs (empty: bake each time).
   explicit UiPainter(const std::filesystem::path& glyphCacheDir = {});
   const UiAtlas& atlas() const { return atlas_; }
+  // The renderer that owns this painter has uploaded the atlas: its CPU copy can go.
+  void releaseAtlasPixels() { atlas_.releasePixels(); }
   const Font& font(bool bold) const { return bold ? bold_ : regular_; }
   const SpriteSheet& sprites() const { return sprites_; }
 

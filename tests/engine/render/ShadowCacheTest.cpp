@@ -1,0 +1,80 @@
+// The shadow map keeps the still world's depth and adds the moving casters on
+// top each frame: the picture must be the one a renderer with nothing kept
+// draws, while a box drives over the ground and after a still one is moved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Runtime.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/QualitySettings.h"
+#include "tests/support/Harness.h"
+
+namespace engine {
+namespace {
+
+constexpr glm::ivec2 kSize{128, 96};
+
+TEST(ShadowCache, KeptStillDepthUnderMovingCastersDrawsAsAFreshMap) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(kSize.x, kSize.y))) GTEST_SKIP() << window.error();
+  testkit::LogCapture log;
+  testkit::TempDir glyphs;
+  Runtime rt;
+  rt.setService(std::make_shared<QualitySettings>());
+  rt.service<QualitySettings>()->setLevel(3);  // the default preset draws shadows
+  GlRenderer renderer(rt, glyphs.path());
+  renderer.drawableSize = [] { return kSize; };
+  rt.addSubsystem(&renderer);
+
+  GameObject& cam = rt.createObject("Camera");
+  cam.addComponent<Camera>();
+  cam.transform().localPosition = {0, 6, -10};
+  cam.transform().localRotation = glm::quatLookAtLH(glm::normalize(glm::vec3(0, -6, 10)), {0, 1, 0});
+  rt.createObject("Sun").addComponent<DirectionalLight>().transform().setLocalEulerDegrees({50, 30, 0});
+  rt.createObject("Ground").addComponent<MeshRenderer>(makePlane(40, 40), Material{});
+  GameObject& still = rt.createObject("Still");
+  still.addComponent<MeshRenderer>(makeBox({2, 2, 2}), Material{});
+  still.transform().localPosition = {-3, 1, 0};
+  GameObject& car = rt.createObject("Car");
+  car.addComponent<MeshRenderer>(makeBox({1.5f, 1, 3}), Material{});
+  car.transform().localPosition = {2, 0.5f, -2};
+
+  auto picture = [&](GlRenderer& r) {
+    std::vector<std::uint8_t> px;
+    EXPECT_TRUE(r.renderToImage(rt, kSize, px));
+    return px;
+  };
+  auto fresh = [&] {
+    GlRenderer other(rt, glyphs.path());
+    return picture(other);
+  };
+
+  rt.runFrames(3);
+  std::vector<std::uint8_t> parked = picture(renderer);
+  EXPECT_EQ(parked, fresh()) << "every caster still";
+
+  for (int i = 0; i < 45; ++i) {
+    car.transform().localPosition.z += 0.1f;
+    rt.runFrames(1);
+  }
+  std::vector<std::uint8_t> driving = picture(renderer);
+  EXPECT_NE(driving, parked) << "the car and its shadow moved";
+  EXPECT_EQ(driving, fresh()) << "moving car over the kept still world";
+
+  still.transform().localPosition.x -= 1.0f;
+  rt.runFrames(1);
+  EXPECT_EQ(picture(renderer), fresh()) << "a still caster that moved redraws the kept map";
+  rt.removeSubsystem(&renderer);
+}
+
+}  // namespace
+}  // namespace engine

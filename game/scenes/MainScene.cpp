@@ -657,9 +657,11 @@ void buildHints(engine::GameObject& canvasObj, Ctl& ctl) {
   const Hint hints[9] = {
       {"Welcome to Stuntline! Ramps, loops and nitro are waiting.", Center, {0, 0}, true},
       {"Tap PLAY to pick your car.", Bottom, {0, 290}, false},
-      {"Tap UPGRADE to make your car better.", Right, {-380, 130}, false},
+      // Left of the garage's UPGRADE button; higher up it would hide the main view's title.
+      {"Tap UPGRADE to make your car better.", Right, {-520, 30}, false},
       {"Tap the green button to drive this car.", BottomRight, {-330, 230}, false},
-      {"Buy a SPEED upgrade.", Right, {-300, -180}, false},
+      // Beside the SPEED row, left of the upgrade panel: on the panel it would hide the other rows.
+      {"Buy a SPEED upgrade.", Right, {-800, 204}, false},
       {"Faster already! Steering is next.", Center, {-200, 0}, true},
       {"Now buy a HANDLING upgrade.", Center, {-200, 0}, true},
       {"Your car is ready for the big jumps.", Center, {-200, 0}, true},

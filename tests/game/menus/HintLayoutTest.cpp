@@ -1,0 +1,128 @@
+// Where the tutorial's hints sit: each one, at the moment the tutorial shows
+// it, covers no control, title or panel the player needs then, on a 16:9
+// screen and on a wide phone screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/state/Keys.h"
+#include "tests/support/Harness.h"
+
+namespace {
+using testkit::Harness;
+using testkit::HarnessOptions;
+namespace keys = game::keys;
+
+bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+engine::Rect rectOf(Harness& h, const std::string& name) {
+  engine::GameObject* o = h.find(name);
+  if (!o) {
+    ADD_FAILURE() << "no active \"" << name << "\"";
+    return {};
+  }
+  return o->getComponent<engine::RectTransform>()->canvasRect();
+}
+
+struct Case {
+  const char* what;
+  const char* scene;
+  int state;
+  std::function<void(Harness&)> reach;  // the presses and waits that bring the hint up
+  const char* hint;
+  std::vector<std::string> clear;  // what the hint must leave visible
+};
+
+}  // namespace
+
+TEST(HintLayout, EachHintLeavesTheControlsAndTitlesOfItsStepVisible) {
+  const std::vector<Case> cases = {
+      {"welcome",
+       "Main",
+       -1,
+       [](Harness& h) { h.seconds(0.6); },
+       "TutHint0",
+       {"Play", "Title", "FreeCoins", "Setting", "Exit", "coinsTextBar"}},
+      {"play", "Main", 1, [](Harness& h) { h.seconds(0.6); }, "TutHint1", {"Play", "Title", "TitleTag"}},
+      {"upgrade, main view",
+       "Main",
+       10,
+       [](Harness& h) { h.seconds(0.6); },
+       "TutHint2",
+       {"Play", "Title", "TitleTag", "FreeCoins", "Setting", "Exit"}},
+      {"upgrade, garage",
+       "Main",
+       10,
+       [](Harness& h) {
+         h.seconds(0.6);
+         h.press("Play");
+       },
+       "TutHint2",
+       {"Upgrade", "nextbtn", "simpleExit", "Stats0", "CarName0"}},
+      {"confirm car",
+       "Main",
+       2,
+       [](Harness& h) {
+         h.seconds(0.6);
+         h.press("Play");
+       },
+       "TutHint3",
+       {"nextbtn", "Upgrade", "simpleExit", "Stats0", "CarStrip"}},
+      {"speed upgrade",
+       "Main",
+       10,
+       [](Harness& h) {
+         h.seconds(0.6);
+         h.press("Play");
+         h.press("Upgrade");
+         h.seconds(0.6);
+       },
+       "TutHint4",
+       {"UpgradeRowspeed0", "UpgradeRownitro0", "UpgradeRowaccelarator0", "UpgradeRowsteering0", "UpgradeTitle0",
+        "ExitUpgradePanel", "UpgradeExit", "Stats0", "colorPickerList0", "totalCoinsBar"}},
+      {"mode",
+       "ModeSelection",
+       4,
+       [](Harness& h) { h.seconds(1.1); },
+       "Tutstates",
+       {"Back", "ModeTitle", "GTMode", "StuntMode", "FreeMode", "CoinsBar"}},
+      {"GT level",
+       "LevelSelction",
+       5,
+       [](Harness& h) { h.seconds(0.8); },
+       "Tutstates",
+       {"Back", "LevelTitle", "LevelSubtitle", "Level1", "Level2", "Level3", "Level4", "Level5", "PageDots",
+        "CoinsBar"}},
+      {"stunt level",
+       "LevelSelctionImpossibe",
+       5,
+       [](Harness& h) { h.seconds(0.8); },
+       "Tutstates",
+       {"Back", "LevelTitle", "LevelSubtitle", "Level1", "Level5", "PageDots"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(HarnessOptions{c.scene, {}, [&](game::Prefs p) {
+                               // A returning player's wallet, so the garage shows its balances.
+                               p.set(keys::Score, 0);
+                               p.set(keys::earn, 5000);
+                               if (c.state >= 0) p.set(keys::TutStates, c.state);
+                             }});
+    c.reach(h);
+    ASSERT_TRUE(h.active(c.hint));
+    for (glm::vec2 screen : {glm::vec2{1280, 720}, glm::vec2{2400, 1080}}) {
+      SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+      for (engine::Canvas* canvas : h.rt().findObjectsOfType<engine::Canvas>()) canvas->fitTo(screen);
+      const engine::Rect hint = rectOf(h, c.hint);
+      for (const std::string& name : c.clear)
+        EXPECT_FALSE(overlaps(hint, rectOf(h, name))) << c.hint << " covers " << name;
+    }
+  }
+}

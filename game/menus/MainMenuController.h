@@ -6,6 +6,7 @@
 // reads and writes them. The upgrade view's texts are refreshed here
 // (MainMenuUpgrades.cpp); purchases are Upgrader's, paint is the picker's.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ class MainMenuController : public engine::Behaviour {
   engine::AudioSource* clickSource() const;
 
   static inline engine::Handle<MainMenuController> instance_;
+  // The balances last written into the six texts: a free-coin payout changes the
+  // wallet while the menu stays on screen, and the texts follow it.
+  int32_t shownEarn_ = 0, shownScore_ = 0, shownStars_ = 0;
 };
 
 }  // namespace game

@@ -57,6 +57,9 @@ class MainMenuController : public engine::Behaviour {
   engine::Handle<engine::Image> nextbtn;
   std::string nextSprite, buySprite;  // the confirm button's faces
   Obj UnlockPanel, lockPanel;         // lockPanel holds the text object "Insufficient"
+  // On the purchase confirmation: what the purchase takes. A star car shows only its
+  // star price in the showroom, but the purchase takes its coin price too.
+  engine::Handle<engine::Text> UnlockCostText;
   Obj loading;
   Obj CarParent, CarParentMover;
   float speed = 40.0f;  // carousel, units per second

@@ -177,8 +177,12 @@ void MainMenuController::BuyVehical() {
     showLockPanel(slot < 0 ? "Insufficient Coins" : "Insufficient Coins/Stars");
   else if (!starsOk)
     showLockPanel("Insufficient Stars");
-  else
+  else {
+    if (auto* cost = UnlockCostText.get())
+      cost->text = std::to_string(*coinPrice) + " coins" +
+                   (slot < 0 ? std::string() : " and " + std::to_string(*starPrice) + " stars");
     show(UnlockPanel);
+  }
   // The star requirement holds for the purchase too, so the star total never goes below zero.
   if (coinsOk && starsOk && isbool) {
     if (Unlock u = kPurchaseAchievement[i]) (ZephManager::Instance()->*u)();

@@ -600,7 +600,12 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   buildOffersPanel(canvasObj, ctl);
 
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
-  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
+  auto& cost = text(unlock, "UnlockCostText", "", Center, {0, 24}, {500, 44}, 30, Colors::gold);
+  cost.bold = true;
+  cost.bestFit = true;
+  cost.minFontSize = 18;
+  ctl.UnlockCostText = h(cost);
+  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, -22}, {500, 36}, 22, Colors::dim);
   button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green,
          call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }), "rounded");
   button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red,

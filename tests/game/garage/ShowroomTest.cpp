@@ -89,6 +89,10 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
     }
     ASSERT_TRUE(h.active("UnlockPanel"));
     EXPECT_EQ(p.get(keys::earn), c.coins) << "nothing is paid before the yes";
+    // The showroom shows a star car's star price only; the confirmation names the coins it takes too.
+    EXPECT_EQ(h.text("UnlockCostText"),
+              std::to_string(c.coins - c.coinsAfter) + " coins" +
+                  (starCar ? " and " + std::to_string(c.stars - c.starsAfter) + " stars" : ""));
     h.press("UnlockYes");
     EXPECT_FALSE(h.active("UnlockPanel"));
     EXPECT_EQ(p.get(keys::earn), c.coinsAfter);

@@ -380,6 +380,36 @@ TEST(Upgrades, TheTutorialMovesOnWithTheFirstSpeedAndSteeringPurchases) {
   EXPECT_TRUE(h.active("TutHint7"));
 }
 
+TEST(Upgrades, SpeedAndSteeringBoughtBeforeTheTourStillMoveItOn) {
+  // The garage's upgrades are open from the first visit, long before the tour asks
+  // for them; a closed stat (four purchases done) still answers its press.
+  for (int bought : {1, 4}) {
+    SCOPED_TRACE(std::to_string(bought) + " speed purchases before the tour");
+    Harness h(player(20000, {}, 4));
+    openUpgrades(h, 0);
+    auto buy = [&](const char* stat) {
+      h.press(stat);
+      if (h.active("UpgradedOk")) h.press("UpgradedOk");
+    };
+    for (int i = 0; i < bought; ++i) buy("speed");
+    buy("steering");
+    ASSERT_EQ(h.prefs().get(keys::TutStates), 4) << "no tour state moves early";
+    h.prefs().set(keys::TutStates, 11);  // back from the first level and into the upgrade view
+
+    buy("speed");
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 12);
+    h.seconds(0.25);
+    ASSERT_TRUE(h.active("TutHint5"));
+    h.press("TutOk5");
+    ASSERT_EQ(h.prefs().get(keys::TutStates), 13);
+    buy("steering");
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 14);
+    EXPECT_FALSE(h.active("TutHint6"));
+    h.seconds(0.25);
+    EXPECT_TRUE(h.active("TutHint7"));
+  }
+}
+
 TEST(Upgrades, StoredValuesTheTablesCannotHoldNeverBuyAtAWrongPrice) {
   struct Case {
     const char* what;

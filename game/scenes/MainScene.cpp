@@ -664,7 +664,8 @@ void buildHints(engine::GameObject& canvasObj, Ctl& ctl) {
       {"Tap PLAY to pick your car.", Bottom, {0, 290}, false},
       // Left of the garage's UPGRADE button; higher up it would hide the main view's title.
       {"Tap UPGRADE to make your car better.", Right, {-520, 30}, false},
-      {"Tap the green button to drive this car.", BottomRight, {-330, 230}, false},
+      // Above and left of the confirm button, clear of the lock and the price of a browsed car.
+      {"Tap the green button to drive this car.", BottomRight, {-520, 230}, false},
       // Beside the SPEED row, left of the upgrade panel: on the panel it would hide the other rows.
       {"Buy a SPEED upgrade.", Right, {-800, 204}, false},
       {"Faster already! Steering is next.", Center, {-200, 0}, true},

@@ -3,7 +3,6 @@
 // screen and on a wide phone screen.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,8 @@ engine::Rect rectOf(Harness& h, const std::string& name) {
 struct Case {
   const char* what;
   const char* scene;
-  int state;
-  std::function<void(Harness&)> reach;  // the presses and waits that bring the hint up
+  int state;                         // -1: a first launch, no state stored
+  std::vector<std::string> presses;  // after the scene's own hint delay
   const char* hint;
   std::vector<std::string> clear;  // what the hint must leave visible
 };
@@ -44,66 +43,47 @@ struct Case {
 
 TEST(HintLayout, EachHintLeavesTheControlsAndTitlesOfItsStepVisible) {
   const std::vector<Case> cases = {
-      {"welcome",
-       "Main",
-       -1,
-       [](Harness& h) { h.seconds(0.6); },
-       "TutHint0",
-       {"Play", "Title", "FreeCoins", "Setting", "Exit", "coinsTextBar"}},
-      {"play", "Main", 1, [](Harness& h) { h.seconds(0.6); }, "TutHint1", {"Play", "Title", "TitleTag"}},
-      {"upgrade, main view",
-       "Main",
-       10,
-       [](Harness& h) { h.seconds(0.6); },
-       "TutHint2",
-       {"Play", "Title", "TitleTag", "FreeCoins", "Setting", "Exit"}},
-      {"upgrade, garage",
-       "Main",
-       10,
-       [](Harness& h) {
-         h.seconds(0.6);
-         h.press("Play");
-       },
-       "TutHint2",
-       {"Upgrade", "nextbtn", "simpleExit", "Stats0", "CarName0"}},
-      {"confirm car",
+      {"welcome", "Main", -1, {}, "TutHint0", {"Play", "Title", "FreeCoins", "Setting", "Exit", "coinsTextBar"}},
+      {"play", "Main", 1, {}, "TutHint1", {"Play", "Title", "TitleTag"}},
+      {"upgrade, main view", "Main", 10, {}, "TutHint2", {"Play", "Title", "TitleTag", "FreeCoins", "Setting", "Exit"}},
+      {"upgrade, garage", "Main", 10, {"Play"}, "TutHint2", {"Upgrade", "nextbtn", "simpleExit", "Stats0", "CarName0"}},
+      {"confirm car", "Main", 2, {"Play"}, "TutHint3", {"nextbtn", "Upgrade", "simpleExit", "Stats0", "CarStrip"}},
+      {"confirm car, a star car browsed",
        "Main",
        2,
-       [](Harness& h) {
-         h.seconds(0.6);
-         h.press("Play");
-       },
+       {"Play", "CarButton2"},
        "TutHint3",
-       {"nextbtn", "Upgrade", "simpleExit", "Stats0", "CarStrip"}},
+       {"_lock", "CarStar", "nextbtn"}},
+      {"confirm car, a coin car browsed",
+       "Main",
+       2,
+       {"Play", "CarButton3"},
+       "TutHint3",
+       {"_lock", "priceText", "priceLabel"}},
       {"speed upgrade",
        "Main",
        10,
-       [](Harness& h) {
-         h.seconds(0.6);
-         h.press("Play");
-         h.press("Upgrade");
-         h.seconds(0.6);
-       },
+       {"Play", "Upgrade"},
        "TutHint4",
        {"UpgradeRowspeed0", "UpgradeRownitro0", "UpgradeRowaccelarator0", "UpgradeRowsteering0", "UpgradeTitle0",
         "ExitUpgradePanel", "UpgradeExit", "Stats0", "colorPickerList0", "totalCoinsBar"}},
       {"mode",
        "ModeSelection",
        4,
-       [](Harness& h) { h.seconds(1.1); },
+       {},
        "Tutstates",
        {"Back", "ModeTitle", "GTMode", "StuntMode", "FreeMode", "CoinsBar"}},
       {"GT level",
        "LevelSelction",
        5,
-       [](Harness& h) { h.seconds(0.8); },
+       {},
        "Tutstates",
        {"Back", "LevelTitle", "LevelSubtitle", "Level1", "Level2", "Level3", "Level4", "Level5", "PageDots",
         "CoinsBar"}},
       {"stunt level",
        "LevelSelctionImpossibe",
        5,
-       [](Harness& h) { h.seconds(0.8); },
+       {},
        "Tutstates",
        {"Back", "LevelTitle", "LevelSubtitle", "Level1", "Level5", "PageDots"}},
   };
@@ -115,7 +95,9 @@ TEST(HintLayout, EachHintLeavesTheControlsAndTitlesOfItsStepVisible) {
                                p.set(keys::earn, 5000);
                                if (c.state >= 0) p.set(keys::TutStates, c.state);
                              }});
-    c.reach(h);
+    h.seconds(1.1);
+    for (const std::string& b : c.presses) h.press(b);
+    h.seconds(0.6);  // the upgrade view's hint comes 0.5 s after its button
     ASSERT_TRUE(h.active(c.hint));
     for (glm::vec2 screen : {glm::vec2{1280, 720}, glm::vec2{2400, 1080}}) {
       SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));

@@ -705,8 +705,10 @@ void buildMainScene(engine::Runtime& rt) {
   auto& c = canvas(rt, "MainCanvas");
   buildMainView(c, ctl);
   buildGarageView(c, ctl, gs, up, levels);
-  buildPanels(c, ctl);
+  // Hints under the panels: a panel opened while a hint is up (settings, a purchase's
+  // confirmation) takes the presses, and the hint is there again once it closes.
   buildHints(c, ctl);
+  buildPanels(c, ctl);
 }
 
 }  // namespace game

@@ -108,3 +108,42 @@ TEST(HintLayout, EachHintLeavesTheControlsAndTitlesOfItsStepVisible) {
     }
   }
 }
+
+TEST(HintLayout, APanelOpenedOverAHintTakesThePressesAndTheHintIsThereAfter) {
+  struct Case {
+    const char* open;
+    const char* close;
+    const char* panel;
+  };
+  // The welcome hint is up and waits for its OK; the main view's panels open over it.
+  for (const Case& c : {Case{"Exit", "No", "ExitPanel"}, Case{"Setting", "SettingExit", "SettingPanel"},
+                        Case{"FreeCoins", "Back", "freeCoinsPanel"}}) {
+    SCOPED_TRACE(c.open);
+    Harness h("Main");
+    h.seconds(0.6);
+    ASSERT_TRUE(h.active("TutHint0"));
+    h.press(c.open);
+    EXPECT_FALSE(h.unreachable("TutOk0").empty()) << "the open panel is on top";
+    EXPECT_TRUE(h.press(c.close));
+    EXPECT_FALSE(h.active(c.panel));
+    EXPECT_TRUE(h.press("TutOk0"));
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 1);
+  }
+
+  // The speed purchase's confirmation stays answerable when the next prompt comes 0.2 s later.
+  Harness h(HarnessOptions{"Main", {}, [](game::Prefs p) {
+                             p.set(keys::Score, 0);
+                             p.set(keys::earn, 5000);
+                             p.set(keys::TutStates, 10);
+                           }});
+  h.seconds(0.6);
+  h.press("Play");
+  h.press("Upgrade");
+  h.seconds(0.6);
+  h.press("speed");
+  h.seconds(0.25);
+  ASSERT_TRUE(h.active("TutHint5"));
+  EXPECT_TRUE(h.press("UpgradedOk"));
+  EXPECT_TRUE(h.press("TutOk5"));
+  EXPECT_EQ(h.prefs().get(keys::TutStates), 13);
+}

@@ -100,7 +100,7 @@ void MainMenuController::checkScene() {
   c.one(upGradedPanel, "upGradedPanel").one(lowBalancePanel, "lowBalancePanel");
   c.one(priceText, "priceText").one(CarStarText, "CarStarText").one(priceLabel, "priceLabel").one(CarStar, "CarStar");
   c.one(_lock, "_lock").one(nextbtn, "nextbtn").one(UnlockPanel, "UnlockPanel").one(lockPanel, "lockPanel");
-  c.one(UnlockCostText, "UnlockCostText");
+  c.one(UnlockCostText, "UnlockCostText").one(LockDetailText, "LockDetailText");
   c.one(loading, "loading").one(CarParent, "CarParent").one(CarParentMover, "CarParentMover");
   c.one(carNameContainer, "carNameContainer");
   auto sizeOf = [&](const char* field, std::size_t got, std::size_t want) {

@@ -60,6 +60,9 @@ class MainMenuController : public engine::Behaviour {
   // On the purchase confirmation: what the purchase takes. A star car shows only its
   // star price in the showroom, but the purchase takes its coin price too.
   engine::Handle<engine::Text> UnlockCostText;
+  // On the lock panel, under the message: what the car takes against what the player has
+  // (a star car's shown star price is less than the stars it needs).
+  engine::Handle<engine::Text> LockDetailText;
   Obj loading;
   Obj CarParent, CarParentMover;
   float speed = 40.0f;  // carousel, units per second
@@ -121,7 +124,7 @@ class MainMenuController : public engine::Behaviour {
   void closeUpgradeView();
   void placeCarousel(float z);
   void setFace(const std::string& sprite);
-  void showLockPanel(const std::string& message);
+  void showLockPanel(const std::string& message, const std::string& detail);
   bool carIndexOk(int index, const char* operation) const;
   bool owned(int index) const;
   int starSlot(int index) const;  // 0..2 for star cars 2, 4, 7; -1 otherwise

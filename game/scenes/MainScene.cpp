@@ -614,7 +614,11 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl.UnlockPanel.get()->setActive(false);
 
   auto& lockBox = modal(canvasObj, "lockPanel", {560, 320}, "NOT YET", "lock");
-  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 6}, {500, 44}, 30, Colors::gold).bold = true;
+  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 24}, {500, 44}, 30, Colors::gold).bold = true;
+  auto& lockDetail = text(lockBox, "LockDetail", "", Center, {0, -22}, {500, 36}, 22, Colors::dim);
+  lockDetail.bestFit = true;
+  lockDetail.minFontSize = 14;
+  ctl.LockDetailText = h(lockDetail);
   button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }),
          "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());

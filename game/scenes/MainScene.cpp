@@ -667,7 +667,8 @@ void buildHints(engine::GameObject& canvasObj, Ctl& ctl) {
       {"Welcome to Stuntline! Ramps, loops and nitro are waiting.", Center, {0, 0}, true},
       {"Tap PLAY to pick your car.", Bottom, {0, 290}, false},
       // Left of the garage's UPGRADE button; higher up it would hide the main view's title.
-      {"Tap UPGRADE to make your car better.", Right, {-520, 30}, false},
+      // It first shows on the main view, which has no UPGRADE button: the way there is PLAY.
+      {"Upgrade time: tap PLAY, then UPGRADE.", Right, {-520, 30}, false},
       // Above and left of the confirm button, clear of the lock and the price of a browsed car.
       {"Tap the green button to drive this car.", BottomRight, {-520, 230}, false},
       // Beside the SPEED row, left of the upgrade panel: on the panel it would hide the other rows.

@@ -1,6 +1,7 @@
 // Where the tutorial's hints sit: each one, at the moment the tutorial shows
 // it, covers no control, title or panel the player needs then, on a 16:9
-// screen and on a wide phone screen.
+// screen and on a wide phone screen; and a panel opened while a hint is up
+// lies over the hint.
 #include <gtest/gtest.h>
 
 #include <string>

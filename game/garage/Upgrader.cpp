@@ -86,21 +86,20 @@ void Upgrader::ButtonClick(engine::Button& button) {
   auto& rangeTexts = menu->rangeTexts(*stat);
   auto& priceTexts = menu->priceTexts(*stat);
   const int32_t n = p.get(k.step(c));
-  // The tour waits for a speed, then a steering purchase of car 0. A player who bought
-  // that stat earlier (the garage and its upgrades are open from the first visit)
-  // moves it on with the next press; waiting for the very first purchase stuck the tour.
+  // The tour waits for a speed, then a steering purchase on the car whose upgrade view
+  // it opened. Waiting for car 0's very first purchase stuck it for a player who had
+  // bought that stat before (the garage's upgrades are open from the first visit) or
+  // who took the tour on a second car: the hint stayed after they did what it said.
   bool tourMoved = false;
-  if (c == 0) {
-    if (*stat == Stat::Speed && tutorial::at(11)) {
-      refs::showAt(menu->TutStates, 4, false);
-      tutorial::store(12);
-      engine::logInfo("Current State= ", tutorial::state());
-      tourMoved = true;
-    } else if (*stat == Stat::Steering && tutorial::at(13)) {
-      refs::showAt(menu->TutStates, 6, false);
-      tutorial::store(14);
-      tourMoved = true;
-    }
+  if (*stat == Stat::Speed && tutorial::at(11)) {
+    refs::showAt(menu->TutStates, 4, false);
+    tutorial::store(12);
+    engine::logInfo("Current State= ", tutorial::state());
+    tourMoved = true;
+  } else if (*stat == Stat::Steering && tutorial::at(13)) {
+    refs::showAt(menu->TutStates, 6, false);
+    tutorial::store(14);
+    tourMoved = true;
   }
   if (tourMoved) invoke("StateController", kPromptDelay, [this] { StateController(); });
   if (n == kPurchases) {

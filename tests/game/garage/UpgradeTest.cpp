@@ -382,17 +382,22 @@ TEST(Upgrades, TheTutorialMovesOnWithTheFirstSpeedAndSteeringPurchases) {
 
 TEST(Upgrades, SpeedAndSteeringBoughtBeforeTheTourStillMoveItOn) {
   // The garage's upgrades are open from the first visit, long before the tour asks
-  // for them; a closed stat (four purchases done) still answers its press.
-  for (int bought : {1, 4}) {
-    SCOPED_TRACE(std::to_string(bought) + " speed purchases before the tour");
-    Harness h(player(20000, {}, 4));
-    openUpgrades(h, 0);
+  // for them; a closed stat (four purchases done) still answers its press; and a
+  // player who bought a second car takes the tour on the car on show.
+  struct Case {
+    int car, bought;  // speed purchases of that car before the tour
+  };
+  for (const Case& c : {Case{0, 1}, Case{0, 4}, Case{1, 0}}) {
+    SCOPED_TRACE("car " + std::to_string(c.car) + ", " + std::to_string(c.bought) + " speed purchases before");
+    Harness h(player(
+        20000, [](game::Prefs p) { p.set(keys::UnlockVehical(1), 1); }, 4));
+    openUpgrades(h, c.car);
     auto buy = [&](const char* stat) {
       h.press(stat);
       if (h.active("UpgradedOk")) h.press("UpgradedOk");
     };
-    for (int i = 0; i < bought; ++i) buy("speed");
-    buy("steering");
+    for (int i = 0; i < c.bought; ++i) buy("speed");
+    if (c.bought) buy("steering");
     ASSERT_EQ(h.prefs().get(keys::TutStates), 4) << "no tour state moves early";
     h.prefs().set(keys::TutStates, 11);  // back from the first level and into the upgrade view
 

@@ -86,6 +86,22 @@ void Upgrader::ButtonClick(engine::Button& button) {
   auto& rangeTexts = menu->rangeTexts(*stat);
   auto& priceTexts = menu->priceTexts(*stat);
   const int32_t n = p.get(k.step(c));
+  // The tour waits for a speed, then a steering purchase on the car whose upgrade view
+  // it opened. Waiting for car 0's very first purchase stuck it for a player who had
+  // bought that stat before (the garage's upgrades are open from the first visit) or
+  // who took the tour on a second car: the hint stayed after they did what it said.
+  bool tourMoved = false;
+  if (*stat == Stat::Speed && tutorial::at(11)) {
+    refs::showAt(menu->TutStates, 4, false);
+    tutorial::store(12);
+    engine::logInfo("Current State= ", tutorial::state());
+    tourMoved = true;
+  } else if (*stat == Stat::Steering && tutorial::at(13)) {
+    refs::showAt(menu->TutStates, 6, false);
+    tutorial::store(14);
+    tourMoved = true;
+  }
+  if (tourMoved) invoke("StateController", kPromptDelay, [this] { StateController(); });
   if (n == kPurchases) {
     p.set(k.price(c), 0);
     p.set(k.text(c), kUpgraded);
@@ -95,16 +111,6 @@ void Upgrader::ButtonClick(engine::Button& button) {
   }
 
   const StatRow& row = upgradeTables().row(*stat, c);
-  if (c == 0 && n == 0) {
-    if (*stat == Stat::Speed && tutorial::at(11)) {
-      refs::showAt(menu->TutStates, 4, false);
-      tutorial::store(12);
-      engine::logInfo("Current State= ", tutorial::state());
-    } else if (*stat == Stat::Steering && tutorial::at(13)) {
-      refs::showAt(menu->TutStates, 6, false);
-      tutorial::store(14);
-    }
-  }
   storeValue(p, k, c, row.values[std::size_t(n + 1)]);
   // The wallet covers the price (tested above), so it cannot go below 0.
   p.set(keys::earn, wallet - *price);
@@ -118,7 +124,7 @@ void Upgrader::ButtonClick(engine::Button& button) {
   p.set(k.text(c), row.texts[std::size_t(n + 1)]);
   setText(rangeTexts, c, p.get(k.text(c)));
   setText(priceTexts, c, std::to_string(next));
-  if (c == 0 && n == 0 && (*stat == Stat::Speed || *stat == Stat::Steering))
+  if (!tourMoved && c == 0 && n == 0 && (*stat == Stat::Speed || *stat == Stat::Steering))
     invoke("StateController", kPromptDelay, [this] { StateController(); });
   p.set(k.step(c), n + 1);
 }

@@ -100,6 +100,7 @@ void MainMenuController::checkScene() {
   c.one(upGradedPanel, "upGradedPanel").one(lowBalancePanel, "lowBalancePanel");
   c.one(priceText, "priceText").one(CarStarText, "CarStarText").one(priceLabel, "priceLabel").one(CarStar, "CarStar");
   c.one(_lock, "_lock").one(nextbtn, "nextbtn").one(UnlockPanel, "UnlockPanel").one(lockPanel, "lockPanel");
+  c.one(UnlockCostText, "UnlockCostText").one(LockDetailText, "LockDetailText");
   c.one(loading, "loading").one(CarParent, "CarParent").one(CarParentMover, "CarParentMover");
   c.one(carNameContainer, "carNameContainer");
   auto sizeOf = [&](const char* field, std::size_t got, std::size_t want) {
@@ -126,9 +127,12 @@ void MainMenuController::CarPreferenceSet() {
 
 void MainMenuController::showTotals() {
   Prefs p = prefs();
-  const std::string coins = std::to_string(p.get(keys::earn));
-  const std::string score = std::to_string(p.get(keys::Score));
-  const std::string stars = std::to_string(p.get(keys::TotalStars));
+  shownEarn_ = p.get(keys::earn);
+  shownScore_ = p.get(keys::Score);
+  shownStars_ = p.get(keys::TotalStars);
+  const std::string coins = std::to_string(shownEarn_);
+  const std::string score = std::to_string(shownScore_);
+  const std::string stars = std::to_string(shownStars_);
   for (auto* t : {totalCoins.get(), coinsText.get()})
     if (t) t->text = coins;
   for (auto* t : {scoreText.get(), totalCarSoretext.get()})
@@ -138,6 +142,11 @@ void MainMenuController::showTotals() {
 }
 
 void MainMenuController::update() {
+  {
+    Prefs p = prefs();
+    if (p.get(keys::earn) != shownEarn_ || p.get(keys::Score) != shownScore_ || p.get(keys::TotalStars) != shownStars_)
+      showTotals();
+  }
   engine::GameObject* carousel = CarParent.get();
   engine::GameObject* mover = CarParentMover.get();
   if (!carousel || !mover) return;

@@ -6,6 +6,7 @@
 // reads and writes them. The upgrade view's texts are refreshed here
 // (MainMenuUpgrades.cpp); purchases are Upgrader's, paint is the picker's.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ class MainMenuController : public engine::Behaviour {
   engine::Handle<engine::Image> nextbtn;
   std::string nextSprite, buySprite;  // the confirm button's faces
   Obj UnlockPanel, lockPanel;         // lockPanel holds the text object "Insufficient"
+  // On the purchase confirmation: what the purchase takes. A star car shows only its
+  // star price in the showroom, but the purchase takes its coin price too.
+  engine::Handle<engine::Text> UnlockCostText;
+  // On the lock panel, under the message: what the car takes against what the player has
+  // (a star car's shown star price is less than the stars it needs).
+  engine::Handle<engine::Text> LockDetailText;
   Obj loading;
   Obj CarParent, CarParentMover;
   float speed = 40.0f;  // carousel, units per second
@@ -117,13 +124,16 @@ class MainMenuController : public engine::Behaviour {
   void closeUpgradeView();
   void placeCarousel(float z);
   void setFace(const std::string& sprite);
-  void showLockPanel(const std::string& message);
+  void showLockPanel(const std::string& message, const std::string& detail);
   bool carIndexOk(int index, const char* operation) const;
   bool owned(int index) const;
   int starSlot(int index) const;  // 0..2 for star cars 2, 4, 7; -1 otherwise
   engine::AudioSource* clickSource() const;
 
   static inline engine::Handle<MainMenuController> instance_;
+  // The balances last written into the six texts: a free-coin payout changes the
+  // wallet while the menu stays on screen, and the texts follow it.
+  int32_t shownEarn_ = 0, shownScore_ = 0, shownStars_ = 0;
 };
 
 }  // namespace game

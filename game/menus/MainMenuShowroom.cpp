@@ -70,7 +70,8 @@ void MainMenuController::setFace(const std::string& sprite) {
   if (auto* img = nextbtn.get()) img->sprite = sprite;
 }
 
-void MainMenuController::showLockPanel(const std::string& message) {
+void MainMenuController::showLockPanel(const std::string& message, const std::string& detail) {
+  if (auto* d = LockDetailText.get()) d->text = detail;
   if (engine::GameObject* panel = lockPanel.get()) {
     panel->setActive(true);
     engine::GameObject* o = findByName(*panel, "Insufficient");
@@ -173,12 +174,21 @@ void MainMenuController::BuyVehical() {
   const int32_t t = star;
   const bool coinsOk = earn >= *coinPrice;
   const bool starsOk = slot < 0 || t >= GarageSettings::kStarRequirement[std::size_t(slot)];
+  const int32_t needed = slot < 0 ? 0 : GarageSettings::kStarRequirement[std::size_t(slot)];
+  const std::string coinsCost = std::to_string(*coinPrice) + " coins";
   if (!coinsOk)
-    showLockPanel(slot < 0 ? "Insufficient Coins" : "Insufficient Coins/Stars");
+    showLockPanel(slot < 0 ? "Insufficient Coins" : "Insufficient Coins/Stars",
+                  slot < 0 ? "It costs " + coinsCost + "; you have " + std::to_string(earn) + "."
+                           : "It costs " + coinsCost + " and " + std::to_string(*starPrice) + " stars, and needs " +
+                                 std::to_string(needed) + " stars in all.");
   else if (!starsOk)
-    showLockPanel("Insufficient Stars");
-  else
+    showLockPanel("Insufficient Stars",
+                  "It needs " + std::to_string(needed) + " stars in all; you have " + std::to_string(t) + ".");
+  else {
+    if (auto* cost = UnlockCostText.get())
+      cost->text = coinsCost + (slot < 0 ? std::string() : " and " + std::to_string(*starPrice) + " stars");
     show(UnlockPanel);
+  }
   // The star requirement holds for the purchase too, so the star total never goes below zero.
   if (coinsOk && starsOk && isbool) {
     if (Unlock u = kPurchaseAchievement[i]) (ZephManager::Instance()->*u)();

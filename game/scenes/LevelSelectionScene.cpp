@@ -100,8 +100,9 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   deco(c, "PageHintLeft", Left, {34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_left");
   deco(c, "PageHintRight", Right, {-34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_right");
 
+  // Under the first page's buttons, clear of the title and the page dots.
   ctl.Tutstates =
-      menukit::hint(c, "Tutstates", "Level 1 is open. Tap it to race!", Center, {-300, 200}, "", {}).handle();
+      menukit::hint(c, "Tutstates", "Level 1 is open. Tap it to race!", Center, {-350, -200}, "", {}).handle();
 
   auto overlay = menukit::loadingOverlay(c, "loading", false);
   overlay.bar->fillAmount = 0.0f;

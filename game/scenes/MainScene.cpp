@@ -600,7 +600,12 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   buildOffersPanel(canvasObj, ctl);
 
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
-  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
+  auto& cost = text(unlock, "UnlockCostText", "", Center, {0, 24}, {500, 44}, 30, Colors::gold);
+  cost.bold = true;
+  cost.bestFit = true;
+  cost.minFontSize = 18;
+  ctl.UnlockCostText = h(cost);
+  text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, -22}, {500, 36}, 22, Colors::dim);
   button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green,
          call<Ctl>(ctl, [](Ctl& c) { c.UnlockYes(); }), "rounded");
   button(unlock, "UnlockNo", "NOT NOW", Bottom, {120, 56}, {210, 68}, Colors::red,
@@ -609,7 +614,11 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   ctl.UnlockPanel.get()->setActive(false);
 
   auto& lockBox = modal(canvasObj, "lockPanel", {560, 320}, "NOT YET", "lock");
-  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 6}, {500, 44}, 30, Colors::gold).bold = true;
+  text(lockBox, "Insufficient", "Insufficient Coins", Center, {0, 24}, {500, 44}, 30, Colors::gold).bold = true;
+  auto& lockDetail = text(lockBox, "LockDetail", "", Center, {0, -22}, {500, 36}, 22, Colors::dim);
+  lockDetail.bestFit = true;
+  lockDetail.minFontSize = 14;
+  ctl.LockDetailText = h(lockDetail);
   button(lockBox, "LockOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& c) { c.LockOk(); }),
          "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());
@@ -657,9 +666,13 @@ void buildHints(engine::GameObject& canvasObj, Ctl& ctl) {
   const Hint hints[9] = {
       {"Welcome to Stuntline! Ramps, loops and nitro are waiting.", Center, {0, 0}, true},
       {"Tap PLAY to pick your car.", Bottom, {0, 290}, false},
-      {"Tap UPGRADE to make your car better.", Right, {-380, 130}, false},
-      {"Tap the green button to drive this car.", BottomRight, {-330, 230}, false},
-      {"Buy a SPEED upgrade.", Right, {-300, -180}, false},
+      // Left of the garage's UPGRADE button; higher up it would hide the main view's title.
+      // It first shows on the main view, which has no UPGRADE button: the way there is PLAY.
+      {"Upgrade time: tap PLAY, then UPGRADE.", Right, {-520, 30}, false},
+      // Above and left of the confirm button, clear of the lock and the price of a browsed car.
+      {"Tap the green button to drive this car.", BottomRight, {-520, 230}, false},
+      // Beside the SPEED row, left of the upgrade panel: on the panel it would hide the other rows.
+      {"Buy a SPEED upgrade.", Right, {-800, 204}, false},
       {"Faster already! Steering is next.", Center, {-200, 0}, true},
       {"Now buy a HANDLING upgrade.", Center, {-200, 0}, true},
       {"Your car is ready for the big jumps.", Center, {-200, 0}, true},
@@ -697,8 +710,10 @@ void buildMainScene(engine::Runtime& rt) {
   auto& c = canvas(rt, "MainCanvas");
   buildMainView(c, ctl);
   buildGarageView(c, ctl, gs, up, levels);
-  buildPanels(c, ctl);
+  // Hints under the panels: a panel opened while a hint is up (settings, a purchase's
+  // confirmation) takes the presses, and the hint is there again once it closes.
   buildHints(c, ctl);
+  buildPanels(c, ctl);
 }
 
 }  // namespace game

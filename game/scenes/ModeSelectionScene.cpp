@@ -79,8 +79,9 @@ void buildModeSelectionScene(engine::Runtime& rt) {
     text(g, n + "GoText", "PLAY", Bottom, {12, 34}, {80, 30}, 20, Colors::white).bold = true;
   }
 
+  // Under the GT card: above it the hint would hide the title and the back button.
   ctl.Tutstates =
-      menukit::hint(c, "Tutstates", "Pick GT RACING for your first race.", Center, {-400, 260}, "", {}).handle();
+      menukit::hint(c, "Tutstates", "Pick GT RACING for your first race.", Bottom, {-380, 60}, "", {}).handle();
 
   auto overlay = menukit::loadingOverlay(c, "loading", false);
   overlay.bar->fillAmount = 0.0f;

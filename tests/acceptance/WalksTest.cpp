@@ -113,6 +113,20 @@ TEST(Acceptance, AFirstRunFollowsTheTutorialIntoLevelOneAndIsPaidForIt) {
   EXPECT_EQ(key(d, "TutStates"), 9);
 }
 
+TEST(Acceptance, AfterTheFirstLevelTheUpgradeTourRunsToItsEnd) {
+  Walk walk;
+  const std::string script = file(STUNTLINE_SOURCE_DIR "/tests/data/walk_to_level1.script") +
+                             file(STUNTLINE_SOURCE_DIR "/tests/data/upgrade_tour.script");
+  const nlohmann::json d = walk.run("tour", script, {"--autopilot", "--seconds", "120"});
+  ASSERT_FALSE(d.is_null());
+  EXPECT_EQ(d["activeScene"], "Main");
+  EXPECT_EQ(key(d, "TutStates"), 16);
+  EXPECT_EQ(key(d, "speedCount00"), 1);
+  EXPECT_EQ(key(d, "steeringCount00"), 1);
+  // The level paid more than the tour's two purchases (300 and 500) take.
+  EXPECT_GE(key(d, "earn"), 0);
+}
+
 TEST(Acceptance, GaragePurchasesAndPaintDriveTheNextLevel) {
   Walk walk;
   // The same walk with and without the purchases and the paint: to the first GT level, driven to its result.

@@ -48,17 +48,23 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
   struct Case {
     int car, coins, stars;
     const char* refusal;  // nullptr: the confirmation panel comes up
+    const char* detail;   // the line under the refusal
     int coinsAfter = 0, starsAfter = 0, achievement = 0;
   };
   // Prices: car 1 1500, car 2 3000 + 15 stars (20 needed), car 3 5000,
   // car 4 8000 + 40 stars (50 needed), car 7 22000 + 60 stars (75 needed).
   const Case cases[] = {
-      {3, 4999, 0, "Insufficient Coins"},        {3, 5000, 0, nullptr, 0, 0, 11},
-      {1, 2000, 3, nullptr, 500, 3, 5},          {2, 3000, 25, nullptr, 0, 10, 7},
-      {2, 2999, 25, "Insufficient Coins/Stars"}, {2, 9000, 19, "Insufficient Stars"},
-      {4, 8000, 50, nullptr, 0, 10, 13},         {4, 8000, 49, "Insufficient Stars"},
-      {7, 100, 0, "Insufficient Coins/Stars"},   {7, 30000, 74, "Insufficient Stars"},
-      {7, 30000, 75, nullptr, 8000, 15, 18},
+      {3, 4999, 0, "Insufficient Coins", "It costs 5000 coins; you have 4999."},
+      {3, 5000, 0, nullptr, "", 0, 0, 11},
+      {1, 2000, 3, nullptr, "", 500, 3, 5},
+      {2, 3000, 25, nullptr, "", 0, 10, 7},
+      {2, 2999, 25, "Insufficient Coins/Stars", "It costs 3000 coins and 15 stars, and needs 20 stars in all."},
+      {2, 9000, 19, "Insufficient Stars", "It needs 20 stars in all; you have 19."},
+      {4, 8000, 50, nullptr, "", 0, 10, 13},
+      {4, 8000, 49, "Insufficient Stars", "It needs 50 stars in all; you have 49."},
+      {7, 100, 0, "Insufficient Coins/Stars", "It costs 22000 coins and 60 stars, and needs 75 stars in all."},
+      {7, 30000, 74, "Insufficient Stars", "It needs 75 stars in all; you have 74."},
+      {7, 30000, 75, nullptr, "", 8000, 15, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("car " + std::to_string(c.car) + " coins " + std::to_string(c.coins) + " stars " +
@@ -80,6 +86,7 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
       EXPECT_TRUE(h.active("lockPanel"));
       EXPECT_FALSE(h.active("UnlockPanel"));
       EXPECT_EQ(h.text("Insufficient"), c.refusal);
+      EXPECT_EQ(h.text("LockDetail"), c.detail);
       h.press("LockOk");
       EXPECT_FALSE(h.active("lockPanel"));
       EXPECT_EQ(p.get(keys::earn), c.coins);
@@ -89,6 +96,10 @@ TEST(Garage, PurchasesCheckCoinsAndStarsAndPayBoth) {
     }
     ASSERT_TRUE(h.active("UnlockPanel"));
     EXPECT_EQ(p.get(keys::earn), c.coins) << "nothing is paid before the yes";
+    // The showroom shows a star car's star price only; the confirmation names the coins it takes too.
+    EXPECT_EQ(h.text("UnlockCostText"),
+              std::to_string(c.coins - c.coinsAfter) + " coins" +
+                  (starCar ? " and " + std::to_string(c.stars - c.starsAfter) + " stars" : ""));
     h.press("UnlockYes");
     EXPECT_FALSE(h.active("UnlockPanel"));
     EXPECT_EQ(p.get(keys::earn), c.coinsAfter);

@@ -380,6 +380,41 @@ TEST(Upgrades, TheTutorialMovesOnWithTheFirstSpeedAndSteeringPurchases) {
   EXPECT_TRUE(h.active("TutHint7"));
 }
 
+TEST(Upgrades, SpeedAndSteeringBoughtBeforeTheTourStillMoveItOn) {
+  // The garage's upgrades are open from the first visit, long before the tour asks
+  // for them; a closed stat (four purchases done) still answers its press; and a
+  // player who bought a second car takes the tour on the car on show.
+  struct Case {
+    int car, bought;  // speed purchases of that car before the tour
+  };
+  for (const Case& c : {Case{0, 1}, Case{0, 4}, Case{1, 0}}) {
+    SCOPED_TRACE("car " + std::to_string(c.car) + ", " + std::to_string(c.bought) + " speed purchases before");
+    Harness h(player(
+        20000, [](game::Prefs p) { p.set(keys::UnlockVehical(1), 1); }, 4));
+    openUpgrades(h, c.car);
+    auto buy = [&](const char* stat) {
+      h.press(stat);
+      if (h.active("UpgradedOk")) h.press("UpgradedOk");
+    };
+    for (int i = 0; i < c.bought; ++i) buy("speed");
+    if (c.bought) buy("steering");
+    ASSERT_EQ(h.prefs().get(keys::TutStates), 4) << "no tour state moves early";
+    h.prefs().set(keys::TutStates, 11);  // back from the first level and into the upgrade view
+
+    buy("speed");
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 12);
+    h.seconds(0.25);
+    ASSERT_TRUE(h.active("TutHint5"));
+    h.press("TutOk5");
+    ASSERT_EQ(h.prefs().get(keys::TutStates), 13);
+    buy("steering");
+    EXPECT_EQ(h.prefs().get(keys::TutStates), 14);
+    EXPECT_FALSE(h.active("TutHint6"));
+    h.seconds(0.25);
+    EXPECT_TRUE(h.active("TutHint7"));
+  }
+}
+
 TEST(Upgrades, StoredValuesTheTablesCannotHoldNeverBuyAtAWrongPrice) {
   struct Case {
     const char* what;

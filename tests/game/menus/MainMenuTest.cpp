@@ -149,3 +149,24 @@ TEST(MainMenu, PanelButtonsAreDispatchedByName) {
   EXPECT_TRUE(h.rt().quitRequested());
   EXPECT_TRUE(h.rt().service<engine::Platform>()->quitRequested);
 }
+
+TEST(MainMenu, TheShownBalancesFollowAPayoutWhileTheMenuStaysOpen) {
+  Harness h(mainWith([](game::Prefs p) {
+    p.set(keys::Score, 40);
+    p.set(keys::earn, 1000);
+    p.set(keys::TutStates, 16);
+    p.set(keys::AdsIncrement2000, 3);  // the third ad was watched while the panel was closed
+  }));
+  h.seconds(0.6);
+  EXPECT_EQ(h.text("coinsText"), "1000");
+  h.press("FreeCoins");
+  h.frames(2);
+  ASSERT_EQ(h.prefs().get(keys::earn), 4000);
+  EXPECT_EQ(h.text("FreeCashText"), "3000");
+  EXPECT_EQ(h.text("coinsText"), "4000") << "the wallet behind the popup";
+  h.press("FreeCashClose");
+  h.press("Back");
+  h.press("Play");
+  EXPECT_EQ(h.text("totalCoins"), "4000") << "and the garage's";
+  EXPECT_EQ(h.text("scoreText"), "40");
+}

@@ -190,3 +190,33 @@ TEST(LevelSelection, ChoosingALevelStoresItAndLoadsTheModeSceneThreeSecondsLater
   back.seconds(3.0);
   EXPECT_EQ(back.scene(), "Main") << "the back button drops the pending level load";
 }
+
+TEST(LevelSelection, TheLevelLastStartedIsInViewOnTheNextVisit) {
+  // The level scene stores the strip offset when it starts; the selection applies it.
+  struct Case {
+    const char* level;
+    const char* selection;
+    const game::PrefKey<int32_t>* selected;
+  };
+  for (const Case& c : {Case{"LevelsScene", "LevelSelction", &keys::SelectedLevel},
+                        Case{"ImpossibleStunts", "LevelSelctionImpossibe", &keys::SelectedLevel1}}) {
+    for (int index : {0, 3, 4, 5, 8, 10, 13, 14}) {
+      SCOPED_TRACE(std::string(c.level) + " index " + std::to_string(index));
+      Harness h(at(c.level, [&](game::Prefs p) {
+        p.set(keys::TutStates, 16);
+        p.set(keys::Unlock, 14);
+        p.set(keys::Unlock1, 14);
+        // Not a first visit, which would lock the levels and rewind both strips.
+        p.set(keys::SelectedLevel, 0);
+        p.set(keys::ContainerPos, 0.0f);
+        p.set(*c.selected, index);
+      }));
+      h.frames(2);
+      h.rt().loadScene(c.selection);
+      h.frames(2);
+      ASSERT_EQ(h.scene(), c.selection);
+      const std::string button = "Level" + std::to_string(index + 1);
+      EXPECT_EQ(h.unreachable(button), "") << "the strip shows " << button;
+    }
+  }
+}

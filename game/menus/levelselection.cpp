@@ -6,6 +6,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/menus/Tutorial.h"
 #include "game/state/Keys.h"
+#include "game/state/LevelStripPositions.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"
 
@@ -79,7 +80,12 @@ void levelselection::start() {
 
   const ModeKeys k = modeKeys(stuntMode());
   p.set(k.selected, selectedLevel);
-  if (auto* strip = container.get()) strip->anchoredPosition = {p.get(k.strip), 0.0f};
+  if (auto* strip = container.get()) {
+    const float stored = p.get(k.strip);
+    const float x =
+        pageWidth > 0 && levelsPerPage > 0 ? -pageWidth * float(levelForStripPosition(stored) / levelsPerPage) : stored;
+    strip->anchoredPosition = {x, 0.0f};
+  }
   for (int i = 0; i < kLevels; ++i) {
     const bool open = playable(i);
     refs::showAt(locked, i, !open);

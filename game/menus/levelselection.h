@@ -33,6 +33,9 @@ class levelselection : public engine::Behaviour {
   // fine): shown locked and not pressable whatever the unlock key says, so a
   // broken file never reaches the level scene from here.
   std::vector<bool> refused;
+  // The strip's own layout: a stored offset is shown as the page of the level it stands for.
+  float pageWidth = 0.0f;  // 0: the stored offset is used as it stands
+  int levelsPerPage = 5;
 
   // The level index to preselect on the next visit; written by a level's
   // "Next" and "CivicYes". Lives for the whole run of the app.

@@ -27,6 +27,7 @@
 #include "game/rewards/RewardManager.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
+#include "game/state/LevelStripPositions.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"
 
@@ -49,11 +50,7 @@ constexpr CoinRow kCoinTable[GamePlayController::kLevels] = {
     {6000, 0.9f, 30},   {7000, 0.8f, 35},  {8000, 0.8f, 40},   {9000, 0.8f, 45},   {10000, 0.8f, 50},
     {11000, 0.75f, 50}, {12000, 0.7f, 50}, {13000, 0.68f, 50}, {14000, 0.67f, 50}, {7000, 0.66f, 50}};
 
-// The level selection strip's page that holds each level: five levels to a page, pages
-// 1180 units apart (LevelSelectionScene.cpp lays them out). An offset from another layout
-// scrolled the strip past its last page, so a player back from level 6 saw no levels.
-constexpr float kContainerPos[GamePlayController::kLevels] = {0,     0,     0,     0,     0,     -1180, -1180, -1180,
-                                                              -1180, -1180, -2360, -2360, -2360, -2360, -2360};
+constexpr const float (&kContainerPos)[GamePlayController::kLevels] = kLevelStripPositions;
 
 bool inLevels(int n) { return n >= 0 && n < GamePlayController::kLevels; }
 

@@ -53,6 +53,8 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   strip.minOffset = -kPage * 2;
   strip.maxOffset = 0;
   ctl.container = engine::handleTo(rect);
+  ctl.pageWidth = kPage;
+  ctl.levelsPerPage = 5;
 
   for (int i = 0; i < Ctl::kLevels; ++i) {
     const int page = i / 5, col = i % 5;

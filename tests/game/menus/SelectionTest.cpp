@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "game/menus/levelselection.h"
 #include "game/state/Keys.h"
+#include "game/state/LevelStripPositions.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -122,8 +123,9 @@ TEST(LevelSelection, LocksAndStarsFollowTheKeysOfTheSceneMode) {
       p.set(mine(9), 5);  // outside the data model: shows what images there are
       p.set(other(7), 3);
       p.set(other(11), 3);
-      p.set(keys::ContainerPos, c.stunt ? 0.0f : -1180.0f);
-      p.set(keys::ContainerPos1, c.stunt ? -1180.0f : 0.0f);
+      // Level 6's stored offset: the strip opens on the page that holds it.
+      p.set(keys::ContainerPos, c.stunt ? 0.0f : -2667.0f);
+      p.set(keys::ContainerPos1, c.stunt ? -2667.0f : 0.0f);
     }));
     h.frames(2);
     for (int n = 1; n <= 15; ++n) {
@@ -197,9 +199,11 @@ TEST(LevelSelection, TheLevelLastStartedIsInViewOnTheNextVisit) {
     const char* level;
     const char* selection;
     const game::PrefKey<int32_t>* selected;
+    const game::PrefKey<float>* strip;
   };
-  for (const Case& c : {Case{"LevelsScene", "LevelSelction", &keys::SelectedLevel},
-                        Case{"ImpossibleStunts", "LevelSelctionImpossibe", &keys::SelectedLevel1}}) {
+  for (const Case& c :
+       {Case{"LevelsScene", "LevelSelction", &keys::SelectedLevel, &keys::ContainerPos},
+        Case{"ImpossibleStunts", "LevelSelctionImpossibe", &keys::SelectedLevel1, &keys::ContainerPos1}}) {
     for (int index : {0, 3, 4, 5, 8, 10, 13, 14}) {
       SCOPED_TRACE(std::string(c.level) + " index " + std::to_string(index));
       Harness h(at(c.level, [&](game::Prefs p) {
@@ -215,6 +219,7 @@ TEST(LevelSelection, TheLevelLastStartedIsInViewOnTheNextVisit) {
       h.rt().loadScene(c.selection);
       h.frames(2);
       ASSERT_EQ(h.scene(), c.selection);
+      EXPECT_FLOAT_EQ(h.prefs().get(*c.strip), game::kLevelStripPositions[index]) << "the stored offset of the level";
       const std::string button = "Level" + std::to_string(index + 1);
       EXPECT_EQ(h.unreachable(button), "") << "the strip shows " << button;
     }

@@ -356,6 +356,7 @@ void GamePlayController::TotalScoreAssign(int n) {
 }
 
 void GamePlayController::Fail() {
+  if (!isWin) crashed_ = true;
   invoke("Fail_Delay", 3.0, [this] { Fail_Delay(); });
 }
 
@@ -594,6 +595,14 @@ void GamePlayController::ReviveReward() {
   refs::hide(upperBar);
   refs::show(drivingControls);
   setTimeScale(1.0f);
+  crashed_ = false;
+  // Back to driving as from "Resume": the fail panel's top banner would cover the HUD and the scheme buttons.
+  auto* ads = Tessiro::AdManager::Instance();
+  ads->HideBanner02();
+  if (ads->ShowAdsForTimeCheck()) {
+    ads->ShowBanner();
+    ads->HideBrisaBannerRectangle();
+  }
   if (auto* pc = playercontroller::instance()) pc->Revive();
 }
 

@@ -46,6 +46,9 @@ namespace {
 using namespace ui;
 using Ctl = GamePlayController;
 
+// Moves the upper bar's stars pill from 500..700 px to 800..1000 px, mirroring the score pill.
+constexpr float kStarsPillShift = 300.0f;
+
 template <class T>
 engine::Handle<T> h(T& c) {
   return engine::handleTo(&c);
@@ -186,8 +189,15 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   gauge.raycastTarget = false;
   gauge.fillMethod = engine::FillMethod::Radial360;
   gauge.fillAmount = 1.0f;
-  // Drawn under the button face.
-  gaugeBg.gameObject().transform().setParent(&nosObj.transform());
+  // Children draw over their parent, so the gauge would hide the button's own face: a face
+  // disc inside the gauge, then the gloss and the icon moved after it, leave the gauge a rim.
+  deco(nosObj, "NOSFace", Center, {0, 0}, {118, 118}, Colors::accent, "circle");
+  for (const char* part : {"NOSIconGloss", "NOSIcon"})
+    for (engine::Transform* ch : std::vector<engine::Transform*>(nosObj.transform().children()))
+      if (ch->gameObject().name() == part) {
+        ch->setParent(nullptr);
+        ch->setParent(&nosObj.transform());
+      }
   booster.fillNos = h(gauge);
   booster.fillBg = h(gaugeBg.gameObject());
   nosRoot.onPress.push_back([](engine::Button&) {
@@ -208,12 +218,13 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   coinsT.bold = true;
   ctl.levelCoins = h(coinsT);
   ctl.hudTop = h(top.gameObject());
-  auto& spd = image(c, "HudSpeed", Bottom, {0, 70}, {200, 100}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
+  // Above the 80 px of a bottom banner, just under the car.
+  auto& spd = image(c, "HudSpeed", Bottom, {0, 124}, {180, 80}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   spd.raycastTarget = false;
-  auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 12}, {180, 60}, 50, Colors::white);
+  auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 10}, {170, 50}, 42, Colors::white);
   speedT.bold = true;
   ctl.speedText = h(speedT);
-  text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -30}, {180, 30}, 20, Colors::dim);
+  text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -24}, {170, 26}, 18, Colors::dim);
   auto& mapBg = image(c, "HudMap", TopLeft, {130, -170}, {200, 150}, {0.02f, 0.03f, 0.07f, 0.5f}, "rounded");
   mapBg.raycastTarget = false;
   auto& marker = deco(mapBg.gameObject(), "HudMapCar", Center, {0, 0}, {14, 14}, Colors::accent, "circle");
@@ -242,16 +253,6 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   auto click = [](engine::Button& b) {
     if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
   };
-
-  // Upper bar with the stored totals.
-  auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
-  band(upper, "upperBarBand", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.6f});
-  auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
-  ctl.upperBar = h(upper);
-  ctl.totalCoinsShow = h(*totals.coins);
-  ctl.totalScorShow = h(*totals.score);
-  ctl.StarText = h(*totals.stars);
-  upper.setActive(false);
 
   // Pause.
   auto& pause = panelRoot(c, "pausPanel", {560, 420}, "PAUSED", "pause");
@@ -340,6 +341,20 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   button(civic, "CivicNo", "NO THANKS", Center, {110, -70}, {190, 80}, Colors::grey, click, "pill");
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
   rootOf(civic, "CivicUnlockPanel").setActive(false);
+
+  // Upper bar with the stored totals, after the panels so that their shade does not dim it. The stars
+  // pill moves to the right half, clear of the panel badges that rise into the bar at the centre.
+  auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
+  band(upper, "upperBarBand", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.6f});
+  auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
+  for (const char* part : {"StarTextPill", "StarTextPillRim"})
+    if (auto* o = rt.findIncludingInactive(part))
+      if (auto* r = o->getComponent<engine::RectTransform>()) r->anchoredPosition.x += kStarsPillShift;
+  ctl.upperBar = h(upper);
+  ctl.totalCoinsShow = h(*totals.coins);
+  ctl.totalScorShow = h(*totals.score);
+  ctl.StarText = h(*totals.stars);
+  upper.setActive(false);
 
   // Tutorial hints of the first level.
   struct Hint {
@@ -434,13 +449,16 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& chase = vroc.addComponent<engine::ChaseCamera>();
   vroc.setActive(false);
   ctl.vrocCamera = h(vroc);
-  // The chase camera takes the car once it is spawned.
+  // The chase camera takes the car once it is spawned. After a crash it stays where it was: following
+  // a fall it would end up staring into the ground or the empty sky under the track.
   struct ChaseHookup : engine::Behaviour {
     engine::Handle<engine::ChaseCamera> cam;
     void update() override {
       auto* c = cam.get();
       auto* gp = GamePlayController::instance();
-      if (c && gp && gp->car && c->target() != gp->car.get()) c->setTarget(gp->car.get());
+      if (!c || !gp) return;
+      if (gp->car && c->target() != gp->car.get()) c->setTarget(gp->car.get());
+      c->setEnabled(!gp->crashed());
     }
   };
   ctlObj.addComponent<ChaseHookup>().cam = h(chase);

@@ -1,0 +1,196 @@
+// What a player sees of a running level: which piece of the screen is drawn over
+// which (the order the painter uses), what a banner leaves in view, and where the
+// driving camera looks after a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/sdk/ads/AdScreens.h"
+#include "engine/ui/UiTree.h"
+#include "engine/vehicle/CarController.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/playercontroller.h"
+#include "game/state/Keys.h"
+#include "tests/support/Harness.h"
+
+using namespace game;
+
+namespace {
+testkit::HarnessOptions level(std::string ads = "off") {
+  testkit::HarnessOptions o;
+  o.ads = std::move(ads);
+  o.startScene = "LevelsScene";
+  o.seed = [](Prefs p) {
+    p.set(keys::speed(0), 130);
+    p.set(keys::accel(0), 23000);
+    p.set(keys::steering(0), 40.0f);
+    p.set(keys::Nitro(0), 200);
+    p.set(keys::Sound, 1.0f);
+    p.set(keys::TutStates, 16);
+  };
+  return o;
+}
+
+// Every active UI object in the order it is painted, with its rectangle.
+std::vector<engine::UiNode> painted(testkit::Harness& t) {
+  std::vector<engine::UiNode> out;
+  auto* world = t.rt().service<engine::RenderWorld>();
+  if (!world) return out;
+  for (engine::Canvas* c : engine::drawOrderCanvases(*world))
+    engine::walkCanvas(*c, [&](const engine::UiNode& n) {
+      out.push_back(n);
+      return true;
+    });
+  return out;
+}
+
+int paintIndex(const std::vector<engine::UiNode>& nodes, const std::string& name) {
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].object->name() == name) return int(i);
+  return -1;
+}
+
+engine::Rect rectOf(const std::vector<engine::UiNode>& nodes, const std::string& name) {
+  const int i = paintIndex(nodes, name);
+  return i < 0 ? engine::Rect{} : nodes[std::size_t(i)].rect;
+}
+
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+engine::Collider& volume(testkit::Harness& t, const std::string& tag, const std::string& name) {
+  auto& o = t.rt().createObject(name);
+  o.setTag(tag);
+  o.transform().setPosition({500, -200, 500});
+  auto& c = o.addComponent<engine::BoxCollider>();
+  c.isTrigger = true;
+  return c;
+}
+
+engine::GameObject& car() { return *GamePlayController::instance()->car.get(); }
+}  // namespace
+
+TEST(LevelScreen, TotalsBarIsPaintedOverEachPanelShadeAndClearOfItsBadge) {
+  struct Case {
+    const char* panel;
+    std::function<void(testkit::Harness&)> open;
+  };
+  const std::vector<Case> cases = {
+      {"pausPanel",
+       [](testkit::Harness& t) {
+         t.press("Paus");
+         t.seconds(3.1);
+       }},
+      {"failPanel",
+       [](testkit::Harness& t) {
+         GamePlayController::instance()->Fail();
+         t.seconds(3.1);
+       }},
+      {"completePanel",
+       [](testkit::Harness& t) {
+         auto& gp = *GamePlayController::instance();
+         gp.timer = 30.0f;
+         gp.isWin = true;
+         gp.Complete();
+         t.seconds(2.05);
+         t.press("Claim");
+         t.seconds(1.1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    testkit::Harness t(level());
+    t.seconds(3.5);
+    c.open(t);
+    ASSERT_TRUE(t.active(c.panel));
+    ASSERT_TRUE(t.active("upperBar"));
+    const auto nodes = painted(t);
+    const engine::Rect badge = rectOf(nodes, std::string(c.panel) + "Badge");
+    ASSERT_GT(badge.w, 0.0f);
+    for (const char* pill : {"totalCoinsShowPill", "totalScorShowPill", "StarTextPill"}) {
+      EXPECT_GT(paintIndex(nodes, pill), paintIndex(nodes, c.panel)) << pill << " is dimmed by the panel's shade";
+      EXPECT_FALSE(overlap(rectOf(nodes, pill), badge)) << pill << " runs under the panel's badge";
+    }
+  }
+}
+
+TEST(LevelScreen, NitroGaugeIsARimAroundTheButtonFaceAndItsIcon) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  playercontroller::instance()->onTriggerEnter(volume(t, "NOS", "NosPickup"));
+  ASSERT_TRUE(t.hold("NOS"));
+  t.frames(1);
+  const auto nodes = painted(t);
+  const int gauge = paintIndex(nodes, "fillNos");
+  ASSERT_GE(gauge, 0);
+  for (const char* face : {"NOSFace", "NOSIcon"}) EXPECT_GT(paintIndex(nodes, face), gauge) << face;
+  const engine::Rect g = rectOf(nodes, "fillNos"), f = rectOf(nodes, "NOSFace");
+  EXPECT_LT(f.w, g.w) << "the gauge shows as a ring outside the face";
+  EXPECT_NEAR(f.center().x, g.center().x, 0.5f);
+  EXPECT_NEAR(f.center().y, g.center().y, 0.5f);
+  t.release("NOS");
+}
+
+TEST(LevelScreen, BottomBannerLeavesTheSpeedReadoutAndTheControlsInView) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  engine::ads::AdScreens screens(t.rt());
+  screens.placeBanner(7, "brisa", engine::ads::AdFormat::Banner, engine::ads::BannerPosition::Bottom);
+  screens.setBannerShown(7, true);
+  t.frames(1);
+  const auto nodes = painted(t);
+  const engine::Rect banner = rectOf(nodes, "AdBanner7");
+  ASSERT_GT(banner.w, 0.0f);
+  for (const char* hud : {"HudSpeed", "left", "right", "brake", "accelarator"})
+    EXPECT_FALSE(overlap(rectOf(nodes, hud), banner)) << hud;
+}
+
+TEST(LevelScreen, AfterACrashTheCameraHoldsStillUntilTheReviveBringsItBackToTheCar) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  engine::GameObject* cam = t.find("vrocCamera");
+  ASSERT_NE(cam, nullptr);
+  playercontroller::instance()->onTriggerEnter(volume(t, "gameover", "CrashZone"));
+  const glm::vec3 heldAt = cam->transform().position();
+  // The car drops far under the track, as off the edge of a sky level.
+  auto* cc = car().getComponent<engine::CarController>();
+  cc->teleport(car().transform().position() + glm::vec3(0, -60, 0), car().transform().rotation());
+  t.seconds(2.0);
+  EXPECT_LT(glm::distance(cam->transform().position(), heldAt), 0.01f) << "the camera followed the fall";
+  t.seconds(1.2);
+  ASSERT_TRUE(t.active("failPanel"));
+
+  GamePlayController::instance()->ReviveReward();
+  t.frames(3);
+  EXPECT_LT(glm::distance(cam->transform().position(), car().transform().position()), 15.0f)
+      << "the revived car drives on out of sight";
+}
+
+// A revive returns to driving: the fail panel's top banner must not stay over the HUD and the
+// steering-scheme buttons.
+TEST(LevelScreen, ReviveTakesTheFailPanelsTopBannerAwayFromTheHud) {
+  testkit::Harness t(level("always"));
+  t.seconds(3.5);
+  GamePlayController::instance()->Fail();
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("failPanel"));
+  t.seconds(6.0);  // the interstitial over the fail panel runs to its close button
+  if (t.active("AdClose")) t.press("AdClose");
+  t.seconds(1.0);
+  auto topBannerOver = [&](const char* what) {
+    const auto nodes = painted(t);
+    const engine::Rect target = rectOf(nodes, what);
+    for (const auto& n : nodes)
+      if (n.object->name().rfind("AdBanner", 0) == 0 && overlap(n.rect, target)) return true;
+    return false;
+  };
+  ASSERT_TRUE(topBannerOver("upperBarBand")) << "the fail panel shows its top banner";
+  GamePlayController::instance()->ReviveReward();
+  t.seconds(1.0);
+  ASSERT_TRUE(t.active("HudTop"));
+  for (const char* hud : {"HudTop", "Tilday", "Steering", "Paus"}) EXPECT_FALSE(topBannerOver(hud)) << hud;
+}

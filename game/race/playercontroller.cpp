@@ -40,6 +40,7 @@ void playercontroller::start() {
   // so a silenced game mutes the engine's voice instead of switching the engine off.
   if (prefs().get(keys::Sound) == 0.0f)
     if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->setMute(true);
+  if (auto* b = Booster::instance()) b->setUp();
   if (activeScene != scenes::FreeMode) refs::hide(Boost);
   GamePlayController::coinCollector = 0;
   if (auto* cm = runtime().find("CoinsMover")) coinPos = cm->handle();

@@ -194,3 +194,20 @@ TEST(LevelScreen, ReviveTakesTheFailPanelsTopBannerAwayFromTheHud) {
   ASSERT_TRUE(t.active("HudTop"));
   for (const char* hud : {"HudTop", "Tilday", "Steering", "Paus"}) EXPECT_FALSE(topBannerOver(hud)) << hud;
 }
+
+TEST(LevelScreen, NitroFlameBurnsOnlyWhileTheButtonIsHeld) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  engine::GameObject* flame = t.findAny("NosPartical");
+  ASSERT_NE(flame, nullptr);
+  EXPECT_FALSE(flame->activeInHierarchy()) << "before any pickup";
+  playercontroller::instance()->onTriggerEnter(volume(t, "NOS", "NosPickup"));
+  t.frames(2);
+  EXPECT_FALSE(flame->activeInHierarchy()) << "after the pickup, before the press";
+  ASSERT_TRUE(t.hold("NOS"));
+  t.frames(1);
+  EXPECT_TRUE(flame->activeInHierarchy());
+  t.release("NOS");
+  t.frames(1);
+  EXPECT_FALSE(flame->activeInHierarchy());
+}

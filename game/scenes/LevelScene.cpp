@@ -342,10 +342,10 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
   rootOf(civic, "CivicUnlockPanel").setActive(false);
 
-  // Upper bar with the stored totals, after the panels so that their shade does not dim it. The stars
-  // pill moves to the right half, clear of the panel badges that rise into the bar at the centre.
+  // Upper bar with the stored totals, after the panels so that their shade does not dim it. It shows only
+  // over a panel's shade, so the pills need no band of their own behind them: one would darken the top of
+  // the tall result panel. The stars pill moves to the right half, clear of the badges at the centre.
   auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
-  band(upper, "upperBarBand", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.6f});
   auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
   for (const char* part : {"StarTextPill", "StarTextPillRim"})
     if (auto* o = rt.findIncludingInactive(part))

@@ -110,10 +110,20 @@ TEST(LevelScreen, TotalsBarIsPaintedOverEachPanelShadeAndClearOfItsBadge) {
     ASSERT_TRUE(t.active("upperBar"));
     const auto nodes = painted(t);
     const engine::Rect badge = rectOf(nodes, std::string(c.panel) + "Badge");
+    const engine::Rect box = rectOf(nodes, std::string(c.panel) + "Box");
     ASSERT_GT(badge.w, 0.0f);
-    for (const char* pill : {"totalCoinsShowPill", "totalScorShowPill", "StarTextPill"}) {
+    for (const char* pill : {"totalCoinsShowPill", "totalScorShowPill", "StarTextPill"})
       EXPECT_GT(paintIndex(nodes, pill), paintIndex(nodes, c.panel)) << pill << " is dimmed by the panel's shade";
-      EXPECT_FALSE(overlap(rectOf(nodes, pill), badge)) << pill << " runs under the panel's badge";
+    // Nothing of the bar lies over the panel or its badge.
+    engine::GameObject* bar = t.find("upperBar");
+    for (const auto& n : nodes) {
+      if (!n.object->getComponent<engine::Image>() && !n.object->getComponent<engine::Text>()) continue;
+      for (engine::Transform* p = &n.object->transform(); p; p = p->parent())
+        if (&p->gameObject() == bar) {
+          EXPECT_FALSE(overlap(n.rect, badge)) << n.object->name() << " runs over the panel's badge";
+          EXPECT_FALSE(overlap(n.rect, box)) << n.object->name() << " runs over the panel";
+          break;
+        }
     }
   }
 }
@@ -188,7 +198,7 @@ TEST(LevelScreen, ReviveTakesTheFailPanelsTopBannerAwayFromTheHud) {
       if (n.object->name().rfind("AdBanner", 0) == 0 && overlap(n.rect, target)) return true;
     return false;
   };
-  ASSERT_TRUE(topBannerOver("upperBarBand")) << "the fail panel shows its top banner";
+  ASSERT_TRUE(topBannerOver("totalScorShowPill")) << "the fail panel shows its top banner";
   GamePlayController::instance()->ReviveReward();
   t.seconds(1.0);
   ASSERT_TRUE(t.active("HudTop"));

@@ -440,6 +440,8 @@ void GamePlayController::pauseAudio(bool paused) {
 }
 
 void GamePlayController::pauseStep() {
+  // A finish or a crash within the 3 s has taken the run over: a pause panel would freeze its panels.
+  if (isWin || crashed_) return;
   refs::hide(loading);
   btnClickSound();
   pauseAudio(true);

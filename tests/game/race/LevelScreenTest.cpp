@@ -221,3 +221,35 @@ TEST(LevelScreen, NitroFlameBurnsOnlyWhileTheButtonIsHeld) {
   t.frames(1);
   EXPECT_FALSE(flame->activeInHierarchy());
 }
+
+// "Paus" waits 3 s before the panel; a finish or a crash in that time ends the run, and the pause
+// must not come over its panels with the game frozen.
+TEST(LevelScreen, AFinishOrACrashDuringThePauseWaitTakesOverFromThePause) {
+  struct Case {
+    const char* zone;
+    const char* panel;
+    double panelAfter;  // seconds after the zone: 0.5 + 2 to the claim, 3 to the fail panel
+  };
+  for (const Case& c : {Case{"Finish", "completePanel", 2.6}, Case{"gameover", "failPanel", 3.1}}) {
+    SCOPED_TRACE(c.zone);
+    testkit::Harness t(level());
+    t.seconds(3.5);
+    t.press("Paus");
+    t.seconds(1.0);
+    auto& zone = volume(t, c.zone, std::string(c.zone) + "Zone");
+    if (std::string(c.zone) == "Finish") {
+      auto& camAt = t.rt().createObject("FinishCameraSpot");
+      camAt.setTag("FinishCameraPos");
+    }
+    playercontroller::instance()->onTriggerEnter(zone);
+    t.seconds(c.panelAfter);
+    EXPECT_FALSE(t.active("pausPanel"));
+    EXPECT_TRUE(t.active(c.panel));
+    if (std::string(c.zone) == "Finish") {
+      EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+      t.press("Claim");
+      t.seconds(1.1);
+      EXPECT_TRUE(GamePlayController::instance()->resultShown());
+    }
+  }
+}

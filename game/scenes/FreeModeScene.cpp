@@ -27,6 +27,7 @@
 #include "game/freedrive/GiftCollector.h"
 #include "game/freedrive/freeModeController.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/AdTimeFreeze.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelTrack.h"
@@ -431,6 +432,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& ctlObj = rt.createObject("freeModeController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<AdTimeFreeze>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
     auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
     for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);

@@ -20,6 +20,7 @@
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/AdTimeFreeze.h"
 #include "game/race/Booster.h"
 #include "game/race/DrivingHud.h"
 #include "game/race/GamePlayController.h"
@@ -412,6 +413,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<AdTimeFreeze>();
   ctlObj.addComponent<StuntEnabler>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) ctlObj.addComponent<LevelAutopilot>();
   if (auto* clips = rt.service<engine::AudioClips>()) {

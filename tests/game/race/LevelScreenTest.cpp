@@ -11,6 +11,7 @@
 #include "engine/sdk/ads/AdScreens.h"
 #include "engine/ui/UiTree.h"
 #include "engine/vehicle/CarController.h"
+#include "game/freedrive/freeModeController.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
@@ -252,4 +253,54 @@ TEST(LevelScreen, AFinishOrACrashDuringThePauseWaitTakesOverFromThePause) {
       EXPECT_TRUE(GamePlayController::instance()->resultShown());
     }
   }
+}
+
+// "Resume" after a pause shows an interstitial over the running level: the run waits under it
+// instead of driving on blind with the clock running.
+TEST(LevelScreen, TheRunStandsStillUnderAFullScreenAdAndGoesOnAtItsOwnSpeedAfter) {
+  testkit::Harness t(level("always"));
+  t.seconds(3.5);
+  ASSERT_TRUE(t.hold("accelarator"));
+  t.seconds(1.0);
+  t.press("Paus");
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("pausPanel"));
+  t.press("Resume");
+  t.frames(2);
+  ASSERT_TRUE(t.active("AdInterstitial"));
+  auto& gp = *GamePlayController::instance();
+  const float timerAt = gp.timer;
+  const glm::vec3 carAt = car().transform().position();
+  t.seconds(2.0);
+  EXPECT_EQ(gp.timer, timerAt) << "the run timer counted the ad";
+  EXPECT_LT(glm::distance(car().transform().position(), carAt), 0.05f) << "the car drove on under the ad";
+  t.seconds(4.0);
+  ASSERT_TRUE(t.press("AdClose"));
+  t.frames(2);
+  EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+  t.seconds(0.5);
+  EXPECT_GT(gp.timer, timerAt);
+  t.release("accelarator");
+}
+
+TEST(LevelScreen, FreeDriveCountdownWaitsUnderTheInterstitialOfResume) {
+  testkit::Harness t(
+      testkit::HarnessOptions{"FreeMode", {}, [](Prefs p) { p.set(keys::TutStates, 16); }, {}, "always"});
+  t.seconds(1.0);
+  t.press("Paus");
+  t.seconds(2.0);  // the pause asks for the interstitial that "Resume" shows
+  t.press("Resume");
+  t.frames(2);
+  ASSERT_TRUE(t.active("AdInterstitial"));
+  auto* fm = freeModeController::instance();
+  ASSERT_NE(fm, nullptr);
+  const float left = fm->timer;
+  t.seconds(2.0);
+  EXPECT_EQ(fm->timer, left) << "the gift countdown ran under the ad";
+  t.seconds(4.0);
+  ASSERT_TRUE(t.press("AdClose"));
+  t.frames(2);
+  EXPECT_EQ(t.rt().time().timeScale, 1.0f);
+  t.seconds(0.5);
+  EXPECT_LT(fm->timer, left);
 }

@@ -403,10 +403,11 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.rewardPanel = h(rootOf(reward, "rewardPanel"));
   rootOf(reward, "rewardPanel").setActive(false);
 
-  auto& pause = menukit::modal(c, "pausPanel", {560, 420}, "PAUSED", "pause");
-  button(pause, "Resume", "RESUME", Center, {0, 40}, {360, 84}, Colors::green, click, "pill");
-  button(pause, "Restart", "RESTART", Center, {-95, -70}, {180, 70}, Colors::blue, click, "pill");
-  button(pause, "Home", "HOME", Center, {95, -70}, {180, 70}, Colors::blue, click, "pill");
+  auto& pause = menukit::modal(c, "pausPanel", {560, 360}, "PAUSED", "pause");
+  // The three buttons centred in the room under the header.
+  button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
+  button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
+  button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
   ctl.pausPanel = h(rootOf(pause, "pausPanel"));
   rootOf(pause, "pausPanel").setActive(false);
 }

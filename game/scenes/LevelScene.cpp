@@ -256,10 +256,11 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   };
 
   // Pause.
-  auto& pause = panelRoot(c, "pausPanel", {560, 420}, "PAUSED", "pause");
-  button(pause, "Resume", "RESUME", Center, {0, 40}, {360, 84}, Colors::green, click, "pill");
-  button(pause, "Restart", "RESTART", Center, {-95, -70}, {180, 70}, Colors::blue, click, "pill");
-  button(pause, "Home", "HOME", Center, {95, -70}, {180, 70}, Colors::blue, click, "pill");
+  auto& pause = panelRoot(c, "pausPanel", {560, 360}, "PAUSED", "pause");
+  // The three buttons centred in the room under the header.
+  button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
+  button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
+  button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
   ctl.pausPanel = h(rootOf(pause, "pausPanel"));
   rootOf(pause, "pausPanel").setActive(false);
 
@@ -331,6 +332,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(rate, "rateusPanel").setActive(false);
   // Asked first, so drawn over the rate prompt when both are due.
   auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
+  text(like, "LikeMessage", "Are the levels fun so far?", Center, {0, 30}, {500, 50}, 22, Colors::dim);
   button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
   button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
   ctl.likePanel = h(rootOf(like, "likePanel"));

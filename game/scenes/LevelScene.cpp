@@ -173,6 +173,8 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   auto& tilday = button(c, "Tilday", "TILT", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& steering = button(c, "Steering", "WHEEL", TopLeft, {380, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& lr = button(c, "LRbtn", "BUTTONS", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
+  // Placed hidden: a scheme that touches no button (the wheel's 3) must not leave it over "Tilday".
+  lr.gameObject().setActive(false);
   ctl.tildaybtn = h(tilday.gameObject());
   ctl.steeringbtn = h(steering.gameObject());
   ctl.LRbtn = h(lr.gameObject());

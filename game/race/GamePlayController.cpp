@@ -268,6 +268,8 @@ void GamePlayController::HideCliamPanel() {
 
 void GamePlayController::Claim2() {
   if (!claimPanelOpen()) return;
+  // The tutorial's "claim" hint goes with the claim, however it was made; it would stay over the result.
+  if (prefs().get(keys::TutStates) == 8) refs::showAt(tutStates, 2, false);
   coins *= 2;
   if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(coins);
   HideCliamPanel();

@@ -304,3 +304,25 @@ TEST(LevelScreen, FreeDriveCountdownWaitsUnderTheInterstitialOfResume) {
   t.seconds(0.5);
   EXPECT_LT(fm->timer, left);
 }
+
+TEST(LevelScreen, TheTutorialClaimHintGoesWithADoubledClaimToo) {
+  testkit::HarnessOptions o = level();
+  o.seed = [seed = o.seed](Prefs p) {
+    seed(p);
+    p.set(keys::TutStates, 8);
+  };
+  testkit::Harness t(o);
+  t.seconds(3.5);
+  auto& gp = *GamePlayController::instance();
+  gp.timer = 30.0f;
+  gp.isWin = true;
+  gp.Complete();
+  t.seconds(2.05);
+  ASSERT_TRUE(t.active("LevelTut2"));
+  t.press("Claim*2");
+  gp.Claim2();  // as the reward manager does once the rewarded ad was watched
+  EXPECT_FALSE(t.active("LevelTut2"));
+  t.seconds(1.1);
+  EXPECT_TRUE(gp.resultShown());
+  EXPECT_FALSE(t.active("LevelTut2")) << "the claim hint stays over the result";
+}

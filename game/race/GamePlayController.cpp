@@ -471,8 +471,9 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
     levelselection::selectedLevel = p.get(levelKey);
   };
   if (name == "Paus") {
-    // A second press during the 3 s would stack a second pause step.
-    if (isInvoking("pauseStep")) return;
+    // A second press during the 3 s would stack a second pause step; a finished or crashed run has
+    // its own overlay and panels coming.
+    if (isInvoking("pauseStep") || isWin || crashed_) return;
     LoadingScript::Loading_Index = 2;
     refs::show(loading);
     isLevelPaused = 1;

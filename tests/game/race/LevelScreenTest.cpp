@@ -255,6 +255,22 @@ TEST(LevelScreen, AFinishOrACrashDuringThePauseWaitTakesOverFromThePause) {
   }
 }
 
+TEST(LevelScreen, PauseInTheHalfSecondAfterTheFinishLineDoesNothing) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  auto& camAt = t.rt().createObject("FinishCameraSpot");
+  camAt.setTag("FinishCameraPos");
+  playercontroller::instance()->onTriggerEnter(volume(t, "Finish", "FinishZone"));
+  ASSERT_TRUE(t.press("Paus"));
+  EXPECT_FALSE(t.active("loading")) << "the finish's own overlay comes after 0.5 s";
+  t.seconds(0.6);
+  EXPECT_TRUE(t.active("LoadingPanel1")) << "the finish overlay, not the pause one";
+  EXPECT_FALSE(t.active("LoadingPanel2"));
+  t.seconds(2.0);
+  EXPECT_TRUE(t.active("completePanel"));
+  EXPECT_FALSE(t.active("pausPanel"));
+}
+
 // "Resume" after a pause shows an interstitial over the running level: the run waits under it
 // instead of driving on blind with the clock running.
 TEST(LevelScreen, TheRunStandsStillUnderAFullScreenAdAndGoesOnAtItsOwnSpeedAfter) {

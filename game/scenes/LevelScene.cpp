@@ -340,10 +340,12 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.likePanel = h(rootOf(like, "likePanel"));
   rootOf(like, "likePanel").setActive(false);
   auto& civic = panelRoot(c, "CivicUnlockPanel", {600, 360}, "A NEW CAR AWAITS", "car");
-  text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60},
-       22, Colors::dim);
-  button(civic, "CivicYes", "GARAGE", Center, {-110, -70}, {190, 80}, Colors::green, click, "pill");
-  button(civic, "CivicNo", "NO THANKS", Center, {110, -70}, {190, 80}, Colors::grey, click, "pill");
+  // "CivicYes" goes to the main menu (the garage is behind its PLAY), so the offer says so.
+  text(civic, "CivicMessage",
+       "You have coins enough for the second car. Go and get it: PLAY in the menu opens the garage.", Center, {0, 30},
+       {540, 60}, 22, Colors::dim);
+  button(civic, "CivicYes", "TO MENU", Center, {-120, -70}, {220, 80}, Colors::green, click, "pill");
+  button(civic, "CivicNo", "NO THANKS", Center, {120, -70}, {220, 80}, Colors::grey, click, "pill");
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
   rootOf(civic, "CivicUnlockPanel").setActive(false);
 

@@ -371,7 +371,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   const Hint hints[4] = {
       {"Hold the green pedal to drive!", BottomRight, {-320, 300}},
       {"Nitro! Tap the orange button for a boost.", BottomRight, {-420, 470}},
-      {"Claim your coins.", Bottom, {0, 300}},
+      {"Claim your coins.", Bottom, {0, 450}},  // over the star row, still empty while claiming
       {"Great run! Press NEXT for the next level.", Bottom, {230, 66}}};  // under the buttons, clear of the figures
   for (int k = 0; k < 4; ++k) {
     auto& o = menukit::hint(c, "LevelTut" + std::to_string(k), hints[k].message, hints[k].anchor, hints[k].pos, "", {});

@@ -321,7 +321,7 @@ TEST(LevelScreen, FreeDriveCountdownWaitsUnderTheInterstitialOfResume) {
   EXPECT_LT(fm->timer, left);
 }
 
-TEST(LevelScreen, TheTutorialClaimHintGoesWithADoubledClaimToo) {
+TEST(LevelScreen, TheTutorialClaimHintLeavesTheFiguresInViewAndGoesWithADoubledClaimToo) {
   testkit::HarnessOptions o = level();
   o.seed = [seed = o.seed](Prefs p) {
     seed(p);
@@ -335,6 +335,11 @@ TEST(LevelScreen, TheTutorialClaimHintGoesWithADoubledClaimToo) {
   gp.Complete();
   t.seconds(2.05);
   ASSERT_TRUE(t.active("LevelTut2"));
+  const auto nodes = painted(t);
+  const engine::Rect hint = rectOf(nodes, "LevelTut2");
+  for (const char* shown : {"levelNumber", "timetext", "BestTime", "coinsText", "scoreText", "Claim", "Claim*2",
+                            "cliamText0", "cliamText1"})
+    EXPECT_FALSE(overlap(hint, rectOf(nodes, shown))) << "the hint covers " << shown;
   t.press("Claim*2");
   gp.Claim2();  // as the reward manager does once the rewarded ad was watched
   EXPECT_FALSE(t.active("LevelTut2"));

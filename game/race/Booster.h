@@ -32,6 +32,8 @@ class Booster : public engine::Behaviour {
   // The scene-start step; the level hides the button before its first frame, which would keep
   // start from running (and the flame burning) until the first press.
   void setUp();
+  // The chase camera's pull-back and return, one per-frame step.
+  void stepCamera();
 
   void awake() override;
   void start() override;

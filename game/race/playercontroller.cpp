@@ -47,6 +47,8 @@ void playercontroller::start() {
 }
 
 void playercontroller::update() {
+  // An empty gauge hides the nitro button, whose own frames then stop: the camera's way back goes on here.
+  if (auto* b = Booster::instance(); b && !b->iscameraMove && !b->gameObject().activeInHierarchy()) b->stepCamera();
   // The tutorial's first-acceleration step: hint 0 goes on the first frame the pedal is down.
   if (!accelSeen_)
     if (auto* cc = carController(); cc && cc->accelInput() >= 0.1f) {

@@ -11,7 +11,9 @@
 #include "engine/sdk/ads/AdScreens.h"
 #include "engine/ui/UiTree.h"
 #include "engine/vehicle/CarController.h"
+#include "engine/vehicle/ChaseCamera.h"
 #include "game/freedrive/freeModeController.h"
+#include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
@@ -346,4 +348,20 @@ TEST(LevelScreen, TheTutorialClaimHintLeavesTheFiguresInViewAndGoesWithADoubledC
   t.seconds(1.1);
   EXPECT_TRUE(gp.resultShown());
   EXPECT_FALSE(t.active("LevelTut2")) << "the claim hint stays over the result";
+}
+
+// An empty gauge hides the nitro button; the chase camera it pulled back must still come home.
+TEST(LevelScreen, ChaseCameraComesBackAfterTheGaugeRunsEmpty) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  playercontroller::instance()->onTriggerEnter(volume(t, "NOS", "NosPickup"));
+  ASSERT_TRUE(t.hold("NOS"));
+  auto* chase = t.find("vrocCamera")->getComponent<engine::ChaseCamera>();
+  const float home = Booster::cameraPos1;
+  t.seconds(6.5);  // a full gauge lasts about 5.9 s
+  EXPECT_FALSE(t.active("NOS"));
+  EXPECT_GT(chase->distance, home + 1.0f) << "pulled back while boosting";
+  t.release("NOS");
+  t.seconds(3.0);
+  EXPECT_LE(chase->distance, home + 0.01f);
 }

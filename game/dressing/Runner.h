@@ -13,7 +13,9 @@ class Runner : public engine::Behaviour {
   float acceleration = 1.0f;
   void update() override {
     if (speed < 1.0f) speed += acceleration * time().deltaTime;
-    gameObject().transform().localPosition += glm::vec3(0, 0, 1) * speed;
+    // Along the world's forward axis, whatever the object hangs under.
+    auto& t = gameObject().transform();
+    t.setPosition(t.position() + glm::vec3(0, 0, 1) * speed);
   }
 };
 

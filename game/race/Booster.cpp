@@ -112,6 +112,10 @@ void Booster::update() {
         gameObject().setActive(false);
       }
     }
+  stepCamera();
+}
+
+void Booster::stepCamera() {
   if (auto* cam = runtime().findObjectOfType<engine::ChaseCamera>()) {
     if (iscameraMove && cam->distance <= cameraPos2)
       cam->distance += kCameraOut;

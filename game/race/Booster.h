@@ -29,6 +29,11 @@ class Booster : public engine::Behaviour {
   void switchMethodeDown();  // touch down
   void switchMethodeUp();    // touch up
   bool held() const { return held_; }
+  // The scene-start step; the level hides the button before its first frame, which would keep
+  // start from running (and the flame burning) until the first press.
+  void setUp();
+  // The chase camera's pull-back and return, one per-frame step.
+  void stepCamera();
 
   void awake() override;
   void start() override;
@@ -37,7 +42,6 @@ class Booster : public engine::Behaviour {
 
  private:
   bool freeMode() const;
-  void setUp();
   bool setUp_ = false;
   static inline engine::Handle<Booster> instance_;
   bool held_ = false;

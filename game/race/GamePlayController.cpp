@@ -268,6 +268,8 @@ void GamePlayController::HideCliamPanel() {
 
 void GamePlayController::Claim2() {
   if (!claimPanelOpen()) return;
+  // The tutorial's "claim" hint goes with the claim, however it was made; it would stay over the result.
+  if (prefs().get(keys::TutStates) == 8) refs::showAt(tutStates, 2, false);
   coins *= 2;
   if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(coins);
   HideCliamPanel();
@@ -356,6 +358,7 @@ void GamePlayController::TotalScoreAssign(int n) {
 }
 
 void GamePlayController::Fail() {
+  if (!isWin) crashed_ = true;
   invoke("Fail_Delay", 3.0, [this] { Fail_Delay(); });
 }
 
@@ -439,6 +442,8 @@ void GamePlayController::pauseAudio(bool paused) {
 }
 
 void GamePlayController::pauseStep() {
+  // A finish or a crash within the 3 s has taken the run over: a pause panel would freeze its panels.
+  if (isWin || crashed_) return;
   refs::hide(loading);
   btnClickSound();
   pauseAudio(true);
@@ -466,8 +471,9 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
     levelselection::selectedLevel = p.get(levelKey);
   };
   if (name == "Paus") {
-    // A second press during the 3 s would stack a second pause step.
-    if (isInvoking("pauseStep")) return;
+    // A second press during the 3 s would stack a second pause step; a finished or crashed run has
+    // its own overlay and panels coming.
+    if (isInvoking("pauseStep") || isWin || crashed_) return;
     LoadingScript::Loading_Index = 2;
     refs::show(loading);
     isLevelPaused = 1;
@@ -594,6 +600,14 @@ void GamePlayController::ReviveReward() {
   refs::hide(upperBar);
   refs::show(drivingControls);
   setTimeScale(1.0f);
+  crashed_ = false;
+  // Back to driving as from "Resume": the fail panel's top banner would cover the HUD and the scheme buttons.
+  auto* ads = Tessiro::AdManager::Instance();
+  ads->HideBanner02();
+  if (ads->ShowAdsForTimeCheck()) {
+    ads->ShowBanner();
+    ads->HideBrisaBannerRectangle();
+  }
   if (auto* pc = playercontroller::instance()) pc->Revive();
 }
 

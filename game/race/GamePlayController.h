@@ -65,6 +65,8 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   int carIndex() const { return vehicle_; }
   bool stuntMode() const { return stunt_; }
   bool resultShown() const { return resultShown_; }
+  // From a crash until a revive: the driving camera holds still instead of following the car down.
+  bool crashed() const { return crashed_; }
   // Whether this run set a new best time (and which value was written).
   bool newBest() const { return newBest_; }
 
@@ -108,6 +110,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   bool claimOpen_ = false;
   bool claimed_ = false;
   bool resultShown_ = false;
+  bool crashed_ = false;
   bool newBest_ = false;
   int32_t walletBefore_ = 0;
 };

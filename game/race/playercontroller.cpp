@@ -40,12 +40,15 @@ void playercontroller::start() {
   // so a silenced game mutes the engine's voice instead of switching the engine off.
   if (prefs().get(keys::Sound) == 0.0f)
     if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->setMute(true);
+  if (auto* b = Booster::instance()) b->setUp();
   if (activeScene != scenes::FreeMode) refs::hide(Boost);
   GamePlayController::coinCollector = 0;
   if (auto* cm = runtime().find("CoinsMover")) coinPos = cm->handle();
 }
 
 void playercontroller::update() {
+  // An empty gauge hides the nitro button, whose own frames then stop: the camera's way back goes on here.
+  if (auto* b = Booster::instance(); b && !b->iscameraMove && !b->gameObject().activeInHierarchy()) b->stepCamera();
   // The tutorial's first-acceleration step: hint 0 goes on the first frame the pedal is down.
   if (!accelSeen_)
     if (auto* cc = carController(); cc && cc->accelInput() >= 0.1f) {

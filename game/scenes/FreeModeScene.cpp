@@ -27,6 +27,7 @@
 #include "game/freedrive/GiftCollector.h"
 #include "game/freedrive/freeModeController.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/AdTimeFreeze.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelTrack.h"
@@ -402,10 +403,11 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.rewardPanel = h(rootOf(reward, "rewardPanel"));
   rootOf(reward, "rewardPanel").setActive(false);
 
-  auto& pause = menukit::modal(c, "pausPanel", {560, 420}, "PAUSED", "pause");
-  button(pause, "Resume", "RESUME", Center, {0, 40}, {360, 84}, Colors::green, click, "pill");
-  button(pause, "Restart", "RESTART", Center, {-95, -70}, {180, 70}, Colors::blue, click, "pill");
-  button(pause, "Home", "HOME", Center, {95, -70}, {180, 70}, Colors::blue, click, "pill");
+  auto& pause = menukit::modal(c, "pausPanel", {560, 360}, "PAUSED", "pause");
+  // The three buttons centred in the room under the header.
+  button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
+  button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
+  button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
   ctl.pausPanel = h(rootOf(pause, "pausPanel"));
   rootOf(pause, "pausPanel").setActive(false);
 }
@@ -431,6 +433,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& ctlObj = rt.createObject("freeModeController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<AdTimeFreeze>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
     auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
     for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);

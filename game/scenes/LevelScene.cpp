@@ -20,6 +20,7 @@
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
+#include "game/race/AdTimeFreeze.h"
 #include "game/race/Booster.h"
 #include "game/race/DrivingHud.h"
 #include "game/race/GamePlayController.h"
@@ -45,6 +46,9 @@ namespace game {
 namespace {
 using namespace ui;
 using Ctl = GamePlayController;
+
+// Moves the upper bar's stars pill from 500..700 px to 800..1000 px, mirroring the score pill.
+constexpr float kStarsPillShift = 300.0f;
 
 template <class T>
 engine::Handle<T> h(T& c) {
@@ -169,6 +173,8 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   auto& tilday = button(c, "Tilday", "TILT", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& steering = button(c, "Steering", "WHEEL", TopLeft, {380, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& lr = button(c, "LRbtn", "BUTTONS", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
+  // Placed hidden: a scheme that touches no button (the wheel's 3) must not leave it over "Tilday".
+  lr.gameObject().setActive(false);
   ctl.tildaybtn = h(tilday.gameObject());
   ctl.steeringbtn = h(steering.gameObject());
   ctl.LRbtn = h(lr.gameObject());
@@ -186,8 +192,15 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   gauge.raycastTarget = false;
   gauge.fillMethod = engine::FillMethod::Radial360;
   gauge.fillAmount = 1.0f;
-  // Drawn under the button face.
-  gaugeBg.gameObject().transform().setParent(&nosObj.transform());
+  // Children draw over their parent, so the gauge would hide the button's own face: a face
+  // disc inside the gauge, then the gloss and the icon moved after it, leave the gauge a rim.
+  deco(nosObj, "NOSFace", Center, {0, 0}, {118, 118}, Colors::accent, "circle");
+  for (const char* part : {"NOSIconGloss", "NOSIcon"})
+    for (engine::Transform* ch : std::vector<engine::Transform*>(nosObj.transform().children()))
+      if (ch->gameObject().name() == part) {
+        ch->setParent(nullptr);
+        ch->setParent(&nosObj.transform());
+      }
   booster.fillNos = h(gauge);
   booster.fillBg = h(gaugeBg.gameObject());
   nosRoot.onPress.push_back([](engine::Button&) {
@@ -208,12 +221,13 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   coinsT.bold = true;
   ctl.levelCoins = h(coinsT);
   ctl.hudTop = h(top.gameObject());
-  auto& spd = image(c, "HudSpeed", Bottom, {0, 70}, {200, 100}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
+  // Above the 80 px of a bottom banner, just under the car.
+  auto& spd = image(c, "HudSpeed", Bottom, {0, 124}, {180, 80}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   spd.raycastTarget = false;
-  auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 12}, {180, 60}, 50, Colors::white);
+  auto& speedT = text(spd.gameObject(), "HudSpeedValue", "0", Center, {0, 10}, {170, 50}, 42, Colors::white);
   speedT.bold = true;
   ctl.speedText = h(speedT);
-  text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -30}, {180, 30}, 20, Colors::dim);
+  text(spd.gameObject(), "HudSpeedUnit", "km/h", Center, {0, -24}, {170, 26}, 18, Colors::dim);
   auto& mapBg = image(c, "HudMap", TopLeft, {130, -170}, {200, 150}, {0.02f, 0.03f, 0.07f, 0.5f}, "rounded");
   mapBg.raycastTarget = false;
   auto& marker = deco(mapBg.gameObject(), "HudMapCar", Center, {0, 0}, {14, 14}, Colors::accent, "circle");
@@ -243,21 +257,12 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
     if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
   };
 
-  // Upper bar with the stored totals.
-  auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
-  band(upper, "upperBarBand", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.6f});
-  auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
-  ctl.upperBar = h(upper);
-  ctl.totalCoinsShow = h(*totals.coins);
-  ctl.totalScorShow = h(*totals.score);
-  ctl.StarText = h(*totals.stars);
-  upper.setActive(false);
-
   // Pause.
-  auto& pause = panelRoot(c, "pausPanel", {560, 420}, "PAUSED", "pause");
-  button(pause, "Resume", "RESUME", Center, {0, 40}, {360, 84}, Colors::green, click, "pill");
-  button(pause, "Restart", "RESTART", Center, {-95, -70}, {180, 70}, Colors::blue, click, "pill");
-  button(pause, "Home", "HOME", Center, {95, -70}, {180, 70}, Colors::blue, click, "pill");
+  auto& pause = panelRoot(c, "pausPanel", {560, 360}, "PAUSED", "pause");
+  // The three buttons centred in the room under the header.
+  button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
+  button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
+  button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
   ctl.pausPanel = h(rootOf(pause, "pausPanel"));
   rootOf(pause, "pausPanel").setActive(false);
 
@@ -329,17 +334,34 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(rate, "rateusPanel").setActive(false);
   // Asked first, so drawn over the rate prompt when both are due.
   auto& like = panelRoot(c, "likePanel", {560, 340}, "ENJOYING THE GAME?", "star");
+  text(like, "LikeMessage", "Are the levels fun so far?", Center, {0, 30}, {500, 50}, 22, Colors::dim);
   button(like, "LikeYes", "YES!", Center, {-110, -60}, {190, 80}, Colors::green, click, "pill");
   button(like, "LikeNo", "NOT REALLY", Center, {110, -60}, {190, 80}, Colors::grey, click, "pill");
   ctl.likePanel = h(rootOf(like, "likePanel"));
   rootOf(like, "likePanel").setActive(false);
   auto& civic = panelRoot(c, "CivicUnlockPanel", {600, 360}, "A NEW CAR AWAITS", "car");
-  text(civic, "CivicMessage", "You have coins enough for the second car. Go to the garage?", Center, {0, 30}, {540, 60},
-       22, Colors::dim);
-  button(civic, "CivicYes", "GARAGE", Center, {-110, -70}, {190, 80}, Colors::green, click, "pill");
-  button(civic, "CivicNo", "NO THANKS", Center, {110, -70}, {190, 80}, Colors::grey, click, "pill");
+  // "CivicYes" goes to the main menu (the garage is behind its PLAY), so the offer says so.
+  text(civic, "CivicMessage",
+       "You have coins enough for the second car. Go and get it: PLAY in the menu opens the garage.", Center, {0, 30},
+       {540, 60}, 22, Colors::dim);
+  button(civic, "CivicYes", "TO MENU", Center, {-120, -70}, {220, 80}, Colors::green, click, "pill");
+  button(civic, "CivicNo", "NO THANKS", Center, {120, -70}, {220, 80}, Colors::grey, click, "pill");
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
   rootOf(civic, "CivicUnlockPanel").setActive(false);
+
+  // Upper bar with the stored totals, after the panels so that their shade does not dim it. It shows only
+  // over a panel's shade, so the pills need no band of their own behind them: one would darken the top of
+  // the tall result panel. The stars pill moves to the right half, clear of the badges at the centre.
+  auto& upper = node(c, "upperBar", Top, {0, -50}, {1280, 100});
+  auto totals = menukit::totalsBar(upper, "totalCoinsShow", "totalScorShow", "StarText", 60);
+  for (const char* part : {"StarTextPill", "StarTextPillRim"})
+    if (auto* o = rt.findIncludingInactive(part))
+      if (auto* r = o->getComponent<engine::RectTransform>()) r->anchoredPosition.x += kStarsPillShift;
+  ctl.upperBar = h(upper);
+  ctl.totalCoinsShow = h(*totals.coins);
+  ctl.totalScorShow = h(*totals.score);
+  ctl.StarText = h(*totals.stars);
+  upper.setActive(false);
 
   // Tutorial hints of the first level.
   struct Hint {
@@ -349,7 +371,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   const Hint hints[4] = {
       {"Hold the green pedal to drive!", BottomRight, {-320, 300}},
       {"Nitro! Tap the orange button for a boost.", BottomRight, {-420, 470}},
-      {"Claim your coins.", Bottom, {0, 300}},
+      {"Claim your coins.", Bottom, {0, 450}},  // over the star row, still empty while claiming
       {"Great run! Press NEXT for the next level.", Bottom, {230, 66}}};  // under the buttons, clear of the figures
   for (int k = 0; k < 4; ++k) {
     auto& o = menukit::hint(c, "LevelTut" + std::to_string(k), hints[k].message, hints[k].anchor, hints[k].pos, "", {});
@@ -397,6 +419,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<AdTimeFreeze>();
   ctlObj.addComponent<StuntEnabler>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) ctlObj.addComponent<LevelAutopilot>();
   if (auto* clips = rt.service<engine::AudioClips>()) {
@@ -434,13 +457,16 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& chase = vroc.addComponent<engine::ChaseCamera>();
   vroc.setActive(false);
   ctl.vrocCamera = h(vroc);
-  // The chase camera takes the car once it is spawned.
+  // The chase camera takes the car once it is spawned. After a crash it stays where it was: following
+  // a fall it would end up staring into the ground or the empty sky under the track.
   struct ChaseHookup : engine::Behaviour {
     engine::Handle<engine::ChaseCamera> cam;
     void update() override {
       auto* c = cam.get();
       auto* gp = GamePlayController::instance();
-      if (c && gp && gp->car && c->target() != gp->car.get()) c->setTarget(gp->car.get());
+      if (!c || !gp) return;
+      if (gp->car && c->target() != gp->car.get()) c->setTarget(gp->car.get());
+      c->setEnabled(!gp->crashed());
     }
   };
   ctlObj.addComponent<ChaseHookup>().cam = h(chase);

@@ -48,6 +48,19 @@ TEST(Dressing, RunnerReachesOneUnitAFrameAfterAboutASecond) {
   EXPECT_NEAR(o.transform().localPosition.z - z, r.speed, 1e-4f);
 }
 
+TEST(Dressing, RunnerUnderATurnedParentStillRunsAlongTheWorldForwardAxis) {
+  testkit::Harness t("ModeSelection");
+  auto& parent = t.rt().createObject("RunnerTrack");
+  parent.transform().setLocalEulerDegrees({0, 90, 0});
+  auto& o = t.rt().createObject("Runner", &parent.transform());
+  o.addComponent<Runner>().speed = 1.0f;
+  const glm::vec3 at = o.transform().position();
+  t.frames(1);
+  const glm::vec3 moved = o.transform().position() - at;
+  EXPECT_NEAR(moved.z, 1.0f, 1e-4f);
+  EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+}
+
 TEST(Dressing, SlidingObstacleSwingsEitherSideOfItsPlaceAndStopsWhilePaused) {
   testkit::Harness t("ModeSelection");
   auto& o = t.rt().createObject("Hurdle");

@@ -254,7 +254,7 @@ TEST(FreeMode, SteeringSchemeFromTheStoreAndItsButtons) {
   struct Case {
     int stored;
     bool tildayShown, lrShown, tilt;
-  } cases[] = {{0, true, false, false}, {1, false, true, true}, {2, false, true, true}};
+  } cases[] = {{0, true, false, false}, {1, false, true, true}, {2, false, true, true}, {3, true, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     FreeRun run({}, [&](Prefs p) { p.set(keys::CarControl, c.stored); });

@@ -254,9 +254,10 @@ TEST(LevelStart, SteeringSchemesSetButtonsAndFlags) {
     int scheme;
     bool tilday, steering, lr, tilt;
   };
-  // 3 (what "Steering" stores) leaves the buttons as the scene placed them.
+  // 3 (what "Steering" stores) leaves the buttons as the scene placed them: "LRbtn" hidden, since it
+  // shares its spot with "Tilday".
   for (const Case& c : {Case{0, true, true, false, false}, Case{1, false, true, true, true},
-                        Case{2, false, false, true, true}, Case{3, true, true, true, false}}) {
+                        Case{2, false, false, true, true}, Case{3, true, true, false, false}}) {
     testkit::Harness t(level([&](Prefs p) { p.set(keys::CarControl, c.scheme); }));
     t.seconds(3.5);
     EXPECT_EQ(t.active("Tilday"), c.tilday) << c.scheme;

@@ -391,6 +391,10 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
       if (auto* t = label->getComponent<engine::Text>()) t->text = titles[k];
     // Over a running level the overlay is see-through, so the finish or the crash stays in view.
     if (auto* img = ov.root->getComponent<engine::Image>()) img->color.a = k == 0 ? 1.0f : 0.55f;
+    // A driving tip belongs to a loading screen, not over the finish or a crash.
+    if (k != 0)
+      for (const char* part : {"Tip", "TipIcon"})
+        if (auto* o = rt.findIncludingInactive("LoadingPanel" + std::to_string(k) + part)) o->setActive(false);
     ov.root->setActive(false);
     ls.LoadingPanels.push_back(h(*ov.root));
     ls.slider.push_back(h(*ov.bar));

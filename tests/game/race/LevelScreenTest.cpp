@@ -365,3 +365,18 @@ TEST(LevelScreen, ChaseCameraComesBackAfterTheGaugeRunsEmpty) {
   t.seconds(3.0);
   EXPECT_LE(chase->distance, home + 0.01f);
 }
+
+namespace {
+TEST(LevelScreen, TheDrivingTipShowsOnTheLoadingScreenOnlyNotOverTheFinishPauseOrCrash) {
+  testkit::Harness t(level());
+  t.frames(2);
+  for (int k = 0; k < 4; ++k) {
+    const std::string panel = "LoadingPanel" + std::to_string(k);
+    for (const char* part : {"Tip", "TipIcon"}) {
+      engine::GameObject* o = t.findAny(panel + part);
+      ASSERT_NE(o, nullptr) << panel << part;
+      EXPECT_EQ(o->activeSelf(), k == 0) << panel << part;
+    }
+  }
+}
+}  // namespace

@@ -479,6 +479,19 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& fc = finishCam.addComponent<engine::Camera>();
   fc.fieldOfView = 55.0f;
   fc.depth = 1;
+  // Placed at the finish by the car's trigger; from there it turns to keep the coasting car in
+  // the picture, which at racing speed would otherwise cross its view in half a second.
+  struct FinishCameraFollow : engine::Behaviour {
+    void lateUpdate() override {
+      auto* gp = GamePlayController::instance();
+      engine::GameObject* car = gp ? gp->car.get() : nullptr;
+      if (!car) return;
+      auto& t = gameObject().transform();
+      const glm::vec3 look = car->transform().drawPosition() + glm::vec3(0, 0.8f, 0) - t.position();
+      if (glm::dot(look, look) > 1e-4f) t.setRotation(glm::quatLookAtLH(glm::normalize(look), glm::vec3(0, 1, 0)));
+    }
+  };
+  finishCam.addComponent<FinishCameraFollow>();
   finishCam.setActive(false);
   ctl.FinishCamera = h(finishCam);
 

@@ -380,3 +380,22 @@ TEST(LevelScreen, TheDrivingTipShowsOnTheLoadingScreenOnlyNotOverTheFinishPauseO
   }
 }
 }  // namespace
+
+namespace {
+// At racing speed the car would cross a fixed finish camera's view in half a second.
+TEST(LevelScreen, TheFinishCameraKeepsTheCoastingCarInThePicture) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  ASSERT_TRUE(t.hold("accelarator"));
+  t.seconds(4.0);
+  playercontroller::instance()->onTriggerEnter(volume(t, "Finish", "FinishZone"));
+  engine::GameObject* cam = t.find("FinishCamera");
+  ASSERT_NE(cam, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    t.seconds(0.4);
+    const glm::vec3 toCar = glm::normalize(car().transform().position() - cam->transform().position());
+    EXPECT_GT(glm::dot(cam->transform().forward(), toCar), 0.98f) << "after " << 0.4 * (k + 1) << " s";
+  }
+  t.release("accelarator");
+}
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/render/Meshes.h"
 #include "engine/vehicle/CarVisual.h"
 #include "game/camera/CameraMove.h"
+#include "game/camera/ShowroomFraming.h"
 #include "game/flow/Loading_Garage.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/ColorPicker.h"
@@ -58,7 +59,7 @@ engine::Handle<T> h(T& c) {
   return engine::handleTo(&c);
 }
 
-void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
+ShowroomFraming& buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
   auto& mover = rt.createObject("CarParentMover");
   auto& carousel = rt.createObject("CarParent");
   ctl.CarParentMover = h(mover);
@@ -93,6 +94,7 @@ void buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettings& gs) {
   turn.target = ctl.vehicalList[std::size_t(v >= 0 && v < GarageSettings::kCars ? v : 0)];
 
   lightShowroom(rt, "GarageLight", cam.transform());
+  return cam.addComponent<ShowroomFraming>();
 }
 
 engine::Image& statRow(engine::GameObject& panel, const std::string& name, const std::string& label, const char* icon,
@@ -379,7 +381,7 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
 }
 
 void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs, Upgrader& up,
-                     UpgradeLevelInc& levels) {
+                     UpgradeLevelInc& levels, ShowroomFraming& framing) {
   auto& bg = fill(canvasObj, "CarBg");
   ctl.CarBg = h(bg);
   scrim(bg, "GarageTopShade", true, 100, 0.62f);
@@ -392,6 +394,8 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   ctl.totalCoins = h(*totals.coins);
   ctl.totalCarSoretext = h(*totals.score);
   ctl.totalStarText = h(*totals.stars);
+  // The totals' row: the text's pill, then the bar that holds the pills.
+  framing.topPanels.push_back(h(totals.coins->transform().parent()->parent()->gameObject()));
 
   // Name plates (hidden while the upgrade view is open).
   auto& plates = node(bg, "CarNamePlates", Top, {0, -150}, {700, 70});
@@ -529,14 +533,22 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     ctl.colorPickerList.push_back(h(picker));
   }
   upPanel.gameObject().setActive(false);
+  // While painting or upgrading, the car is framed between the stat bars and paint picker
+  // on the left and the upgrade panel on the right, at any window shape.
+  framing.view = h(upParent);
+  framing.leftPanels.push_back(h(property));
+  for (auto& picker : ctl.colorPickerList) framing.leftPanels.push_back(picker);
+  framing.rightPanels.push_back(h(upPanel.gameObject()));
   auto dispatch = menukit::dispatch(ctl);
   auto& closeX = button(upParent, "ExitUpgradePanel", "", Right, {-46, 270}, {60, 60}, Colors::red, dispatch, "close");
   closeX.gameObject().setActive(false);
   ctl.ExitUpgradePanel = h(closeX.gameObject());
+  framing.rightPanels.push_back(h(closeX.gameObject()));
   auto& done =
       button(upParent, "UpgradeExit", "DONE", Right, {-290, -316}, {240, 64}, Colors::green, dispatch, "rounded");
   done.gameObject().setActive(false);
   ctl.ExitUpgradeMain = h(done.gameObject());
+  framing.rightPanels.push_back(h(done.gameObject()));
   upParent.setActive(false);
 
   bg.setActive(false);
@@ -706,10 +718,10 @@ void buildMainScene(engine::Runtime& rt) {
   if (auto* clips = rt.service<engine::AudioClips>()) src.clip = clips->get("click");
   ctl.sound = h(click);
 
-  buildCarousel(rt, ctl, gs);
+  ShowroomFraming& framing = buildCarousel(rt, ctl, gs);
   auto& c = canvas(rt, "MainCanvas");
   buildMainView(c, ctl);
-  buildGarageView(c, ctl, gs, up, levels);
+  buildGarageView(c, ctl, gs, up, levels, framing);
   // Hints under the panels: a panel opened while a hint is up (settings, a purchase's
   // confirmation) takes the presses, and the hint is there again once it closes.
   buildHints(c, ctl);

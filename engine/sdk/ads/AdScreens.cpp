@@ -1,5 +1,6 @@
 #include "engine/sdk/ads/AdScreens.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
@@ -271,6 +272,20 @@ void AdScreens::removeBanner(AdId id) {
   if (it == banners_.end()) return;
   if (GameObject* o = it->second.get(); o && !rt_.shuttingDown()) rt_.destroy(*o);
   banners_.erase(it);
+}
+
+float AdScreens::topBandShare() const {
+  const GameObject* c = canvas_.get();
+  const Canvas* cv = c ? c->getComponent<Canvas>() : nullptr;
+  if (!cv || cv->layoutSize.y <= 0) return 0;
+  float band = 0;
+  for (const auto& [id, h] : banners_) {
+    const GameObject* o = h.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    const auto* r = o->getComponent<RectTransform>();
+    if (r && r->anchorMin.y >= 1.0f) band = std::max(band, r->sizeDelta.y);
+  }
+  return std::min(1.0f, band / cv->layoutSize.y);
 }
 
 GameObject* AdScreens::banner(AdId id) const {

@@ -44,6 +44,9 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
   void removeBanner(AdId id);
   // The banner's object, or null (tests read where it sits).
   GameObject* banner(AdId id) const;
+  // How much of the screen's height the banners shown along its top edge cover, 0..1, so a
+  // game screen can keep what the player reads out of that strip.
+  float topBandShare() const;
 
  private:
   friend class AdScreen;

@@ -85,6 +85,7 @@ class AdScreen : public Behaviour {
   double elapsed = 0;
 
   void update() override {
+    if (auto sc = screens.lock()) sc->keepQuiet();
     elapsed += time().unscaledDeltaTime;
     const bool video = ad.format == AdFormat::Rewarded || ad.format == AdFormat::RewardedInterstitial;
     if (video || ad.format == AdFormat::Splash) {
@@ -224,6 +225,16 @@ bool AdScreens::open(FullScreen ad) {
       audio->setPaused(true);
     }
   return true;
+}
+
+// A screen that starts under the ad (the menu after the app-open card) turns its sound on as it
+// would on a bare screen: that is the sound wanted once the ad goes, not while it is up.
+void AdScreens::keepQuiet() {
+  if (open_ == 0) return;
+  auto* audio = rt_.service<AudioDevice>();
+  if (!audio || audio->paused()) return;
+  audioWasPaused_ = false;
+  audio->setPaused(true);
 }
 
 void AdScreens::closed() {

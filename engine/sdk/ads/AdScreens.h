@@ -51,6 +51,8 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
  private:
   friend class AdScreen;
   void closed();
+  // Called each frame an ad is up: sound the game turned on meanwhile stays off until the ad goes.
+  void keepQuiet();
   GameObject& canvas();
 
   Runtime& rt_;

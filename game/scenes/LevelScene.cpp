@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
+#include "game/ads/BannerClearance.h"
 #include "game/dressing/ObstacleMover.h"
 #include "game/dressing/SceneCameraRotator.h"
 #include "game/flow/LoadingScript.h"
@@ -252,7 +253,9 @@ engine::GameObject& rootOf(engine::GameObject& panel, const std::string& name) {
 }
 
 void buildPanels(engine::Runtime& rt, Ctl& ctl) {
-  auto& c = canvas(rt, "LevelPanels", 5);
+  // The panels and the totals bar step out of a top banner's strip while one shows.
+  auto& c = fill(canvas(rt, "LevelPanels", 5), "LevelPanelsArea");
+  c.addComponent<Tessiro::BannerClearance>();
   auto click = [](engine::Button& b) {
     if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
   };

@@ -1,6 +1,10 @@
 #include "game/scenes/OffersPanel.h"
 
 #include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "game/ads/AdManager.h"
 
 #include "game/menus/MainMenuController.h"
 #include "game/rewards/FreeCash.h"
@@ -10,6 +14,21 @@ namespace game {
 
 namespace {
 using namespace ui;
+
+// While a rewarded ad is being fetched or shown for an offer, the panel takes no press: a second
+// request would re-arm the reward for another offer, and closing the panel would leave an ad to
+// appear over a menu that no longer asked for it. The loading box's own close only gives up the
+// box; the panel comes back when the request has run its course.
+class OffersAdGuard : public engine::Behaviour {
+ public:
+  std::vector<engine::Handle<engine::Button>> buttons;
+  void update() override {
+    const auto* ads = game::Singleton<Tessiro::AdManager>::Instance();
+    const bool free = !ads || ads->rewardedRunning() == 0;
+    for (auto& h : buttons)
+      if (engine::Button* b = h.get()) b->interactable = free;
+  }
+};
 
 template <class Offer>
 void bindWatch(engine::Button& b, Offer& offer, void (Offer::*watch)()) {
@@ -40,6 +59,7 @@ void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
   });
   popup.setActive(false);
 
+  auto& guard = root.addComponent<OffersAdGuard>();
   for (int k = 0; k < 4; ++k) {
     const FreeCashOffer& o = freeCashOffer(k + 1);
     const std::string n = std::to_string(k + 1);
@@ -92,12 +112,14 @@ void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
         break;
       }
     }
+    guard.buttons.push_back(engine::handleTo(&watch));
     offer->AdsText = engine::handleTo(&count);
     offer->FreeCashPopup = popup.handle();
     offer->FreeCashText = engine::handleTo(&amount);
     offer->progressFill = engine::handleTo(&fillBar);
   }
-  button(box, "Back", "CLOSE", Bottom, {0, 44}, {220, 60}, Colors::blue, dispatch, "rounded");
+  guard.buttons.push_back(
+      engine::handleTo(&button(box, "Back", "CLOSE", Bottom, {0, 44}, {220, 60}, Colors::blue, dispatch, "rounded")));
   ctl.freeCoinsPanel = root.handle();
   root.setActive(false);
 }

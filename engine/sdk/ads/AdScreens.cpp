@@ -1,5 +1,6 @@
 #include "engine/sdk/ads/AdScreens.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
@@ -84,6 +85,7 @@ class AdScreen : public Behaviour {
   double elapsed = 0;
 
   void update() override {
+    if (auto sc = screens.lock()) sc->keepQuiet();
     elapsed += time().unscaledDeltaTime;
     const bool video = ad.format == AdFormat::Rewarded || ad.format == AdFormat::RewardedInterstitial;
     if (video || ad.format == AdFormat::Splash) {
@@ -225,6 +227,16 @@ bool AdScreens::open(FullScreen ad) {
   return true;
 }
 
+// A screen that starts under the ad (the menu after the app-open card) turns its sound on as it
+// would on a bare screen: that is the sound wanted once the ad goes, not while it is up.
+void AdScreens::keepQuiet() {
+  if (open_ == 0) return;
+  auto* audio = rt_.service<AudioDevice>();
+  if (!audio || audio->paused()) return;
+  audioWasPaused_ = false;
+  audio->setPaused(true);
+}
+
 void AdScreens::closed() {
   if (open_ == 0 || --open_ > 0) return;
   // Only undo our own pause: a game that paused its sound itself keeps it paused.
@@ -271,6 +283,20 @@ void AdScreens::removeBanner(AdId id) {
   if (it == banners_.end()) return;
   if (GameObject* o = it->second.get(); o && !rt_.shuttingDown()) rt_.destroy(*o);
   banners_.erase(it);
+}
+
+float AdScreens::topBandShare() const {
+  const GameObject* c = canvas_.get();
+  const Canvas* cv = c ? c->getComponent<Canvas>() : nullptr;
+  if (!cv || cv->layoutSize.y <= 0) return 0;
+  float band = 0;
+  for (const auto& [id, h] : banners_) {
+    const GameObject* o = h.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    const auto* r = o->getComponent<RectTransform>();
+    if (r && r->anchorMin.y >= 1.0f) band = std::max(band, r->sizeDelta.y);
+  }
+  return std::min(1.0f, band / cv->layoutSize.y);
 }
 
 GameObject* AdScreens::banner(AdId id) const {

@@ -44,10 +44,15 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
   void removeBanner(AdId id);
   // The banner's object, or null (tests read where it sits).
   GameObject* banner(AdId id) const;
+  // How much of the screen's height the banners shown along its top edge cover, 0..1, so a
+  // game screen can keep what the player reads out of that strip.
+  float topBandShare() const;
 
  private:
   friend class AdScreen;
   void closed();
+  // Called each frame an ad is up: sound the game turned on meanwhile stays off until the ad goes.
+  void keepQuiet();
   GameObject& canvas();
 
   Runtime& rt_;

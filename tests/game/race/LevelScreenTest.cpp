@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/sdk/ads/AdScreens.h"
+#include "engine/sdk/ads/AdSdks.h"
 #include "engine/ui/UiTree.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
@@ -201,7 +202,8 @@ TEST(LevelScreen, ReviveTakesTheFailPanelsTopBannerAwayFromTheHud) {
       if (n.object->name().rfind("AdBanner", 0) == 0 && overlap(n.rect, target)) return true;
     return false;
   };
-  ASSERT_TRUE(topBannerOver("totalScorShowPill")) << "the fail panel shows its top banner";
+  ASSERT_GT(t.rt().service<engine::ads::AdSdks>()->screens()->topBandShare(), 0.0f)
+      << "the fail panel shows its top banner";
   GamePlayController::instance()->ReviveReward();
   t.seconds(1.0);
   ASSERT_TRUE(t.active("HudTop"));

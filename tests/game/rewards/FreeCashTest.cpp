@@ -91,3 +91,50 @@ TEST(FreeCash, WatchingAnAdCountsOnlyWhenItCompletes) {
     EXPECT_TRUE(h.active("freeCoinsPanel")) << "the panel is there to go on with";
   }
 }
+
+// The loading box's close shows after 7 s while the request still runs for up to a second more: the
+// panel under it stays shut to presses until the request is over, so neither a second offer nor the
+// panel's CLOSE can be pressed with an ad on its way, and the ad that comes pays the offer that asked.
+TEST(FreeCash, ThePanelTakesNoPressUntilTheRewardedRequestIsOver) {
+  struct Case {
+    const char* name;
+    adkit::Answer answer;
+    int counted;
+  };
+  for (const Case& c : {Case{"ad ready after the close shows", adkit::Answer::Fill, 1},
+                        Case{"no ad at all", adkit::Answer::Never, 0}}) {
+    SCOPED_TRACE(c.name);
+    Harness h(mainWith(0, 0), adkit::local([&](adkit::LocalNetworkConfig& n) {
+                adkit::answers(n, {c.answer});
+                n.initSeconds = 0.1;
+                n.latency.clear();
+                n.defaultLatency = 7.5;
+              }));
+    h.seconds(0.6);
+    h.press("FreeCoins");
+    h.press("WatchAd1");
+    ASSERT_GT(adkit::runUntil(
+                  h, [&] { return h.active("closeButton"); }, 8),
+              0);
+    EXPECT_NE(h.unreachable("Back"), "");
+    h.press("closeButton");
+    EXPECT_FALSE(h.active("adLoadingCanvas"));
+    for (const char* b : {"Back", "WatchAd1", "WatchAd4"}) {
+      EXPECT_EQ(h.unreachable(b), "is not interactable") << b;
+    }
+
+    if (c.counted) {
+      ASSERT_GT(adkit::runUntil(
+                    h, [&] { return h.active("AdRewarded"); }, 3),
+                0);
+    }
+    h.seconds(17);
+    EXPECT_FALSE(h.active("adLoadingCanvas")) << "nothing left over the panel";
+    EXPECT_FALSE(h.active("AdRewarded"));
+    EXPECT_EQ(h.prefs().get(keys::AdsIncrement2000), c.counted);
+    EXPECT_EQ(h.prefs().get(keys::AdsIncrement20000), 0);
+    EXPECT_EQ(h.text("AdsText1"), std::to_string(c.counted));
+    ASSERT_TRUE(h.press("Back")) << "the panel is back in the player's hands";
+    EXPECT_FALSE(h.active("freeCoinsPanel"));
+  }
+}

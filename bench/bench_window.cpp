@@ -49,6 +49,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kWarmup = 30, kFrames = 180, kSettle = 20;
+// In the game's own loop a new preset first tries its 3D pass at both sizes: measured after that.
+constexpr int kSettleTrial = kSettle + GlRenderer::kSettleFrames + 2 * GlRenderer::kSizeTrialFrames + 3;
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -253,7 +255,7 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   int frame = 0, preset = -1, settle = 0;
   Meter m;
   double walkUntil = -1;
-  app::runWindowed(o, [&](Runtime& rt) {
+  app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
     ++frame;
     if (walkUntil < 0) {
       // Past the first-launch hint and into the garage when asked.
@@ -270,10 +272,11 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
       m.frame();
       if (m.frames() < std::size_t(kFrames)) return true;
       row(std::string(label) + " preset " + std::to_string(preset), m.finish(), &limits);
+      passes(rt, renderer);
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    settle = kSettle;
+    settle = kSettleTrial;
     return true;
   });
 }
@@ -375,7 +378,7 @@ void gameLevel(const Limits& limits) {
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    settle = kSettle;
+    settle = kSettleTrial;
     return true;
   });
 }

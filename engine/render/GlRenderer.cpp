@@ -69,10 +69,51 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   settleFrames_ = kSettleFrames;
   shownSignature_ = 0;
   sceneKept_ = false;
+  restartSizeTrial();
+}
+
+void GlRenderer::restartSizeTrial() {
+  sizeTrial_ = SizeTrial::Scaled;
+  fullSize_ = false;
+  drawnAs_ = 0;
+  trialSkip_ = kSettleFrames;
+  trialTriangles_ = -1;
+  scaledMs_.clear();
+  fullMs_.clear();
+}
+
+void GlRenderer::noteSizeTrial(float ms) {
+  int drawn = drawnAs_;
+  drawnAs_ = 0;
+  if (drawn == 0 || sizeTrial_ == SizeTrial::Decided) return;
+  // The first frames after a switch remake the 3D target.
+  if (trialSkip_ > 0) {
+    --trialSkip_;
+    return;
+  }
+  bool full = sizeTrial_ == SizeTrial::Full;
+  if (drawn != (full ? 2 : 1)) return;
+  auto& into = full ? fullMs_ : scaledMs_;
+  into.push_back(ms);
+  if (int(into.size()) < kSizeTrialFrames) return;
+  if (!full) {
+    sizeTrial_ = SizeTrial::Full;
+    trialSkip_ = 3;
+    return;
+  }
+  // Medians: a frame that waited on something else says nothing about the sizes.
+  auto median = [](std::vector<float> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  fullSize_ = median(fullMs_) <= median(scaledMs_);
+  sizeTrial_ = SizeTrial::Decided;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
-  if (budgetMs_ <= 0 || !std::isfinite(ms) || ms < 0) return;
+  if (!std::isfinite(ms) || ms < 0) return;
+  noteSizeTrial(ms);
+  if (budgetMs_ <= 0) return;
   // A scene's first frames build its shaders and targets, and a frame many times over the budget
   // is a one-off stall: a smaller picture would save neither, and would stay smaller long after.
   if (settleFrames_ > 0) {
@@ -152,6 +193,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.triangles = 0;
   stats_.shadowDrawn = false;
   stats_.reused3d = false;
+  drawnAs_ = 0;
   stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;
   lap(unused);
@@ -174,7 +216,16 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
 
   // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
   paintUi(rt, size);
-  float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
+  // The size trial runs only while the preset's own scale is in force: under load the smaller pass pays.
+  bool trial = window && q.resolutionScale < 1.0f && dynamicScale_ >= 1.0f && !cameras_.empty();
+  if (trial && q.resolutionScale != trialScale_) {
+    trialScale_ = q.resolutionScale;
+    restartSizeTrial();
+  } else if (window && q.resolutionScale >= 1.0f) {
+    trialScale_ = -1;
+  }
+  bool fullSize = trial && (sizeTrial_ == SizeTrial::Full || (sizeTrial_ == SizeTrial::Decided && fullSize_));
+  float scale = fullSize ? 1.0f : q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
   std::uint64_t signature = 0;
   if (window && reuseFrames && !cameras_.empty()) {
@@ -222,6 +273,16 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
+      if (trial) {
+        drawnAs_ = fullSize ? 2 : 1;
+        // What the picture holds moved well away from what was tried: try again.
+        if (sizeTrial_ != SizeTrial::Decided || trialTriangles_ < 0) {
+          trialTriangles_ = stats_.triangles;
+        } else if (std::labs(stats_.triangles - trialTriangles_) * 4 > trialTriangles_) {
+          restartSizeTrial();
+          trialSkip_ = 3;
+        }
+      }
       if (keepCopy) {
         gpu_.ensureTarget(scene_, s3, 0, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);

@@ -81,6 +81,13 @@ class GlRenderer : public Subsystem {
   void reportFrameWork(float ms);
   float dynamicScale() const { return dynamicScale_; }
 
+  // A preset's smaller 3D pass costs a copy up to the window's size. Where the 3D pass is cheap (a
+  // menu's backdrop) that copy costs more than the pixels save, so the window's frames try both sizes
+  // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when it is no
+  // slower. Tried again after a new scene, a new preset, or a quarter more or less in the picture.
+  static constexpr int kSizeTrialFrames = 24;
+  bool fullSizeChosen() const { return sizeTrial_ == SizeTrial::Decided && fullSize_; }
+
   void render(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
 
@@ -103,6 +110,8 @@ class GlRenderer : public Subsystem {
   bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);
+  void restartSizeTrial();
+  void noteSizeTrial(float ms);
 
   Runtime& rt_;
   RenderWorld* world_ = nullptr;
@@ -127,6 +136,14 @@ class GlRenderer : public Subsystem {
   std::vector<UiVertex> shownVerts_;
   std::vector<UiBatch> shownBatches_;
   FrameStats shownStats_;
+  // The size trial: which size the last window frame drew its 3D at (0: neither, or not drawn).
+  enum class SizeTrial { Scaled, Full, Decided };
+  SizeTrial sizeTrial_ = SizeTrial::Scaled;
+  bool fullSize_ = false;
+  int drawnAs_ = 0, trialSkip_ = kSettleFrames;
+  float trialScale_ = -1;
+  long trialTriangles_ = -1;
+  std::vector<float> scaledMs_, fullMs_;
 };
 
 }  // namespace engine

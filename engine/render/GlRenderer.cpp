@@ -48,6 +48,7 @@ GlRenderer::~GlRenderer() {
   gpu_.releaseTarget(scene_);
   gpu_.releaseTarget(resolve_);
   gpu_.releaseTarget(capture_);
+  gpu_.releaseTarget(still_);
 }
 
 void GlRenderer::render(Runtime& rt) {
@@ -69,6 +70,7 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   settleFrames_ = kSettleFrames;
   shownSignature_ = 0;
   sceneKept_ = false;
+  keptFull_ = false;
   restartSizeTrial();
 }
 
@@ -249,6 +251,8 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
   if (cameras_.empty()) {
     sceneKept_ = false;
+    keptFull_ = false;
+    gpu_.releaseTarget(still_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(0, 0, 0, 1);
@@ -291,7 +295,13 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
         lap(stats_.blitMs);
       }
     }
-    if ((!direct && !keepCopy) || reuse) {
+    if (!reuse) keptFull_ = false;
+    if (reuse && keptFull_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      lap(stats_.blitMs);
+    } else if ((!direct && !keepCopy) || reuse) {
       GLuint from = scene_.fbo;
       if (scene_.samples > 0 && s3 != size) {
         // A multisampled target resolves at its own size before it is scaled.
@@ -307,8 +317,20 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
       glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
                         s3 == size ? GL_NEAREST : GL_LINEAR);
+      if (window && still && !straight) {
+        // A still picture is kept as the window shows it, scaled up (or resolved) once: the frames
+        // that reuse it under a changing UI copy it 1:1, which costs far less than scaling again.
+        // (At full size, scene_ already holds it so.)
+        gpu_.ensureTarget(still_, size, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still_.fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        keptFull_ = true;
+      }
       lap(stats_.blitMs);
     }
+    // Nothing still to keep: its memory goes back.
+    if (!keptFull_) gpu_.releaseTarget(still_);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);

@@ -122,7 +122,7 @@ class GlRenderer : public Subsystem {
   WorldPass worldPass_;
   EffectsPass effects_;
   UiPass ui_;
-  RenderTarget scene_, resolve_, capture_;
+  RenderTarget scene_, resolve_, capture_, still_;
   FrameStats stats_;
   std::vector<Camera*> cameras_;
   double lastTime_ = -1;
@@ -133,6 +133,8 @@ class GlRenderer : public Subsystem {
   // What the window shows: the 3D signature, whether scene_ still holds that picture, and the UI.
   std::uint64_t shownSignature_ = 0;
   bool sceneKept_ = false, presentedOnce_ = false, frameLost_ = false;
+  // still_ holds the still picture at the window's size, as shown (a scaled or multisampled 3D pass).
+  bool keptFull_ = false;
   std::vector<UiVertex> shownVerts_;
   std::vector<UiBatch> shownBatches_;
   FrameStats shownStats_;

@@ -79,7 +79,6 @@ void GlRenderer::restartSizeTrial() {
   fullSize_ = false;
   drawnAs_ = 0;
   trialSkip_ = kSettleFrames;
-  trialTriangles_ = -1;
   scaledMs_.clear();
   fullMs_.clear();
 }
@@ -108,7 +107,9 @@ void GlRenderer::noteSizeTrial(float ms) {
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  fullSize_ = median(fullMs_) <= median(scaledMs_);
+  // Only a clear gain: where the work says nothing (frames held by the display, or a GPU of its own
+  // whose load the clock does not see) the two sizes tie, and the preset's size stands.
+  fullSize_ = median(fullMs_) < median(scaledMs_) * kSizeTrialGain;
   sizeTrial_ = SizeTrial::Decided;
 }
 
@@ -226,6 +227,9 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   } else if (window && q.resolutionScale >= 1.0f) {
     trialScale_ = -1;
   }
+  // A scene that once needed a smaller pass to hold its budget keeps the preset's size: the full size
+  // would only send it back there.
+  if (dynamicScale_ < 1.0f && window) fullSize_ = false;
   bool fullSize = trial && (sizeTrial_ == SizeTrial::Full || (sizeTrial_ == SizeTrial::Decided && fullSize_));
   float scale = fullSize ? 1.0f : q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
@@ -277,16 +281,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
-      if (trial) {
-        drawnAs_ = fullSize ? 2 : 1;
-        // What the picture holds moved well away from what was tried: try again.
-        if (sizeTrial_ != SizeTrial::Decided || trialTriangles_ < 0) {
-          trialTriangles_ = stats_.triangles;
-        } else if (std::labs(stats_.triangles - trialTriangles_) * 4 > trialTriangles_) {
-          restartSizeTrial();
-          trialSkip_ = 3;
-        }
-      }
+      if (trial) drawnAs_ = fullSize ? 2 : 1;
       if (keepCopy) {
         gpu_.ensureTarget(scene_, s3, 0, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);

@@ -83,9 +83,10 @@ class GlRenderer : public Subsystem {
 
   // A preset's smaller 3D pass costs a copy up to the window's size. Where the 3D pass is cheap (a
   // menu's backdrop) that copy costs more than the pixels save, so the window's frames try both sizes
-  // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when it is no
-  // slower. Tried again after a new scene, a new preset, or a quarter more or less in the picture.
+  // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when its median
+  // is under kSizeTrialGain of the smaller size's. Tried again after a new scene or a new preset.
   static constexpr int kSizeTrialFrames = 24;
+  static constexpr float kSizeTrialGain = 0.97f;
   bool fullSizeChosen() const { return sizeTrial_ == SizeTrial::Decided && fullSize_; }
 
   void render(Runtime& rt) override;
@@ -144,7 +145,6 @@ class GlRenderer : public Subsystem {
   bool fullSize_ = false;
   int drawnAs_ = 0, trialSkip_ = kSettleFrames;
   float trialScale_ = -1;
-  long trialTriangles_ = -1;
   std::vector<float> scaledMs_, fullMs_;
 };
 

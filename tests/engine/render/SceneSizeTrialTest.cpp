@@ -1,7 +1,8 @@
 // A lower preset's window frames try the 3D pass at the preset's size and at the
 // window's size on the frame work the runner reports, and keep the full size only
-// where it is no slower; a new scene tries again, and pictures drawn for a file
-// keep the preset's size whatever the window chose.
+// where it is clearly quicker and the scene never had to shrink to hold its budget;
+// a new scene or preset tries again, and pictures drawn for a file keep the
+// preset's size whatever the window chose.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,13 +57,14 @@ struct Scene {
 
 constexpr int kTrial = GlRenderer::kSettleFrames + 2 * GlRenderer::kSizeTrialFrames + 10;
 
-TEST(SceneSizeTrial, KeepsTheFullSizeOnlyWhereItIsNoSlower) {
+TEST(SceneSizeTrial, KeepsTheFullSizeOnlyWhereItIsQuicker) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SdlWindow window;
   if (!window.open(SdlWindow::Options::picture(kSize.x, kSize.y))) GTEST_SKIP() << window.error();
   testkit::LogCapture log;
   const Case cases[] = {
-      {"a cheap 3D pass: the copy costs what the pixels save", 0, 2.0f, 2.0f, 1.0f},
+      {"a cheap 3D pass: the copy costs more than the pixels save", 0, 2.4f, 2.0f, 1.0f},
+      {"a tie (the display holds every frame): the preset's size", 1, 16.6f, 16.6f, 0.7f},
       {"the full size is quicker", 2, 3.0f, 2.5f, 1.0f},
       {"the full size is slower: the preset's size", 0, 2.0f, 4.0f, 0.5f},
       {"a preset at full size has nothing to try", 3, 2.0f, 4.0f, 1.0f},
@@ -91,7 +93,7 @@ TEST(SceneSizeTrial, TriesAgainForANewSceneAndANewPreset) {
   if (!window.open(SdlWindow::Options::picture(kSize.x, kSize.y))) GTEST_SKIP() << window.error();
   testkit::LogCapture log;
   Scene s(1);
-  s.run(kTrial, 2.0f, 2.0f);
+  s.run(kTrial, 2.0f, 1.5f);
   ASSERT_TRUE(s.renderer.fullSizeChosen());
   s.renderer.sceneUnloading(s.rt);
   s.run(kTrial, 2.0f, 5.0f);
@@ -101,6 +103,22 @@ TEST(SceneSizeTrial, TriesAgainForANewSceneAndANewPreset) {
   s.run(kTrial, 5.0f, 2.0f);
   EXPECT_TRUE(s.renderer.fullSizeChosen()) << "a new preset";
   EXPECT_NEAR(s.renderer.stats().sceneScale, 1.0f, 1e-4);
+}
+
+TEST(SceneSizeTrial, ASceneThatOnceNeededASmallerPassKeepsThePresetsSize) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(kSize.x, kSize.y))) GTEST_SKIP() << window.error();
+  testkit::LogCapture log;
+  Scene s(1);
+  s.renderer.setFrameBudget(15);
+  s.run(kTrial, 6.0f, 5.0f);
+  ASSERT_TRUE(s.renderer.fullSizeChosen());
+  s.run(10, 30.0f, 30.0f);
+  ASSERT_LT(s.renderer.dynamicScale(), 1.0f);
+  s.run(300, 3.0f, 3.0f);
+  ASSERT_EQ(s.renderer.dynamicScale(), 1.0f);
+  EXPECT_NEAR(s.renderer.stats().sceneScale, 0.7f, 1e-4) << "not back to the full size, to shrink again";
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ class GlRenderer : public Subsystem {
   // menu's backdrop) that copy costs more than the pixels save, so the window's frames try both sizes
   // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when its median
   // is under kSizeTrialGain of the smaller size's. Tried again after a new scene or a new preset.
-  static constexpr int kSizeTrialFrames = 24;
-  static constexpr float kSizeTrialGain = 0.97f;
+  static constexpr int kSizeTrialFrames = 32;
+  static constexpr float kSizeTrialGain = 0.99f;
   bool fullSizeChosen() const { return sizeTrial_ == SizeTrial::Decided && fullSize_; }
 
   void render(Runtime& rt) override;

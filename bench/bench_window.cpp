@@ -259,6 +259,8 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
   double walkUntil = -1;
   app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
     ++frame;
+    // Reused, the debug overlay's figures change the UI every frame over the still 3D picture.
+    renderer.overlay = !fullFrames;
     if (walkUntil < 0) {
       // Past the first-launch hint and into the garage when asked.
       pressIfActive(rt, "TutOk0");

@@ -1,7 +1,8 @@
 // Draws a frame with OpenGL 3.3 core (GLES 3.0-compatible shaders): picks the
 // light and the cameras, then runs the passes: the shadow map, each camera's
 // world view and its sprites and particles into a (scaled, multisampled) 3D
-// target, the blit to the window, and the UI at full resolution. A Subsystem:
+// target, the blit to the window, and the UI at full resolution. A still 3D
+// picture is kept at the window's size for the frames that reuse it. A Subsystem:
 // the runtime calls render() once per frame. Created by the windowed runner
 // (or a test) after a GL context is current; a headless run has none. It
 // does not move particles (ParticleSimulator) or pace frames (FramePacer).

@@ -1,8 +1,9 @@
 // The game in its real window, measured next to the machine's own limit in the
 // same run: the window doing nothing but clear and present, and a fixed
 // reference scene. Then the main menu, the garage and the test course driven
-// by the autopilot, each at quality presets 0-5 uncapped, and the idle menu at
-// the default cap. Prints fps, median, p99 and max frame time, CPU per frame,
+// by the autopilot, each at quality presets 0-5 uncapped (the menu also with its
+// unchanged 3D picture reused, as a player has it), and the idle menu at the
+// default cap. Prints fps, median, p99 and max frame time, CPU per frame,
 // peak memory, and the ratio of each to the limits; also the time from process
 // start to the splash's first frame. Nothing is asserted.
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
@@ -49,6 +50,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kWarmup = 30, kFrames = 180, kSettle = 20;
+// In the game's own loop a new preset first tries its 3D pass at both sizes: measured after that.
+constexpr int kSettleTrial = kSettle + GlRenderer::kSettleFrames + 2 * GlRenderer::kSizeTrialFrames + 3;
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -242,19 +245,22 @@ bool pressIfActive(Runtime& rt, const char* name) {
 }
 
 // The real game loop in its window: `prepare` walks to the view, then each preset is measured.
-void gameScene(const char* label, const char* scene, bool garage, const Limits& limits) {
+// Full frames: each frame drawn in full; otherwise as a player has it, an unchanged 3D picture reused.
+void gameScene(const char* label, const char* scene, bool garage, const Limits& limits, bool fullFrames = true) {
   app::AppOptions o;
   o.memoryStore = true;
   o.startScene = scene;
   o.width = kWidth;
   o.height = kHeight;
   o.fpsCap = 1000;  // uncapped in effect: the figures are the cost of a frame
-  o.fullFrames = true;
+  o.fullFrames = fullFrames;
   int frame = 0, preset = -1, settle = 0;
   Meter m;
   double walkUntil = -1;
-  app::runWindowed(o, [&](Runtime& rt) {
+  app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
     ++frame;
+    // Reused, the debug overlay's figures change the UI every frame over the still 3D picture.
+    renderer.overlay = !fullFrames;
     if (walkUntil < 0) {
       // Past the first-launch hint and into the garage when asked.
       pressIfActive(rt, "TutOk0");
@@ -270,10 +276,11 @@ void gameScene(const char* label, const char* scene, bool garage, const Limits& 
       m.frame();
       if (m.frames() < std::size_t(kFrames)) return true;
       row(std::string(label) + " preset " + std::to_string(preset), m.finish(), &limits);
+      passes(rt, renderer);
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    settle = kSettle;
+    settle = kSettleTrial;
     return true;
   });
 }
@@ -375,7 +382,7 @@ void gameLevel(const Limits& limits) {
     }
     if (++preset > 5) return false;
     rt.service<QualitySettings>()->setLevel(preset);
-    settle = kSettle;
+    settle = kSettleTrial;
     return true;
   });
 }
@@ -532,6 +539,7 @@ int main(int argc, char** argv) {
   if (want("menu")) {
     idleMenuCapped(limits);
     gameScene("menu", "Main", false, limits);
+    gameScene("menu reused", "Main", false, limits, false);
   }
   if (want("garage")) gameScene("garage", "Main", true, limits);
   if (want("level")) {

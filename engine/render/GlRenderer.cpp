@@ -48,6 +48,7 @@ GlRenderer::~GlRenderer() {
   gpu_.releaseTarget(scene_);
   gpu_.releaseTarget(resolve_);
   gpu_.releaseTarget(capture_);
+  gpu_.releaseTarget(still_);
 }
 
 void GlRenderer::render(Runtime& rt) {
@@ -69,10 +70,53 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   settleFrames_ = kSettleFrames;
   shownSignature_ = 0;
   sceneKept_ = false;
+  keptFull_ = false;
+  restartSizeTrial();
+}
+
+void GlRenderer::restartSizeTrial() {
+  sizeTrial_ = SizeTrial::Scaled;
+  fullSize_ = false;
+  drawnAs_ = 0;
+  trialSkip_ = kSettleFrames;
+  scaledMs_.clear();
+  fullMs_.clear();
+}
+
+void GlRenderer::noteSizeTrial(float ms) {
+  int drawn = drawnAs_;
+  drawnAs_ = 0;
+  if (drawn == 0 || sizeTrial_ == SizeTrial::Decided) return;
+  // The first frames after a switch remake the 3D target.
+  if (trialSkip_ > 0) {
+    --trialSkip_;
+    return;
+  }
+  bool full = sizeTrial_ == SizeTrial::Full;
+  if (drawn != (full ? 2 : 1)) return;
+  auto& into = full ? fullMs_ : scaledMs_;
+  into.push_back(ms);
+  if (int(into.size()) < kSizeTrialFrames) return;
+  if (!full) {
+    sizeTrial_ = SizeTrial::Full;
+    trialSkip_ = 3;
+    return;
+  }
+  // Medians: a frame that waited on something else says nothing about the sizes.
+  auto median = [](std::vector<float> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // Only a clear gain: where the work says nothing (frames held by the display, or a GPU of its own
+  // whose load the clock does not see) the two sizes tie, and the preset's size stands.
+  fullSize_ = median(fullMs_) < median(scaledMs_) * kSizeTrialGain;
+  sizeTrial_ = SizeTrial::Decided;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
-  if (budgetMs_ <= 0 || !std::isfinite(ms) || ms < 0) return;
+  if (!std::isfinite(ms) || ms < 0) return;
+  noteSizeTrial(ms);
+  if (budgetMs_ <= 0) return;
   // A scene's first frames build its shaders and targets, and a frame many times over the budget
   // is a one-off stall: a smaller picture would save neither, and would stay smaller long after.
   if (settleFrames_ > 0) {
@@ -152,6 +196,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.triangles = 0;
   stats_.shadowDrawn = false;
   stats_.reused3d = false;
+  drawnAs_ = 0;
   stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;
   lap(unused);
@@ -174,7 +219,19 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
 
   // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
   paintUi(rt, size);
-  float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
+  // The size trial runs only while the preset's own scale is in force: under load the smaller pass pays.
+  bool trial = window && q.resolutionScale < 1.0f && dynamicScale_ >= 1.0f && !cameras_.empty();
+  if (trial && q.resolutionScale != trialScale_) {
+    trialScale_ = q.resolutionScale;
+    restartSizeTrial();
+  } else if (window && q.resolutionScale >= 1.0f) {
+    trialScale_ = -1;
+  }
+  // A scene that once needed a smaller pass to hold its budget keeps the preset's size: the full size
+  // would only send it back there.
+  if (dynamicScale_ < 1.0f && window) fullSize_ = false;
+  bool fullSize = trial && (sizeTrial_ == SizeTrial::Full || (sizeTrial_ == SizeTrial::Decided && fullSize_));
+  float scale = fullSize ? 1.0f : q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
   std::uint64_t signature = 0;
   if (window && reuseFrames && !cameras_.empty()) {
@@ -198,6 +255,8 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
   if (cameras_.empty()) {
     sceneKept_ = false;
+    keptFull_ = false;
+    gpu_.releaseTarget(still_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(0, 0, 0, 1);
@@ -222,6 +281,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
+      if (trial) drawnAs_ = fullSize ? 2 : 1;
       if (keepCopy) {
         gpu_.ensureTarget(scene_, s3, 0, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -230,7 +290,13 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
         lap(stats_.blitMs);
       }
     }
-    if ((!direct && !keepCopy) || reuse) {
+    if (!reuse) keptFull_ = false;
+    if (reuse && keptFull_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      lap(stats_.blitMs);
+    } else if ((!direct && !keepCopy) || reuse) {
       GLuint from = scene_.fbo;
       if (scene_.samples > 0 && s3 != size) {
         // A multisampled target resolves at its own size before it is scaled.
@@ -246,8 +312,20 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
       glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
                         s3 == size ? GL_NEAREST : GL_LINEAR);
+      if (window && still && !straight) {
+        // A still picture is kept as the window shows it, scaled up (or resolved) once: the frames
+        // that reuse it under a changing UI copy it 1:1, which costs far less than scaling again.
+        // (At full size, scene_ already holds it so.)
+        gpu_.ensureTarget(still_, size, 0, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still_.fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        keptFull_ = true;
+      }
       lap(stats_.blitMs);
     }
+    // Nothing still to keep: its memory goes back.
+    if (!keptFull_) gpu_.releaseTarget(still_);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);

@@ -1,7 +1,8 @@
 // Draws a frame with OpenGL 3.3 core (GLES 3.0-compatible shaders): picks the
 // light and the cameras, then runs the passes: the shadow map, each camera's
 // world view and its sprites and particles into a (scaled, multisampled) 3D
-// target, the blit to the window, and the UI at full resolution. A Subsystem:
+// target, the blit to the window, and the UI at full resolution. A still 3D
+// picture is kept at the window's size for the frames that reuse it. A Subsystem:
 // the runtime calls render() once per frame. Created by the windowed runner
 // (or a test) after a GL context is current; a headless run has none. It
 // does not move particles (ParticleSimulator) or pace frames (FramePacer).
@@ -81,6 +82,14 @@ class GlRenderer : public Subsystem {
   void reportFrameWork(float ms);
   float dynamicScale() const { return dynamicScale_; }
 
+  // A preset's smaller 3D pass costs a copy up to the window's size. Where the 3D pass is cheap (a
+  // menu's backdrop) that copy costs more than the pixels save, so the window's frames try both sizes
+  // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when its median
+  // is under kSizeTrialGain of the smaller size's. Tried again after a new scene or a new preset.
+  static constexpr int kSizeTrialFrames = 32;
+  static constexpr float kSizeTrialGain = 0.99f;
+  bool fullSizeChosen() const { return sizeTrial_ == SizeTrial::Decided && fullSize_; }
+
   void render(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
 
@@ -103,6 +112,8 @@ class GlRenderer : public Subsystem {
   bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);
+  void restartSizeTrial();
+  void noteSizeTrial(float ms);
 
   Runtime& rt_;
   RenderWorld* world_ = nullptr;
@@ -113,7 +124,7 @@ class GlRenderer : public Subsystem {
   WorldPass worldPass_;
   EffectsPass effects_;
   UiPass ui_;
-  RenderTarget scene_, resolve_, capture_;
+  RenderTarget scene_, resolve_, capture_, still_;
   FrameStats stats_;
   std::vector<Camera*> cameras_;
   double lastTime_ = -1;
@@ -124,9 +135,18 @@ class GlRenderer : public Subsystem {
   // What the window shows: the 3D signature, whether scene_ still holds that picture, and the UI.
   std::uint64_t shownSignature_ = 0;
   bool sceneKept_ = false, presentedOnce_ = false, frameLost_ = false;
+  // still_ holds the still picture at the window's size, as shown (a scaled or multisampled 3D pass).
+  bool keptFull_ = false;
   std::vector<UiVertex> shownVerts_;
   std::vector<UiBatch> shownBatches_;
   FrameStats shownStats_;
+  // The size trial: which size the last window frame drew its 3D at (0: neither, or not drawn).
+  enum class SizeTrial { Scaled, Full, Decided };
+  SizeTrial sizeTrial_ = SizeTrial::Scaled;
+  bool fullSize_ = false;
+  int drawnAs_ = 0, trialSkip_ = kSettleFrames;
+  float trialScale_ = -1;
+  std::vector<float> scaledMs_, fullMs_;
 };
 
 }  // namespace engine

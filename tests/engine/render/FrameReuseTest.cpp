@@ -105,3 +105,50 @@ TEST(FrameReuse, AnUnchangedFrameIsNotDrawnAgainAndAnyChangeIs) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A scaled or multisampled 3D pass is kept as the window shows it once still: the frames that reuse it
+// under a changing UI show exactly what a full draw would.
+TEST(FrameReuse, AKeptPictureAtAnyPresetLooksLikeAFullDraw) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(kSize.x, kSize.y))) GTEST_SKIP() << window.error();
+  testkit::LogCapture log;
+  for (int preset : {0, 2, 4}) {
+    Runtime rt;
+    rt.setService(std::make_shared<QualitySettings>());
+    rt.service<QualitySettings>()->setLevel(preset);
+    GlRenderer renderer(rt);
+    renderer.drawableSize = [] { return kSize; };
+    rt.addSubsystem(&renderer);
+    GameObject& cam = rt.createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().localPosition = {0, 3, -8};
+    cam.transform().localRotation = glm::quatLookAtLH(glm::normalize(glm::vec3(0, -3, 8)), {0, 1, 0});
+    rt.createObject("Sun").addComponent<DirectionalLight>().transform().setLocalEulerDegrees({50, 30, 0});
+    rt.createObject("Ground").addComponent<MeshRenderer>(makePlane(30, 30), Material{});
+    rt.createObject("Box").addComponent<MeshRenderer>(makeBox({2, 2, 2}), Material{});
+    GameObject& canvas = rt.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& label = rt.createObject("Label", &canvas.transform());
+    label.addComponent<RectTransform>().at({0.5f, 0.5f}, {0, 0}, {60, 20});
+    auto& text = label.addComponent<Text>();
+    text.fontSize = 12;
+    rt.runFrames(8);
+    for (const char* t : {"ONE", "TWO", "THREE"}) {
+      text.text = t;
+      rt.runFrames(1);
+      EXPECT_TRUE(renderer.stats().reused3d) << "preset " << preset << ", " << t;
+    }
+    // A picture for a file draws over the kept targets, so it is taken last.
+    std::vector<std::uint8_t> shown = windowPixels(), fresh;
+    ASSERT_TRUE(renderer.renderToImage(rt, kSize, fresh));
+    EXPECT_EQ(shown, fresh) << "preset " << preset;
+    rt.removeSubsystem(&renderer);
+  }
+}
+
+}  // namespace
+}  // namespace engine

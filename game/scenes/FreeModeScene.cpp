@@ -21,6 +21,7 @@
 #include "engine/render/Meshes.h"
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
+#include "game/ads/BannerClearance.h"
 #include "game/dressing/Rotator.h"
 #include "game/freedrive/FreeModeAutopilot.h"
 #include "game/freedrive/FreeModeSettings.h"
@@ -371,7 +372,9 @@ engine::GameObject& rootOf(engine::GameObject& panel, const std::string& name) {
 }
 
 void buildPanels(engine::Runtime& rt, Ctl& ctl) {
-  auto& c = canvas(rt, "FreeModeCanvas", 3);
+  // The countdown and the panels step out of a top banner's strip while one shows.
+  auto& c = fill(canvas(rt, "FreeModeCanvas", 3), "FreeModePanelsArea");
+  c.addComponent<Tessiro::BannerClearance>();
   const auto click = menukit::dispatch(ctl);
 
   // The countdown, top centre, with the gift it leads to.

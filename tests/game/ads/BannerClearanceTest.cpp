@@ -97,3 +97,25 @@ TEST(BannerClearance, TheFinishedLevelStaysReadableUnderATopBannerOnly) {
     }
   }
 }
+
+TEST(BannerClearance, FreeDrivesPauseAndCountdownStayClearOfATopBanner) {
+  testkit::HarnessOptions o;
+  o.ads = "off";
+  o.startScene = "FreeMode";
+  o.seed = [](game::Prefs p) { p.set(game::keys::TutStates, 16); };
+  testkit::Harness h(o);
+  h.frames(3);
+  h.findAny("pausPanel")->setActive(true);
+  h.frames(1);
+  auto& screens = *h.rt().service<engine::ads::AdSdks>()->screens();
+  screens.placeBanner(78, "brisa", engine::ads::AdFormat::Banner, BannerPosition::Top);
+  screens.setBannerShown(78, true);
+  h.frames(1);
+  const auto now = placed(h);
+  const engine::Rect banner = now.at("AdBanner78");
+  for (const char* name : {"TimerBar", "pausPanel", "Resume", "Restart", "Home"}) {
+    ASSERT_TRUE(now.count(name)) << name;
+    EXPECT_FALSE(overlaps(now.at(name), banner)) << name << ": the banner covers it";
+  }
+  EXPECT_TRUE(h.unreachable("Resume").empty()) << h.unreachable("Resume");
+}

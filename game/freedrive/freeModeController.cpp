@@ -13,12 +13,12 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarVisual.h"
 #include "engine/vehicle/ChaseCamera.h"
-#include "engine/vehicle/VehicleSettings.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/race/CarStats.h"
+#include "game/race/SteeringScheme.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -211,29 +211,7 @@ void freeModeController::RewardOK() {
 }
 
 void freeModeController::carControl() {
-  auto& vs = engine::VehicleSettings::of(runtime());
-  switch (prefs().get(keys::CarControl)) {
-    case 0:
-      refs::show(tildaybtn);
-      refs::hide(LRbtn);
-      vs.tiltSteering = false;
-      vs.steeringWheel = false;
-      break;
-    case 1:
-      refs::hide(tildaybtn);
-      refs::show(LRbtn);
-      vs.tiltSteering = true;
-      vs.steeringWheel = false;
-      break;
-    case 2:
-      refs::hide(tildaybtn);
-      refs::hide(steeringbtn);
-      refs::show(LRbtn);
-      vs.tiltSteering = true;
-      vs.steeringWheel = false;
-      break;
-    default: break;  // the buttons keep their scene state and the flags their values
-  }
+  applyStoredSteering(runtime(), prefs().get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void freeModeController::pauseAudio(bool paused) {
@@ -244,7 +222,6 @@ void freeModeController::ButtonClick(engine::Button& button) { ButtonClick(butto
 
 void freeModeController::ButtonClick(const std::string& name) {
   auto* ads = Tessiro::AdManager::Instance();
-  auto& vs = engine::VehicleSettings::of(runtime());
   if (name == "Paus") {
     runtime().time().timeScale = 0.0f;
     pauseAudio(true);
@@ -272,19 +249,8 @@ void freeModeController::ButtonClick(const std::string& name) {
     ads->ExecuteSequence_Interstitial(0);
     ads->RequestInterstitial();
     runtime().loadScene(scenes::Main);
-  } else if (name == "Tilday") {
-    prefs().set(keys::CarControl, 1);
-    refs::hide(tildaybtn);
-    refs::hide(steeringbtn);
-    refs::show(LRbtn);
-    vs.tiltSteering = true;
-    vs.steeringWheel = false;
-  } else if (name == "LRbtn") {
-    prefs().set(keys::CarControl, 0);
-    refs::show(tildaybtn);
-    refs::hide(LRbtn);
-    vs.tiltSteering = false;
-    vs.steeringWheel = false;
+  } else {
+    pickSteering(runtime(), name, {tildaybtn, steeringbtn, LRbtn});
   }
 }
 

@@ -23,6 +23,7 @@
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/menus/levelselection.h"
+#include "game/race/SteeringScheme.h"
 #include "game/race/playercontroller.h"
 #include "game/rewards/RewardManager.h"
 #include "game/services/ZephManager.h"
@@ -391,29 +392,7 @@ void GamePlayController::upperBarEnabler() {
 }
 
 void GamePlayController::carControl() {
-  auto& vs = engine::VehicleSettings::of(runtime());
-  switch (prefs().get(keys::CarControl)) {
-    case 0:
-      refs::show(tildaybtn);
-      refs::hide(LRbtn);
-      vs.tiltSteering = false;
-      vs.steeringWheel = false;
-      break;
-    case 1:
-      refs::hide(tildaybtn);
-      refs::show(LRbtn);
-      vs.tiltSteering = true;
-      vs.steeringWheel = false;
-      break;
-    case 2:
-      refs::hide(tildaybtn);
-      refs::hide(steeringbtn);
-      refs::show(LRbtn);
-      vs.tiltSteering = true;
-      vs.steeringWheel = false;
-      break;
-    default: break;  // the buttons keep their scene state and the flags their values
-  }
+  applyStoredSteering(runtime(), prefs().get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void GamePlayController::levelSelectionContainerPos(int n) {
@@ -568,19 +547,8 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
   } else if (name == "No") {
     refs::hide(rateusPanel);
     p.set(keys::Rateus, 1);
-  } else if (name == "LRbtn") {
-    p.set(keys::CarControl, 0);
-    refs::show(tildaybtn);
-    refs::hide(LRbtn);
-    vs.tiltSteering = false;
-    vs.steeringWheel = false;
-  } else if (name == "Tilday") {
-    p.set(keys::CarControl, 1);
-    refs::hide(tildaybtn);
-    refs::hide(steeringbtn);
-    refs::show(LRbtn);
-    vs.tiltSteering = true;
-    vs.steeringWheel = false;
+  } else if (pickSteering(runtime(), name, {tildaybtn, steeringbtn, LRbtn})) {
+    // stored and switched
   } else if (name == "Steering") {
     p.set(keys::CarControl, 3);
     refs::show(tildaybtn);

@@ -24,6 +24,14 @@ struct RunResult {
 
 RunResult runStuntline(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// The arguments as typed after the command in a shell (split and unquoted by it), the two
+// output streams merged in the order they came; for tests that read the log among the output.
+struct ShellResult {
+  int code = -1;  // exit code; -1 when killed
+  std::string out;
+};
+ShellResult runStuntlineShell(const std::string& args);
+
 // Hands a folder tree to the user runStuntline(asOtherUser) runs as; nothing to do unless root.
 void giveToOtherUser(const std::filesystem::path& path);
 

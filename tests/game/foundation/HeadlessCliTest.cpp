@@ -2,8 +2,6 @@
 // errors a person at the command line gets.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,20 +10,8 @@
 #include "tests/support/RunBinary.h"
 
 namespace {
-struct Result {
-  int code;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(STUNTLINE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+using Result = testkit::ShellResult;
+Result run(const std::string& args) { return testkit::runStuntlineShell(args); }
 
 // The dump among the log lines: from its opening brace to the closing one at the start of a line.
 nlohmann::json dumpOf(const std::string& out) {

@@ -2,30 +2,17 @@
 // reports in the services file, and the services options are checked.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "engine/sdk/services/LocalGameServices.h"
 #include "game/services/ServicesSettings.h"
 #include "tests/support/Harness.h"
+#include "tests/support/RunBinary.h"
 
 namespace {
-struct Result {
-  int code;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(STUNTLINE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+using Result = testkit::ShellResult;
+Result run(const std::string& args) { return testkit::runStuntlineShell(args); }
 }  // namespace
 
 TEST(ServicesCli, AScriptedRunLeavesItsReportsInTheServicesFile) {

@@ -3,9 +3,7 @@
 // makes for the race code to find.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -20,6 +18,7 @@
 #include "game/track/Track.h"
 #include "game/track/TrackLayout.h"
 #include "tests/support/Harness.h"
+#include "tests/support/RunBinary.h"
 
 namespace {
 using namespace game::track;
@@ -313,19 +312,8 @@ TEST(LevelBuilder, RouteFollowsTheRoadFromTheSpawnToPastTheFinishAndAsksForJumpS
   EXPECT_GT(plain, int(route.size()) / 2);
 }
 
-struct Cli {
-  int code;
-  std::string out;
-};
-Cli runCli(const std::string& args) {
-  std::string cmd = std::string(STUNTLINE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+using Cli = testkit::ShellResult;
+Cli runCli(const std::string& args) { return testkit::runStuntlineShell(args); }
 
 TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   testkit::TempDir dir;

@@ -237,7 +237,7 @@ Check readExisting(const fs::path& path, Rows& out, bool immutable) {
   return check;
 }
 
-fs::path moveAside(const fs::path& path, std::string& error) {
+fs::path moveAside(const fs::path& path, std::string& error, std::string_view owner) {
   const fs::path target = freeName(path, ".damaged-");
   std::error_code ec;
   fs::rename(path, target, ec);
@@ -251,7 +251,7 @@ fs::path moveAside(const fs::path& path, std::string& error) {
     fs::rename(from, withSuffix(target, companion), ec);
     // The main file is already safe; a stale companion left behind would be replayed into the
     // fresh file, so this one is worth its own line.
-    if (ec) logError("prefs: could not move ", from, " aside: ", ec.message());
+    if (ec) logError(owner, ": could not move ", from, " aside: ", ec.message());
   }
   return target;
 }

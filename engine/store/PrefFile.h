@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,10 @@ using Rows = std::vector<std::pair<std::string, PrefValue>>;
 // no new file); only for a second try, as it skips a -wal that a killed run left behind.
 Check readExisting(const fs::path& path, Rows& out, bool immutable);
 
-// Renames the file and its WAL companions to the first free prefs.db.damaged-<stamp>[-n] name.
-// Returns the new name of the main file, or empty with `error` set.
-fs::path moveAside(const fs::path& path, std::string& error);
+// Renames the file and its WAL companions to the first free <file>.damaged-<stamp>[-n] name.
+// Returns the new name of the main file, or empty with `error` set. `owner` starts the log line
+// of a companion that could not be moved.
+fs::path moveAside(const fs::path& path, std::string& error, std::string_view owner = "prefs");
 
 // Copies the file and its -wal (together they are the save) to prefs.db.before-repair-<stamp>.
 // Returns the copy's name, or empty with `error` set and no partial copy left behind.

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/PrefFile.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -90,38 +90,6 @@ Check inspect(const fs::path& path) {
   return {};
 }
 
-fs::path withSuffix(fs::path p, const std::string& s) {
-  p += s;
-  return p;
-}
-
-// Renames the file and its WAL companions to the first free services.db.damaged-<stamp>[-n].
-fs::path moveAside(const fs::path& path, std::string& error) {
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const fs::path base = withSuffix(path, std::string(".damaged-") + stamp);
-  fs::path target = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(target, ec) || fs::exists(withSuffix(target, "-wal"), ec); ++n)
-    target = withSuffix(base, "-" + std::to_string(n));
-  fs::rename(path, target, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
-  }
-  for (const char* companion : {"-wal", "-shm"}) {
-    const fs::path from = withSuffix(path, companion);
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, withSuffix(target, companion), ec);
-    // A stale log left behind would be replayed into the fresh file.
-    if (ec) logError("game services: could not move ", from, " aside: ", ec.message());
-  }
-  return target;
-}
-
 }  // namespace
 
 std::unique_ptr<ServicesStore> ServicesStore::open(const fs::path& dir) {
@@ -142,7 +110,7 @@ std::unique_ptr<ServicesStore> ServicesStore::open(const fs::path& dir) {
         path.clear();
       } else if (check.fault == Fault::Damaged) {
         std::string error;
-        const fs::path aside = moveAside(path, error);
+        const fs::path aside = preffile::moveAside(path, error, "game services");
         if (aside.empty()) {
           logError("game services: ", path, " is damaged (", check.reason, ") and could not be moved aside (", error,
                    "); this run's scores and achievements are not saved");

@@ -1,6 +1,5 @@
 #include "game/ads/AdSettings.h"
 
-#include <fstream>
 #include <set>
 
 #include "engine/core/Runtime.h"
@@ -163,15 +162,7 @@ AdSettings record(const json& s, const std::string& w) {
 }  // namespace
 
 AdConfig AdConfig::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw SettingsError(file.string() + ": cannot open the ad settings file");
-  json j;
-  try {
-    in >> j;
-  } catch (const json::parse_error& e) {
-    throw SettingsError(file.string() + ": not valid JSON: " + e.what());
-  }
-  return fromJson(j, file.string());
+  return fromJson(game::readSettingsFile(file, "ad"), file.string());
 }
 
 AdConfig AdConfig::fromJson(const json& j, const std::string& where) {

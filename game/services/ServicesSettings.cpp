@@ -1,7 +1,6 @@
 #include "game/services/ServicesSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
 
 #include "engine/core/Runtime.h"
@@ -27,15 +26,7 @@ std::string textField(const nlohmann::json& obj, const std::string& key, const s
 }  // namespace
 
 ServicesSettings ServicesSettings::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw SettingsError(file.string() + ": cannot open the game-services settings file");
-  nlohmann::json j;
-  try {
-    in >> j;
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SettingsError(file.string() + ": not valid JSON: " + e.what());
-  }
-  return fromJson(j, file.string());
+  return fromJson(readSettingsFile(file, "game-services"), file.string());
 }
 
 ServicesSettings ServicesSettings::fromJson(const nlohmann::json& j, const std::string& where) {

@@ -6,16 +6,20 @@
 
 namespace game {
 
-GameSettings GameSettings::load(const std::filesystem::path& file) {
+nlohmann::json readSettingsFile(const std::filesystem::path& file, const std::string& kind) {
   std::ifstream in(file);
-  if (!in) throw SettingsError(file.string() + ": cannot open the game settings file");
+  if (!in) throw SettingsError(file.string() + ": cannot open the " + kind + " settings file");
   nlohmann::json j;
   try {
     in >> j;
   } catch (const nlohmann::json::parse_error& e) {
     throw SettingsError(file.string() + ": not valid JSON: " + e.what());
   }
-  return fromJson(j, file.string());
+  return j;
+}
+
+GameSettings GameSettings::load(const std::filesystem::path& file) {
+  return fromJson(readSettingsFile(file, "game"), file.string());
 }
 
 int GameSettings::intField(const nlohmann::json& obj, const std::string& key, const std::string& where) {

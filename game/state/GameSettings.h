@@ -15,6 +15,10 @@ struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reads a settings file as JSON; throws SettingsError naming the file when it cannot be opened
+// ("cannot open the <kind> settings file") or is not JSON.
+nlohmann::json readSettingsFile(const std::filesystem::path& file, const std::string& kind);
+
 struct ReleaseDate {
   int year = 1970, month = 1, day = 1;
 };

@@ -11,10 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlRenderer.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/vehicle/Autopilot.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarFactory.h"
@@ -111,35 +108,19 @@ int runDriveScreenshot(const DriveShotOptions& o) {
     std::cerr << "stuntline --drive-test: " << e.what() << "\n";
     return 2;
   }
-  engine::SdlWindow window;
-  if (!openPictureWindow(window, o.width, o.height)) return 3;
   // Fixed 1/60 s steps as in the plain drive test, so the picture shows that very drive.
-  engine::Runtime rt(std::make_unique<engine::FixedClock>(1.0 / 60.0));
-  rt.setService(std::make_shared<engine::QualitySettings>());
-  rt.service<engine::QualitySettings>()->setLevel(5);
-  engine::GlRenderer renderer(rt);
-  if (!renderer.ok()) {
-    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
-    return 3;
-  }
-  renderer.drawEveryFrame = false;
-  rt.addSubsystem(&renderer);
+  PictureRun picture(o.width, o.height);
+  if (!picture.ok()) return 3;
+  engine::Runtime& rt = picture.rt();
   Drive d = setUpDrive(rt, o.drive, specs[std::size_t(o.drive.car)]);
   auto& camObj = rt.createObject("ChaseCamera");
   camObj.addComponent<engine::Camera>().fieldOfView = 60.0f;
   camObj.addComponent<engine::ChaseCamera>().setTarget(d.car);
 
   while (rt.time().time + 1e-9 < o.after) rt.tick();
-  std::vector<std::uint8_t> pixels;
-  glm::ivec2 size{o.width, o.height};
-  bool ok = renderer.renderToImage(rt, size, pixels) && engine::GlRenderer::writePng(o.file, size, pixels);
-  rt.removeSubsystem(&renderer);
-  if (!ok) {
-    std::cerr << "stuntline: screenshot \"" << o.file << "\" failed\n";
-    return 2;
-  }
+  if (!picture.writePng(o.file)) return 2;
   glm::vec3 p = d.car->transform().position();
-  engine::logInfo("drive-test screenshot: wrote ", o.file, " (", size.x, "x", size.y, ", ",
+  engine::logInfo("drive-test screenshot: wrote ", o.file, " (", o.width, "x", o.height, ", ",
                   specs[std::size_t(o.drive.car)].name, " after ", o.after, " s at ", p.x, ", ", p.y, ", ", p.z, ")");
   return 0;
 }

@@ -5,10 +5,7 @@
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlRenderer.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/track/LevelCheck.h"
@@ -72,18 +69,9 @@ int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, doubl
     std::cerr << "stuntline --check-levels: --check-setup expects first, best or both, got \"" << o.setup << "\"\n";
     return 2;
   }
-  engine::SdlWindow window;
-  if (!openPictureWindow(window, width, height)) return 3;
-  engine::Runtime rt(std::make_unique<engine::FixedClock>(1.0 / 60.0));
-  rt.setService(std::make_shared<engine::QualitySettings>());
-  rt.service<engine::QualitySettings>()->setLevel(5);
-  engine::GlRenderer renderer(rt);
-  if (!renderer.ok()) {
-    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
-    return 3;
-  }
-  renderer.drawEveryFrame = false;
-  rt.addSubsystem(&renderer);
+  PictureRun picture(width, height);
+  if (!picture.ok()) return 3;
+  engine::Runtime& rt = picture.rt();
   CheckHooks hooks;
   hooks.ready = [&rt](engine::GameObject& car) {
     auto& cam = rt.createObject("ChaseCamera");
@@ -92,14 +80,7 @@ int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, doubl
   };
   hooks.stop = [&rt, after] { return rt.time().time + 1e-9 >= after; };
   CheckResult r = checkLevelIn(rt, def, o.setup == "best" ? bestCar() : firstRunCar(), after + 1.0, hooks);
-  std::vector<std::uint8_t> pixels;
-  glm::ivec2 size{width, height};
-  bool ok = renderer.renderToImage(rt, size, pixels) && engine::GlRenderer::writePng(png, size, pixels);
-  rt.removeSubsystem(&renderer);
-  if (!ok) {
-    std::cerr << "stuntline: screenshot \"" << png << "\" failed\n";
-    return 2;
-  }
+  if (!picture.writePng(png)) return 2;
   engine::logInfo("level screenshot: wrote ", png, " of \"", def.name, "\" after ", after, " s at ", r.reached, " m");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/QualitySettings.h"
 
 namespace app {
 namespace {
@@ -132,6 +133,35 @@ int runWindowed(const AppOptions& options,
 bool openPictureWindow(engine::SdlWindow& window, int width, int height) {
   if (window.open(engine::SdlWindow::Options::picture(width, height))) return true;
   std::cerr << "stuntline: " << window.error() << "\n";
+  return false;
+}
+
+PictureRun::PictureRun(int width, int height)
+    : window_(std::make_unique<engine::SdlWindow>()), width_(width), height_(height) {
+  if (!openPictureWindow(*window_, width, height)) return;
+  rt_ = std::make_unique<engine::Runtime>(std::make_unique<engine::FixedClock>(1.0 / 60.0));
+  rt_->setService(std::make_shared<engine::QualitySettings>());
+  rt_->service<engine::QualitySettings>()->setLevel(5);
+  auto renderer = std::make_unique<engine::GlRenderer>(*rt_);
+  if (!renderer->ok()) {
+    std::cerr << "stuntline: the renderer could not start on " << window_->glDescription() << "\n";
+    return;
+  }
+  // Frames only advance effects; the one picture is drawn at the end.
+  renderer->drawEveryFrame = false;
+  renderer_ = std::move(renderer);
+  rt_->addSubsystem(renderer_.get());
+}
+
+PictureRun::~PictureRun() {
+  if (renderer_) rt_->removeSubsystem(renderer_.get());
+}
+
+bool PictureRun::writePng(const std::string& file) {
+  std::vector<std::uint8_t> pixels;
+  const glm::ivec2 size{width_, height_};
+  if (renderer_->renderToImage(*rt_, size, pixels) && engine::GlRenderer::writePng(file, size, pixels)) return true;
+  std::cerr << "stuntline: screenshot \"" << file << "\" failed\n";
   return false;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/vehicle/CarSpec.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/TestCourse.h"
+#include "game/state/AssetFolder.h"
 
 namespace app {
 namespace {
@@ -32,8 +33,7 @@ class EndWatcher : public engine::Behaviour {
 };
 
 std::vector<engine::CarSpec> specsFor(const DriveTestOptions& o) {
-  std::filesystem::path file =
-      o.carsFile.empty() ? std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json" : o.carsFile;
+  std::filesystem::path file = o.carsFile.empty() ? game::assetFolder() / "cars.json" : o.carsFile;
   std::vector<engine::CarSpec> specs = engine::loadCarSpecs(file);
   if (o.car < 0 || o.car >= int(specs.size()))
     throw std::out_of_range("--car " + std::to_string(o.car) + ": " + file.string() + " has cars 0.." +

@@ -29,6 +29,7 @@
 #include "game/race/LevelTrack.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/services/ServicesSettings.h"
+#include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/UpgradeTables.h"
@@ -70,7 +71,7 @@ std::shared_ptr<engine::AudioClips> sharedClips() { return clipJob().get(); }
 void GameApp::prepareClips() { clipJob(); }
 
 GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) : options_(options) {
-  if (options_.assetDir.empty()) options_.assetDir = STUNTLINE_ASSET_DIR;
+  if (options_.assetDir.empty()) options_.assetDir = game::assetFolder();
   // Data and arguments first: a bad settings file or scene name stops start-up before anything is written.
   if (!options_.startScene.empty() && std::find(game::scenes::kBuildList.begin(), game::scenes::kBuildList.end(),
                                                 options_.startScene) == game::scenes::kBuildList.end()) {

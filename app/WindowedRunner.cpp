@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/Places.h"
 #include "app/Script.h"
 
 #include "engine/core/Log.h"
@@ -15,6 +16,8 @@
 #include "engine/render/FramePacer.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/ui/UiPainter.h"
+#include "game/state/AssetFolder.h"
 
 namespace app {
 namespace {
@@ -28,17 +31,23 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
   }
 }
 
-// Baked fonts live next to the saved game; a run with no data folder bakes them each time.
+// Baked fonts are a cache of the machine's; a run that keeps nothing on disk bakes them each time.
 std::filesystem::path glyphCacheDir(const AppOptions& options) {
   if (options.memoryStore) return {};
-  return (options.dataDir.empty() ? GameApp::defaultDataDir() : options.dataDir) / "cache";
+  return cacheDir();
+}
+
+// The faces shipped in the run's asset folder.
+engine::UiFonts fontsOf(const AppOptions& options) {
+  return engine::UiFonts::in((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "fonts");
 }
 
 // Fonts and sprites need no GL: they are made on a worker while the window and its context open.
 std::future<std::unique_ptr<engine::UiPainter>> preparePainter(const AppOptions& options) {
   GameApp::prepareClips();
-  return std::async(std::launch::async,
-                    [dir = glyphCacheDir(options)] { return std::make_unique<engine::UiPainter>(dir); });
+  return std::async(std::launch::async, [dir = glyphCacheDir(options), fonts = fontsOf(options)] {
+    return std::make_unique<engine::UiPainter>(dir, fonts);
+  });
 }
 
 }  // namespace
@@ -142,7 +151,8 @@ PictureRun::PictureRun(int width, int height)
   rt_ = std::make_unique<engine::Runtime>(std::make_unique<engine::FixedClock>(1.0 / 60.0));
   rt_->setService(std::make_shared<engine::QualitySettings>());
   rt_->service<engine::QualitySettings>()->setLevel(5);
-  auto renderer = std::make_unique<engine::GlRenderer>(*rt_);
+  auto renderer = std::make_unique<engine::GlRenderer>(
+      *rt_, std::make_unique<engine::UiPainter>(std::filesystem::path{}, fontsOf(AppOptions{})));
   if (!renderer->ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window_->glDescription() << "\n";
     return;
@@ -178,7 +188,8 @@ int runScreenshot(const AppOptions& options) {
   auto app = makeApp(quiet, std::make_unique<engine::FixedClock>(1.0 / 60.0));
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
-  engine::GlRenderer renderer(rt, glyphCacheDir(app->options()));
+  engine::GlRenderer renderer(
+      rt, std::make_unique<engine::UiPainter>(glyphCacheDir(app->options()), fontsOf(app->options())));
   if (!renderer.ok()) {
     std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
     return 3;

@@ -48,11 +48,21 @@ std::vector<glm::vec2> radialFan(float amount, bool counterClockwise) {
 
 }  // namespace
 
-UiPainter::UiPainter(const std::filesystem::path& glyphCacheDir) {
+namespace {
+std::string faceFile(const std::filesystem::path& wanted, const char* system) {
+  if (wanted.empty()) return system;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(wanted, ec)) return wanted.string();
+  logWarn("font: \"", wanted.string(), "\" is missing; using \"", system, "\"");
+  return system;
+}
+}  // namespace
+
+UiPainter::UiPainter(const std::filesystem::path& glyphCacheDir, const UiFonts& fonts) {
   Font::BakeOptions bake;
   bake.cacheDir = glyphCacheDir;
-  regular_.load(kRegularFont, atlas_, bake);
-  if (!bold_.load(kBoldFont, atlas_, bake)) logWarn("font: bold text falls back to no text");
+  regular_.load(faceFile(fonts.regular, kRegularFont), atlas_, bake);
+  if (!bold_.load(faceFile(fonts.bold, kBoldFont), atlas_, bake)) logWarn("font: bold text falls back to no text");
   sprites_.build(atlas_);
 }
 

@@ -32,13 +32,24 @@ struct UiBatch {
   Rect clip;  // pixels
 };
 
+// The two faces the UI draws with. The game ships them in its asset folder; a face that is
+// not there is taken from the system's DejaVu install instead.
+struct UiFonts {
+  static constexpr const char* kRegularName = "DejaVuSans.ttf";
+  static constexpr const char* kBoldName = "DejaVuSans-Bold.ttf";
+  std::filesystem::path regular, bold;  // empty: the system's
+  // The faces in `folder` (an asset folder's fonts/).
+  static UiFonts in(const std::filesystem::path& folder) { return {folder / kRegularName, folder / kBoldName}; }
+};
+
 class UiPainter {
  public:
+  // The system's copies, for a run with no asset folder (tests, benchmarks).
   static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
   // glyphCacheDir: where the baked fonts are kept between runs (empty: bake each time).
-  explicit UiPainter(const std::filesystem::path& glyphCacheDir = {});
+  explicit UiPainter(const std::filesystem::path& glyphCacheDir = {}, const UiFonts& fonts = {});
   const UiAtlas& atlas() const { return atlas_; }
   // The renderer that owns this painter has uploaded the atlas: its CPU copy can go.
   void releaseAtlasPixels() { atlas_.releasePixels(); }

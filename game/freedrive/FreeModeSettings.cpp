@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/state/AssetFolder.h"
+
 namespace game {
 
 namespace {
@@ -89,7 +91,7 @@ struct Reader {
 };
 }  // namespace
 
-std::filesystem::path freeModeFilePath() { return std::filesystem::path(STUNTLINE_ASSET_DIR) / "freemode.json"; }
+std::filesystem::path freeModeFilePath() { return assetFolder() / "freemode.json"; }
 
 FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileName) {
   Reader r{fileName};

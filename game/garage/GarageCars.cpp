@@ -8,6 +8,7 @@
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/CarFactory.h"
+#include "game/state/AssetFolder.h"
 #include "game/state/GarageSettings.h"
 
 namespace game {
@@ -23,7 +24,7 @@ GarageCars GarageCars::load(const std::filesystem::path& file) {
 const GarageCars& garageCars() {
   if (auto* rt = engine::Runtime::current())
     if (auto* g = rt->service<GarageCars>()) return *g;
-  static const GarageCars d = GarageCars::load(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
+  static const GarageCars d = GarageCars::load(assetFolder() / "cars.json");
   return d;
 }
 

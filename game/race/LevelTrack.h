@@ -16,9 +16,9 @@ class LevelTrack : public engine::Component {
 };
 
 // Where the level scenes read their level files: the app's asset folder (a runtime
-// service the app sets; without it, the source tree's assets/).
+// service the app sets; without it, the process's asset folder).
 struct LevelFiles {
-  std::filesystem::path assetDir = STUNTLINE_ASSET_DIR;
+  std::filesystem::path assetDir = assetFolder();
 };
 
 }  // namespace game

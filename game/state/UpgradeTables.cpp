@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
 
@@ -118,7 +119,7 @@ UpgradeTables UpgradeTables::load(const std::filesystem::path& file) {
 const UpgradeTables& upgradeTables() {
   if (auto* rt = engine::Runtime::current())
     if (auto* t = rt->service<UpgradeTables>()) return *t;
-  static const UpgradeTables d = UpgradeTables::load(std::filesystem::path(STUNTLINE_ASSET_DIR) / "upgrades.json");
+  static const UpgradeTables d = UpgradeTables::load(assetFolder() / "upgrades.json");
   return d;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/CarSpec.h"
+#include "game/state/AssetFolder.h"
 #include "game/track/TrackPilot.h"
 
 namespace game::track {
@@ -156,8 +157,7 @@ CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& def, const CheckCa
   r.loaded = true;
   r.name = def.name;
   r.band = def.band;
-  static const std::vector<engine::CarSpec> specs =
-      engine::loadCarSpecs(std::filesystem::path(STUNTLINE_ASSET_DIR) / "cars.json");
+  static const std::vector<engine::CarSpec> specs = engine::loadCarSpecs(assetFolder() / "cars.json");
 
   engine::PhysicsWorld::install(rt);
   GameObject& parent = rt.createObject("Levels");

@@ -18,6 +18,7 @@
 #include "engine/core/Handle.h"
 #include "engine/render/Material.h"
 #include "engine/vehicle/Autopilot.h"
+#include "game/state/AssetFolder.h"
 
 namespace engine {
 class GameObject;
@@ -132,7 +133,7 @@ class LevelFileError : public std::runtime_error {
 LevelDef loadLevelFile(const std::filesystem::path& path);
 LevelDef parseLevel(const std::string& json, const std::string& fileName);
 // assets/levels/<mode>/levelNN.json, NN = index + 1.
-std::filesystem::path levelFilePath(Mode mode, int index, const std::filesystem::path& assetDir = STUNTLINE_ASSET_DIR);
+std::filesystem::path levelFilePath(Mode mode, int index, const std::filesystem::path& assetDir = assetFolder());
 
 // A point of the built centre line, every couple of metres, for placing things,
 // the HUD's track map and revives.

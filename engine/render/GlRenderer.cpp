@@ -366,7 +366,9 @@ void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, co
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, s3.x, s3.y);
+    glFrontFace(Camera::frontFaceClockwise ? GL_CW : GL_CCW);
     worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, lightVP, stats_);
+    glFrontFace(GL_CCW);
     lap(stats_.worldMs);
     ui_.uploadAtlas(painter_->atlas());
     effects_.draw(*world_, *painter_, ui_, v.viewProj, v.view, stats_);

@@ -75,8 +75,8 @@ glm::vec3 framingPosition(const glm::quat& cameraRotation, float fieldOfView, fl
   const float depth =
       std::max(sphere.radius * std::cos(h.x) / std::sin(halfH), sphere.radius * std::cos(v.x) / std::sin(halfV));
   const glm::vec3 offset{depth * std::tan(h.x), depth * std::tan(v.x), depth};  // right, up, ahead
-  // The camera looks along its +z with +y up, so the screen's right is its -x.
-  const glm::vec3 right = cameraRotation * glm::vec3(-1, 0, 0), up = cameraRotation * glm::vec3(0, 1, 0),
+  // The camera looks along its +z with +y up and its +x on the screen's right.
+  const glm::vec3 right = cameraRotation * glm::vec3(1, 0, 0), up = cameraRotation * glm::vec3(0, 1, 0),
                   ahead = cameraRotation * glm::vec3(0, 0, 1);
   return sphere.center - right * offset.x - up * offset.y - ahead * offset.z;
 }

@@ -179,8 +179,8 @@ TEST(ShowroomFraming, APlacedSphereFillsItsBox) {
     const glm::quat rot = glm::quat(glm::radians(glm::vec3(c.pitch, c.yaw, 0)));
     const game::TurnSphere s{{1, 0.5f, -2}, 2.3f};
     const glm::vec3 eye = game::framingPosition(rot, c.fov, c.aspect, s, c.box, 0.9f);
-    const glm::mat4 vp = glm::perspective(glm::radians(c.fov), c.aspect, 0.3f, 1000.0f) *
-                         glm::lookAt(eye, eye + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
+    const glm::mat4 vp =
+        glm::perspective(glm::radians(c.fov), c.aspect, 0.3f, 1000.0f) * engine::Camera::viewFor(eye, rot);
     Box b;
     for (int i = 0; i < 64; ++i)
       for (int j = 0; j <= 32; ++j) {

@@ -9,12 +9,14 @@
 #include <set>
 #include <string_view>
 
+#include "app/AssetLocation.h"
 #include "app/DriveCommand.h"
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
 #include "app/WindowedRunner.h"
 #include "engine/render/FramePacer.h"
+#include "game/state/AssetFolder.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     }
   }
   CLI::App cli{"Stuntline: a car-stunt driving game"};
+  cli.set_version_flag("--version", "stuntline " STUNTLINE_VERSION, "print the version and exit");
   // CLI11's range checks let "nan" through (every comparison with it is false): a NaN step
   // never advances the clock and a NaN length ends the run at once, reported as success.
   const CLI::Validator finite(
@@ -75,7 +78,10 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
   cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)")
       ->check(nonEmpty);
-  cli.add_option("--assets", assetDir, "the game's data folder (default: the source tree's assets/)")->check(nonEmpty);
+  cli.add_option("--assets", assetDir,
+                 "the game's data folder (default: $STUNTLINE_ASSETS, else the installed ../share/stuntline beside "
+                 "the binary)")
+      ->check(nonEmpty);
   cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")
       ->check(finite)
       ->check(CLI::Range(0.0005, 0.5));
@@ -142,7 +148,6 @@ int main(int argc, char** argv) {
     if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
     at = comma + 1;
   }
-  o.assetDir = assetDir;
   if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
     std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
     return 2;
@@ -164,7 +169,7 @@ int main(int argc, char** argv) {
   uses.insert({"--ads", "--services", "--autopilot"});
   if (checkLevels->count() > 0) {
     mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
-    uses = {"--check-levels", "--check-setup", "--headless"};
+    uses = {"--check-levels", "--check-setup", "--headless", "--assets"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
   } else if (cli.count("--check-setup")) {
     std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
   }
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
-    uses = {"--drive-test", "--headless", "--car"};
+    uses = {"--drive-test", "--headless", "--car", "--assets"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
   } else if (cli.count("--car")) {
     std::cerr << "stuntline: --car is only used by --drive-test\n";
@@ -184,6 +189,14 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: " << name << " is not used by " << mode << "\n";
     return 2;
   }
+  // One asset folder for the whole run, checked before anything reads from it.
+  const app::AssetFolderResult assets = app::findAssetFolder(app::assetPlacesHere(assetDir), STUNTLINE_VERSION);
+  if (!assets.error.empty()) {
+    std::cerr << "stuntline: " << assets.error << "\n";
+    return 2;
+  }
+  game::setAssetFolder(assets.folder);
+  o.assetDir = assets.folder;
   if (checkLevels->count() > 0 && !o.screenshot.empty())
     return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
   if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);

@@ -52,12 +52,13 @@ TEST(HeadlessCli, BadInputGetsAClearMessageAndExitCodeTwo) {
   std::filesystem::create_directories(d.path() / "assets");
   std::ofstream(d.path() / "assets" / "game_settings.json")
       << "{ \"ads\": { \"releaseDate\": {\"year\": 2026, \"month\": \"May\" } } }";
+  std::ofstream(d.path() / "assets" / "VERSION") << STUNTLINE_VERSION "\n";
   for (const Case& c :
        {Case{"--headless --scene Nowhere" + dd, "Nowhere"}, Case{"--headless --step 0" + dd, "--step"},
         Case{"--headless --frobnicate", "frobnicate"},
         Case{"--headless --script " + (d.path() / "bad.script").string() + dd, "bad.script:2"},
         Case{"--headless --assets " + (d.path() / "assets").string() + dd, "releaseDate.month"},
-        Case{"--headless --assets /nonexistent" + dd, "/nonexistent/game_settings.json"},
+        Case{"--headless --assets /nonexistent" + dd, "\"/nonexistent\" (from --assets) does not exist"},
         Case{"--screenshot x.png --size 12by3" + dd, "--size"},
         Case{"--screenshot x.png --size 1280x720junk" + dd, "--size"},
         // 2^32 + 16 would wrap to 16 in an unsigned parse.

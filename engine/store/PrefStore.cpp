@@ -169,6 +169,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   // Keys read so far stay in memory whatever happens next: the player keeps their progress for
   // this run even when it cannot be saved.
   for (auto& [key, value] : loaded) store->values_.insert_or_assign(std::move(key), std::move(value));
+  for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
   if (check.fault == Fault::Newer) {
     store->notSaving_ = path.string() + " was written by a newer version of the game";
     logError("prefs: ", path, " was written by a newer version of the game than this one (", check.reason,

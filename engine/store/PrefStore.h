@@ -55,6 +55,9 @@ class PrefStore : public Committable {
   ~PrefStore() override;  // commits pending writes
 
   bool hasKey(std::string_view key) const;
+  // True for a key whose row is in the file but could not be read this run (hasKey is false for
+  // it): first-run code must not take it for a missing key and write its group over the save.
+  bool unreadable(std::string_view key) const { return unreadable_.find(key) != unreadable_.end(); }
   // A missing key reads as 0 / 0.0f / "". So does a key of another type, with one warning per key.
   int32_t getInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
@@ -121,6 +124,7 @@ class PrefStore : public Committable {
   std::chrono::milliseconds retryInterval_{1000};
   std::chrono::steady_clock::time_point lastTry_{};
   mutable KeySet warnedKeys_;
+  KeySet unreadable_;  // rows skipped at load, for the whole run (dropped from the file on repair)
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

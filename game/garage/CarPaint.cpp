@@ -52,11 +52,12 @@ void hexColorGetter::start() {
   }
   Prefs p = prefs();
   const auto key = keys::CarColor(c);
-  if (!p.has(key)) {
+  if (p.absent(key)) {
     const engine::Material& m = r->materials[std::size_t(matNumber)];
     p.set(key, colorToHex(glm::vec4(m.color, m.alpha), displayAlpha));
   }
-  applyPaintText(r, matNumber, p.get(key), key.name);
+  // An unreadable colour row stays for repair; the car shows its model's paint meanwhile.
+  if (p.has(key)) applyPaintText(r, matNumber, p.get(key), key.name);
   paintExtras(r, parts, c);
 }
 

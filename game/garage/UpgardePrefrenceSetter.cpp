@@ -16,13 +16,13 @@ bool writeFirstRunUpgrades() {
     for (int c = 0; c < GarageSettings::kCars; ++c) {
       const StatRow& row = t.row(Stat(s), c);
       if (k.floatValue)
-        p.set(k.floatValueKey(c), row.values[0]);
+        p.setFirst(k.floatValueKey(c), row.values[0]);
       else
-        p.set(k.intValue(c), int32_t(row.values[0]));
-      p.set(k.text(c), row.texts[0]);
-      p.set(k.step(c), 0);
-      p.set(k.price(c), row.price);
-      p.set(k.fill(c), row.fill);
+        p.setFirst(k.intValue(c), int32_t(row.values[0]));
+      p.setFirst(k.text(c), row.texts[0]);
+      p.setFirst(k.step(c), 0);
+      p.setFirst(k.price(c), row.price);
+      p.setFirst(k.fill(c), row.fill);
     }
   }
   return true;

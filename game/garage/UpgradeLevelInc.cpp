@@ -27,7 +27,7 @@ void UpgradeLevelInc::start() {
   Prefs p = prefs();
   if (!p.has(keys::SpeedLevel(0)))
     for (int c = 0; c < GarageSettings::kCars; ++c)
-      for (int s = 0; s < kStats; ++s) p.set(statKeys(Stat(s)).level(c), 0);
+      for (int s = 0; s < kStats; ++s) p.setFirst(statKeys(Stat(s)).level(c), 0);
   StartSpeed();
   StarNitro();
   StarAccel();

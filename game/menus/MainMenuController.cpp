@@ -50,9 +50,9 @@ void MainMenuController::start() {
   p.createIfMissing(keys::MainMenu_Vehical);
   // The starting wallet goes with a missing "Score" only, so it is never granted twice.
   if (!p.has(keys::Score)) {
-    p.set(keys::Score, 0);
-    p.set(keys::earn, keys::earn.first);
-    p.set(keys::TotalStars, 0);
+    p.setFirst(keys::Score, 0);
+    p.setFirst(keys::earn, keys::earn.first);
+    p.setFirst(keys::TotalStars, 0);
   }
   p.createIfMissing(keys::vehical);
   showTotals();

@@ -5,7 +5,7 @@
 
 namespace game::tutorial {
 
-bool exists() { return prefs().has(keys::TutStates); }
+bool exists() { return !prefs().absent(keys::TutStates); }
 int32_t state() { return prefs().get(keys::TutStates); }
 void store(int32_t s) { prefs().set(keys::TutStates, s); }
 bool complete() { return state() > kLastState; }

@@ -59,19 +59,19 @@ void levelselection::start() {
 
   Prefs p = prefs();
   if (!p.has(keys::SelectedLevel)) {
-    p.set(keys::Unlock, 0);
-    p.set(keys::SelectedLevel, 0);
-    p.set(keys::Unlock1, 0);
-    p.set(keys::SelectedLevel1, 0);
+    p.setFirst(keys::Unlock, 0);
+    p.setFirst(keys::SelectedLevel, 0);
+    p.setFirst(keys::Unlock1, 0);
+    p.setFirst(keys::SelectedLevel1, 0);
   }
   if (!p.has(keys::ContainerPos)) {
-    p.set(keys::ContainerPos, 0.0f);
-    p.set(keys::ContainerPos1, 0.0f);
+    p.setFirst(keys::ContainerPos, 0.0f);
+    p.setFirst(keys::ContainerPos1, 0.0f);
   }
   if (!p.has(keys::LevelStar(1)))
     for (int n = 1; n <= kLevels; ++n) {
-      p.set(keys::LevelStar(n), 0);
-      p.set(keys::LevelIMP(n), 0);
+      p.setFirst(keys::LevelStar(n), 0);
+      p.setFirst(keys::LevelIMP(n), 0);
     }
 
   const int32_t totals[3] = {p.get(keys::earn), p.get(keys::Score), p.get(keys::TotalStars)};

@@ -113,12 +113,12 @@ void GamePlayController::start() {
   placeCar();
 
   if (!p.has(keys::CarControl)) {
-    p.set(keys::CarControl, 0);
-    p.set(keys::CivicUnlock, 0);
+    p.setFirst(keys::CarControl, 0);
+    p.setFirst(keys::CivicUnlock, 0);
   }
   p.createIfMissing(keys::Rateus);
-  if (!p.has(keys::LikePanel)) p.set(keys::LikePanel, 1);
-  if (!p.has(keys::Next)) p.set(keys::Next, 1);
+  p.setFirst(keys::LikePanel, 1);
+  p.setFirst(keys::Next, 1);
 
   levelSelectionContainerPos(storedLevel);
 

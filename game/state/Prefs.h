@@ -19,10 +19,22 @@ class Prefs {
   bool has(const PrefKey<T>& k) const {
     return s_->hasKey(k.name);
   }
+  // True when the save has no row for the key at all. A row that is there but could not be read
+  // is not absent: first-run values never go over it (the store keeps it for repair).
+  template <class T>
+  bool absent(const PrefKey<T>& k) const {
+    return !s_->hasKey(k.name) && !s_->unreadable(k.name);
+  }
+  // A first-run write: v lands only on a key that is absent from the save. Groups guarded by one
+  // key use it for every member, so one unreadable guard cannot reset the rest of its group.
+  template <class T, class V>
+  void setFirst(const PrefKey<T>& k, const V& v) {
+    if (absent(k)) set(k, v);
+  }
   // Writes the first value only when the key does not exist yet.
   template <class T>
   void createIfMissing(const PrefKey<T>& k) {
-    if (!has(k)) set(k, k.first);
+    setFirst(k, k.first);
   }
   engine::PrefStore& store() { return *s_; }
 

@@ -114,6 +114,7 @@ void UiRouter::sceneUnloading(Runtime& rt) {
     Canvas* c = f.canvas.get();
     if (c && rt.survivesLoads(c->gameObject())) continue;
     if (f.grab == Grab::Button && f.button) f.button->release(false);
+    if (f.grab == Grab::Slider && f.slider) f.slider->pressed = false;
     f = Finger{};
   }
 }
@@ -239,6 +240,7 @@ void UiRouter::began(const Touch& t, glm::vec2 screen) {
     } else if (auto* s = dynamic_cast<Slider*>(sel)) {
       f.grab = Grab::Slider;
       f.slider = handleTo(s);
+      s->pressed = true;
       setSlider(*s, h.point);
     } else if (auto* field = dynamic_cast<InputField*>(sel)) {
       f.grab = Grab::Field;
@@ -269,6 +271,7 @@ void UiRouter::moved(Finger& f, glm::vec2 p) {
 }
 
 void UiRouter::ended(Finger& f, const Touch& t, glm::vec2 screen, bool canceled) {
+  if (f.grab == Grab::Slider && f.slider) f.slider->pressed = false;
   if (f.grab != Grab::Button || !f.button) return;
   bool inside = false;
   if (!canceled) {

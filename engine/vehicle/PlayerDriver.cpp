@@ -15,10 +15,12 @@ void PlayerDriver::drive(CarController&, CarControls& c) {
   static const Input kNoInput;
   const Input& in = rt.service<Input>() ? *rt.service<Input>() : kNoInput;
 
-  auto held = [&](const char* a, const char* b) { return in.key(a) || in.key(b); };
+  const bool dev = readsKeysAndPad;
+  auto held = [&](const char* a, const char* b) { return dev && (in.key(a) || in.key(b)); };
+  auto pad = [&](float v) { return dev ? v : 0.0f; };
   c = CarControls{};
-  c.throttle = std::max({held("Up", "W") ? 1.0f : 0.0f, pedalPressed ? 1.0f : 0.0f, in.gamepadThrottle});
-  c.brake = std::max({held("Down", "S") ? 1.0f : 0.0f, brakePressed ? 1.0f : 0.0f, in.gamepadBrake});
+  c.throttle = std::max({held("Up", "W") ? 1.0f : 0.0f, pedalPressed ? 1.0f : 0.0f, pad(in.gamepadThrottle)});
+  c.brake = std::max({held("Down", "S") ? 1.0f : 0.0f, brakePressed ? 1.0f : 0.0f, pad(in.gamepadBrake)});
 
   float steer = 0.0f;
   if (settings.steeringWheel) {
@@ -30,12 +32,12 @@ void PlayerDriver::drive(CarController&, CarControls& c) {
   }
   if (held("Left", "A") || leftPressed) steer -= 1.0f;
   if (held("Right", "D") || rightPressed) steer += 1.0f;
-  steer += in.gamepadSteer;
+  steer += pad(in.gamepadSteer);
   c.steer = std::clamp(steer, -1.0f, 1.0f);
 
-  c.handbrake = in.key("Space");
+  c.handbrake = dev && in.key("Space");
   if (!boostInput) boostInput = handleTo(rt.findObjectOfType<BoostInput>());
-  c.boost = in.key("Left Shift") || in.gamepadBoost || (boostInput && boostInput->pressed);
+  c.boost = (dev && (in.key("Left Shift") || in.gamepadBoost)) || (boostInput && boostInput->pressed);
 }
 
 }  // namespace engine

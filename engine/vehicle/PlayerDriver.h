@@ -15,7 +15,10 @@ class PlayerDriver : public CarDriver {
   bool rightPressed = false;
   bool pedalPressed = false;
   bool brakePressed = false;
-  float wheelValue = 0.0f;        // on-screen steering wheel, -1..1
+  float wheelValue = 0.0f;  // on-screen steering wheel, -1..1
+  // Off where the keys and the gamepad press the on-screen controls instead (a game's
+  // key layer through its UI): then only the buttons, the wheel and tilt drive.
+  bool readsKeysAndPad = true;
   float tiltSensitivity = 2.5f;   // sideways tilt (in g) that gives full lock, inverted
   Handle<BoostInput> boostInput;  // unset: the first BoostInput in the loaded scenes
 

@@ -11,7 +11,7 @@ namespace game {
 namespace {
 // The button a finger could press now, or null (inactive, covered, greyed out).
 engine::GameObject* reachable(engine::UiRouter& router, engine::GameObject* o) {
-  if (!o || !o->getComponent<engine::Button>()) return nullptr;
+  if (!o || !o->getComponent<engine::Selectable>()) return nullptr;
   return router.unreachable(*o).empty() ? o : nullptr;
 }
 
@@ -24,30 +24,68 @@ engine::GameObject* under(engine::GameObject* root, std::string_view name) {
   }
   return nullptr;
 }
+
+// Past these a stick or trigger is a thumb on the button.
+constexpr float kStick = 0.35f, kTrigger = 0.3f;
 }  // namespace
+
+const char* LevelKeys::controlName(Control c) {
+  static const char* const names[kControls] = {"accelarator", "brake", "left", "right", "NOS"};
+  return names[c];
+}
+
+bool LevelKeys::wanted(const engine::Input& in, Control c) const {
+  switch (c) {
+    case Pedal: return in.key("Up") || in.key("W") || in.gamepadThrottle > kTrigger;
+    case Brake: return in.key("Down") || in.key("S") || in.gamepadBrake > kTrigger;
+    case Left: return in.key("Left") || in.key("A") || in.gamepadSteer < -kStick;
+    case Right: return in.key("Right") || in.key("D") || in.gamepadSteer > kStick;
+    case Nitro: return in.key("Space") || in.gamepadBoost;
+    default: return false;
+  }
+}
 
 bool LevelKeys::tap(engine::UiRouter& router, engine::GameObject* button) {
   engine::GameObject* b = reachable(router, button);
-  if (!b) return false;
+  if (!b || !b->getComponent<engine::Button>()) return false;
   const int finger = router.touchDown(*router.centreOf(*b));
   router.touchUp(finger);
   router.flush();
   return true;
 }
 
-void LevelKeys::liftNitro() {
-  if (nitroFinger_ < 0) return;
+void LevelKeys::lift(Control c) {
+  if (fingers_[c] < 0) return;
   if (auto* router = engine::UiRouter::of(runtime())) {
-    router->touchUp(nitroFinger_);
+    router->touchUp(fingers_[c]);
     router->flush();
   }
-  nitroFinger_ = -1;
+  fingers_[c] = -1;
 }
 
-// A scene that goes away with the key still down must not leave a finger on the router.
+void LevelKeys::hold(engine::UiRouter& router, Control c, bool want) {
+  if (!want) return lift(c);
+  if (fingers_[c] >= 0) return;
+  engine::Runtime& rt = runtime();
+  if (engine::GameObject* b = reachable(router, rt.find(controlName(c)))) {
+    fingers_[c] = router.touchDown(*router.centreOf(*b));
+    router.flush();
+    return;
+  }
+  // The "Steering" scheme puts a wheel where the two buttons were: the key holds its end.
+  if (c != Left && c != Right) return;
+  engine::GameObject* wheel = reachable(router, rt.find("SteeringWheel"));
+  if (!wheel || fingers_[c == Left ? Right : Left] >= 0) return;
+  const glm::vec2 centre = *router.centreOf(*wheel);
+  fingers_[c] = router.touchDown(centre);
+  // The slider follows the finger and stops at its end, wherever past it the finger goes.
+  router.touchMove(fingers_[c], centre + glm::vec2(c == Left ? -router.screen().x : router.screen().x, 0) * 0.5f);
+  router.flush();
+}
+
+// A scene that goes away with a key still down must not leave a finger on the router.
 void LevelKeys::onDisable() {
-  liftNitro();
-  nitroHeld_ = false;
+  for (int c = 0; c < kControls; ++c) lift(Control(c));
 }
 
 void LevelKeys::update() {
@@ -56,16 +94,7 @@ void LevelKeys::update() {
   auto* router = engine::UiRouter::of(rt);
   if (!in || !router) return;
 
-  const bool nitro = in->key("Space") || in->gamepadBoost;
-  if (nitro != nitroHeld_) {
-    nitroHeld_ = nitro;
-    if (!nitro) {
-      liftNitro();
-    } else if (engine::GameObject* nos = reachable(*router, rt.find("NOS"))) {
-      nitroFinger_ = router->touchDown(*router->centreOf(*nos));
-      router->flush();
-    }
-  }
+  for (int c = 0; c < kControls; ++c) hold(*router, Control(c), wanted(*in, Control(c)));
 
   engine::GameObject* pausePanel = rt.find("pausPanel");
   if (in->keyDown("Escape") || in->padButtonDown("start")) {

@@ -1,14 +1,21 @@
-// Keyboard and gamepad on a level and in free drive: Space (or the gamepad's
-// nitro button) holds "NOS" exactly as a finger would, Esc or the gamepad's
-// Start presses "Paus", or "Resume" while the pause panel is open, and R
-// restarts from the pause panel. Every press is a touch at the button's centre
-// sent through the UI router, so a hidden or covered button ignores its key as
-// it ignores a finger. One per level and free-drive scene; it owns no button.
+// Keyboard and gamepad on a level and in free drive, every press a finger on
+// the on-screen controls: the drive keys (arrows or WASD, the gamepad's stick,
+// triggers and A/B) hold "accelarator", "brake", "left" and "right" (or the
+// steering wheel's end), Space (or the gamepad's nitro button) holds "NOS",
+// Esc or the gamepad's Start presses "Paus", or "Resume" while the pause panel
+// is open, and R restarts from the pause panel. Each is a touch at the control
+// sent through the UI router, so a hidden or covered control ignores its key as
+// it ignores a finger (the intro, the panels, an ad). A key held while its
+// control is away presses it when the control shows. One per level and
+// free-drive scene; it owns no button.
 #pragma once
+#include <array>
+
 #include "engine/core/Behaviour.h"
 
 namespace engine {
 class GameObject;
+class Input;
 class UiRouter;
 }  // namespace engine
 
@@ -19,13 +26,20 @@ class LevelKeys : public engine::Behaviour {
   void update() override;
   void onDisable() override;
 
+  // The held controls, in the order of their keys.
+  enum Control { Pedal, Brake, Left, Right, Nitro, kControls };
+  static const char* controlName(Control c);
+  // True while a key of the control holds a finger on the router.
+  bool holding(Control c) const { return fingers_[c] >= 0; }
+
  private:
   // A touch down and up at the button's centre, routed now; false when a finger could not reach it.
   bool tap(engine::UiRouter& router, engine::GameObject* button);
-  void liftNitro();
+  void hold(engine::UiRouter& router, Control c, bool want);
+  void lift(Control c);
+  bool wanted(const engine::Input& in, Control c) const;
 
-  bool nitroHeld_ = false;
-  int nitroFinger_ = -1;  // the router's finger on "NOS" while the key holds it
+  std::array<int, kControls> fingers_{-1, -1, -1, -1, -1};  // the router's finger on each control
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
-// The player at the wheel in a level: the vehicle package's own driver, with
-// Space left to the nitro button (LevelKeys presses "NOS" with it) instead of
-// the handbrake. Put on the player car by the level's car template.
+// The player at the wheel in a level: the vehicle package's own driver, reading
+// only the on-screen controls and tilt. The keys and the gamepad press those
+// controls through the UI router (LevelKeys), so they drive only when a finger
+// could. Put on the player car by the level's car template.
 #pragma once
 #include "engine/vehicle/PlayerDriver.h"
 
@@ -8,6 +9,7 @@ namespace game {
 
 class LevelPlayerDriver : public engine::PlayerDriver {
  public:
+  LevelPlayerDriver() { readsKeysAndPad = false; }
   void drive(engine::CarController& car, engine::CarControls& c) override {
     engine::PlayerDriver::drive(car, c);
     c.handbrake = false;

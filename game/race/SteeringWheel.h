@@ -31,7 +31,8 @@ class SteeringWheel : public engine::Behaviour {
     for (auto* b : {leftButton.get(), rightButton.get()})
       if (b && b->activeSelf() == on) b->setActive(!on);
     auto* in = runtime().service<engine::Input>();
-    if (on && (!in || in->touchCount() == 0)) {
+    // A finger (or a steering key) holding the wheel itself keeps it where it is.
+    if (on && !s->pressed && (!in || in->touchCount() == 0)) {
       const float v = s->value(), step = returnPerSecond * time().unscaledDeltaTime;
       s->setValue(std::fabs(v) <= step ? 0.0f : v - std::copysign(step, v), false);
     }

@@ -124,3 +124,82 @@ TEST(LevelInput, SteeringSchemeShowsTheWheelWhichSteersAndSpringsBack) {
   EXPECT_FALSE(t.active("SteeringWheel"));
   EXPECT_TRUE(t.active("left"));
 }
+
+TEST(LevelInput, DriveKeysAreRefusedDuringTheIntroAndDriveOnceTheControlsShow) {
+  testkit::Harness t(level());
+  t.frames(2);
+  GamePlayController& gp = *GamePlayController::instance();
+  const glm::vec3 start = gp.car->transform().position();
+  key(t, "Up", true);
+  t.seconds(2.0);
+  ASSERT_FALSE(t.active("accelarator")) << "the intro is still on";
+  EXPECT_LT(glm::distance(gp.car->transform().position(), start), 0.5f) << "no head start for the keyboard";
+  EXPECT_EQ(gp.car->getComponent<engine::CarController>()->accelInput(), 0.0f);
+  t.seconds(2.0);
+  ASSERT_TRUE(t.active("accelarator"));
+  t.seconds(1.0);
+  EXPECT_GT(glm::distance(gp.car->transform().position(), start), 2.0f) << "the held key presses the pedal once shown";
+  key(t, "Up", false);
+  EXPECT_FALSE(gp.car->getComponent<LevelPlayerDriver>()->pedalPressed);
+}
+
+TEST(LevelInput, EachDriveKeyHoldsItsOnScreenControlAndLetsGo) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::Input&, bool)> set;
+    bool LevelPlayerDriver::*flag;
+  };
+  const Case cases[] = {
+      {"Up", [](engine::Input& i, bool on) { i.setKey("Up", on); }, &LevelPlayerDriver::pedalPressed},
+      {"W", [](engine::Input& i, bool on) { i.setKey("W", on); }, &LevelPlayerDriver::pedalPressed},
+      {"S", [](engine::Input& i, bool on) { i.setKey("S", on); }, &LevelPlayerDriver::brakePressed},
+      {"Left", [](engine::Input& i, bool on) { i.setKey("Left", on); }, &LevelPlayerDriver::leftPressed},
+      {"D", [](engine::Input& i, bool on) { i.setKey("D", on); }, &LevelPlayerDriver::rightPressed},
+      {"right trigger", [](engine::Input& i, bool on) { i.gamepadThrottle = on ? 0.8f : 0; },
+       &LevelPlayerDriver::pedalPressed},
+      {"stick left", [](engine::Input& i, bool on) { i.gamepadSteer = on ? -0.9f : 0; },
+       &LevelPlayerDriver::leftPressed},
+  };
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  auto* in = t.rt().service<engine::Input>();
+  auto* driver = GamePlayController::instance()->car->getComponent<LevelPlayerDriver>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set(*in, true);
+    t.frames(1);
+    EXPECT_TRUE(driver->*c.flag);
+    c.set(*in, false);
+    t.frames(1);
+    EXPECT_FALSE(driver->*c.flag);
+  }
+  // The pause panel covers the controls: a held key lets go with its finger.
+  in->setKey("Up", true);
+  t.frames(1);
+  ASSERT_TRUE(driver->pedalPressed);
+  key(t, "Escape", true);
+  key(t, "Escape", false);
+  t.seconds(3.1);
+  ASSERT_TRUE(t.active("pausPanel"));
+  EXPECT_FALSE(driver->pedalPressed);
+  in->setKey("Up", false);
+}
+
+TEST(LevelInput, SteeringKeysHoldTheWheelsEndAndItSpringsBackAfter) {
+  testkit::Harness t(level());
+  t.seconds(3.5);
+  t.press("Steering");
+  t.frames(1);
+  ASSERT_TRUE(t.active("SteeringWheel"));
+  auto* driver = GamePlayController::instance()->car->getComponent<LevelPlayerDriver>();
+  key(t, "Left", true);
+  t.seconds(0.5);
+  EXPECT_LT(driver->wheelValue, -0.95f) << "held, it stays at full left";
+  key(t, "Left", false);
+  t.seconds(0.5);
+  EXPECT_EQ(driver->wheelValue, 0.0f);
+  key(t, "D", true);
+  t.frames(2);
+  EXPECT_GT(driver->wheelValue, 0.95f);
+  key(t, "D", false);
+}

@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Committable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/core/Subsystem.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -100,7 +99,7 @@ class Runtime {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   void setClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
-  void tick();  // one whole frame, in the frame order of Runtime.cpp
+  void tick();  // one whole frame, in the frame order of RuntimeLoop.cpp
   void runFrames(int frames);
   void runSeconds(double gameSeconds);  // by unscaled time, so it ends at time scale 0 too
   bool quitRequested() const { return quit_; }
@@ -122,12 +121,11 @@ class Runtime {
   // Services by type, set up once by the app (real or null implementations).
   template <class T>
   void setService(std::shared_ptr<T> s) {
-    services_[typeid(T)] = std::move(s);
+    services_.set<T>(std::move(s));
   }
   template <class T>
   T* service() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return services_.get<T>();
   }
   void addSubsystem(Subsystem* s);  // placed by Subsystem::order()
   void removeSubsystem(Subsystem* s);
@@ -149,6 +147,9 @@ class Runtime {
  private:
   friend class GameObject;
   friend class Behaviour;
+  // Float frame times do not add up to round numbers exactly; a wait of 0.5 s
+  // must end on the frame that reaches 0.5 s, not one later.
+  static constexpr double kTimeEpsilon = 1e-5;
   struct Invocation {
     Handle<Behaviour> owner;
     const Behaviour* ownerPtr;
@@ -204,7 +205,7 @@ class Runtime {
   std::uint64_t invokeOrder_ = 0;
   std::vector<std::unique_ptr<Sequence>> sequences_;
   MainThreadQueue mainQueue_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  ServiceRegistry services_;
   std::vector<Subsystem*> subsystems_;
   PrefStore* store_ = nullptr;
   Committable* commitTarget_ = nullptr;

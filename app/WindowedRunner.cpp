@@ -67,6 +67,8 @@ int runWindowed(const AppOptions& options,
   engine::SdlWindow::Options wo;
   wo.width = options.width;
   wo.height = options.height;
+  // The icon the desktop entry names, from the same set.
+  wo.icon = ((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "icons/stuntline-128.png").string();
   if (!window.open(wo)) {
     std::cerr << "stuntline: " << window.error() << "\n";
     return 3;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include "engine/core/Log.h"
 
@@ -69,8 +70,25 @@ bool SdlWindow::open(const Options& o) {
   }
   SDL_DisableScreenSaver();
   SDL_AddEventWatch(&SdlWindow::watch, this);
+  if (!o.icon.empty()) setIcon(o.icon);
   logInfo("window: ", glDescription());
   return true;
+}
+
+bool SdlWindow::setIcon(const std::string& pngFile) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(pngFile.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    logWarn("window: cannot read the icon \"", pngFile, "\" (", stbi_failure_reason(), ")");
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (s) {
+    SDL_SetWindowIcon(window_, s);  // SDL copies the pixels
+    SDL_FreeSurface(s);
+  }
+  stbi_image_free(pixels);
+  return s != nullptr;
 }
 
 glm::ivec2 SdlWindow::drawableSize() const {

@@ -24,6 +24,7 @@ class SdlWindow {
     bool hidden = false;  // screenshots and tests
     bool resizable = true;
     bool vsync = true;
+    std::string icon;  // PNG file the window shows as its icon; empty: the system's default
     // Hidden, fixed size, no vsync: for pictures, tests and benchmarks.
     static Options picture(int width, int height) {
       Options o;
@@ -58,6 +59,8 @@ class SdlWindow {
   bool takePictureLost();
   // Frames swapped and not yet finished by the driver (at most 2).
   int framesInFlight() const { return int(fences_.size()); }
+  // False (with a warning) when the file cannot be read as an image.
+  bool setIcon(const std::string& pngFile);
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* handle() const { return window_; }

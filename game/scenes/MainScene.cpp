@@ -599,6 +599,9 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
     t.gameObject().setActive(false);
     ctl.lowHigh.push_back(h(t.gameObject()));
   }
+  // The about line: which release this is and under what terms it comes (LICENSE).
+  text(settings, "AboutLine", "STUNTLINE " STUNTLINE_VERSION " \u00b7 code MIT licence \u00b7 art and data our own",
+       Top, {0, -352}, {580, 30}, 17, Colors::dim);
   button(settings, "SettingExit", "DONE", Bottom, {0, 58}, {220, 68}, Colors::green, dispatch, "rounded");
   settingsRoot.setActive(false);
 

@@ -170,3 +170,11 @@ TEST(MainMenu, TheShownBalancesFollowAPayoutWhileTheMenuStaysOpen) {
   EXPECT_EQ(h.text("totalCoins"), "4000") << "and the garage's";
   EXPECT_EQ(h.text("scoreText"), "40");
 }
+
+TEST(MainMenu, TheSettingsPanelSaysWhichReleaseThisIs) {
+  Harness h("Main");
+  h.frames(2);
+  h.press("Setting");
+  ASSERT_TRUE(h.active("AboutLine"));
+  EXPECT_NE(h.text("AboutLine").find("STUNTLINE " STUNTLINE_VERSION), std::string::npos) << h.text("AboutLine");
+}

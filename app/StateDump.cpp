@@ -16,11 +16,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/store/PrefStore.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarVisual.h"
 #include "game/flow/LoadingScript.h"
 #include "game/race/GamePlayController.h"
+#include "game/race/LevelTrack.h"
 
 namespace app {
 
@@ -128,7 +130,11 @@ nlohmann::json stateDump(const engine::Runtime& rt, const std::vector<std::strin
   if (const game::GamePlayController* gp = game::GamePlayController::instance()) {
     const engine::PrefStore* st = rt.store();
     const std::string unlockKey = gp->stuntMode() ? "Unlock1" : "Unlock";
+    const auto* track = rt.findObjectOfType<game::LevelTrack>();
+    const auto* look = rt.service<engine::RenderSettings>();
     j["level"] = {{"mode", gp->stuntMode() ? "stunt" : "gt"},
+                  {"name", track ? track->built.name : ""},
+                  {"sky", look ? engine::RenderSettings::sky(look->skyIndex).name : ""},
                   {"levelIndex", gp->levelIndex()},
                   {"runTime", gp->timer},
                   {"coinsPicked", game::GamePlayController::coinCollector},

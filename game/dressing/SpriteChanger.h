@@ -1,6 +1,7 @@
 // Cycles the image of a cross-promotion badge: a random one of the first
 // seven sprites every 2 s on the first badge, every 2.2 s on the second; on
-// any other object it does nothing. Set up by the scene builders.
+// any other object it does nothing. The image is the badge's UI image or, on a
+// board in a level, its sprite renderer. Set up by the scene builders.
 #pragma once
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Widgets.h"
 
 namespace game {
@@ -30,9 +32,13 @@ class SpriteChanger : public engine::Behaviour {
   engine::Task cycle(double wait) {
     std::mt19937 r{std::random_device{}()};
     for (;;) {
-      if (sprites.size() >= 7)
+      if (sprites.size() >= 7) {
+        const std::string& pick = sprites[std::uniform_int_distribution<std::size_t>(0, 6)(r)];
         if (auto* img = gameObject().getComponent<engine::Image>())
-          img->sprite = sprites[std::uniform_int_distribution<std::size_t>(0, 6)(r)];
+          img->sprite = pick;
+        else if (auto* board = gameObject().getComponent<engine::SpriteRenderer>())
+          board->sprite = pick;
+      }
       co_await engine::waitForSeconds(wait);
     }
   }

@@ -188,7 +188,11 @@ void GamePlayController::pickSky() {
   const int n = int(skyboxes.size());
   if (n < 2) return;  // the draw runs from 0 to N - 2: with one sky there is nothing to draw
   std::uniform_int_distribution<int> d(0, n - 2);
-  if (auto* rs = runtime().service<engine::RenderSettings>()) rs->useSky(skyboxes[std::size_t(d(skyRandom()))]);
+  const int sky = skyboxes[std::size_t(d(skyRandom()))];
+  if (useSky)
+    useSky(sky);
+  else if (auto* rs = runtime().service<engine::RenderSettings>())
+    rs->useSky(sky);
 }
 
 void GamePlayController::update() {

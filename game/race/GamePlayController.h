@@ -4,6 +4,7 @@
 // (playercontroller) tell it about the finish and crashes, it never watches the car.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   std::vector<engine::Template> vehicals;                  // car templates by vehicle index
   std::vector<engine::Handle<engine::GameObject>> levels;  // level objects by level index
   std::vector<int> skyboxes;                               // sky presets to draw from
+  std::function<void(int)> useSky;  // puts on the sky drawn with its fog and light (else the sky alone)
   engine::Handle<engine::GameObject> completePanel, onClaimActiveButtons, hideClaimButton;
   engine::Handle<engine::GameObject> failPanel, pausPanel, RevivePanel, rateusPanel, likePanel, CivicUnlockPanel;
   engine::Handle<engine::Text> coinsText, scoreText, StarText, levelNumber, levelCoins, timetext, totalScorShow,

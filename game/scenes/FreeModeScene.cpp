@@ -22,6 +22,7 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
+#include "game/dressing/LevelDressing.h"
 #include "game/dressing/Rotator.h"
 #include "game/freedrive/FreeModeAutopilot.h"
 #include "game/freedrive/FreeModeSettings.h"
@@ -156,8 +157,11 @@ std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameO
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
     if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
   };
+  // The map's own dressing moves; its items keep what the map gives them.
+  track::BuildHooks dressing;
+  dressing.attachDressing = attachDressing;
   auto& road = rt.createObject("HillRoad", &mapRoot.transform());
-  track::BuiltLevel built = track::buildLevel(rt, def, road);
+  track::BuiltLevel built = track::buildLevel(rt, def, road, dressing);
   // An open map has no finish: the builder's finish line and its camera mark go. Its roadside
   // props only look (a level keeps the car on the road); here the map plants solid ones instead.
   if (auto* f = built.finish.get()) rt.destroy(*f);

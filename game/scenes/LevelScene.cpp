@@ -16,6 +16,7 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
+#include "game/dressing/LevelDressing.h"
 #include "game/dressing/ObstacleMover.h"
 #include "game/dressing/SceneCameraRotator.h"
 #include "game/flow/LoadingScript.h"
@@ -95,10 +96,18 @@ void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode m
     mv.speed = m.speed;
     mv.travel = m.travel;
   };
+  hooks.attachDressing = attachDressing;
   auto& lt = levelObj.addComponent<LevelTrack>();
   lt.width = def.width;
   lt.built = track::buildLevel(rt, def, levelObj, hooks);
   track::applyLook(rt, def.look);
+  // The level's own skies to draw from, each with its fog and its sun (the scene's plain sun gives way).
+  if (auto* gp = rt.findObjectOfType<Ctl>()) {
+    gp->skyboxes = def.look.skies;
+    gp->useSky = [&rt, look = def.look](int sky) { track::applyLook(rt, look, sky); };
+  }
+  if (lt.built.sun)
+    if (auto* sun = rt.find("Sun")) sun->setActive(false);
 }
 
 engine::Template levelCar(const engine::CarSpec& spec) {
@@ -457,7 +466,6 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
     ctl.levels.push_back(h(lvl));
   }
   for (const auto& spec : garageCars().cars) ctl.vehicals.push_back(levelCar(spec));
-  ctl.skyboxes = stunt ? std::vector<int>{5, 1, 2, 0, 3} : std::vector<int>{0, 1, 3, 4, 2};
 
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;
@@ -526,6 +534,10 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
       text(canvas(rt, "IntroCanvas", 4), "IntroCountdown", "3", Center, {0, 60}, {300, 200}, 150, Colors::accent);
   count.bold = true;
   rot.countdownText = h(count);
+  // The place's name over the countdown, gone with it.
+  if (auto* lt = rt.findObjectOfType<LevelTrack>()) {
+    shadowedText(count.gameObject(), "IntroLevelName", lt->built.name, Center, {0, 150}, {900, 70}, 54, Colors::white);
+  }
   buildPanels(rt, ctl);
 }
 

@@ -24,9 +24,12 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   const LevelFiles* files = rt.service<LevelFiles>();
   const auto assetDir = files ? files->assetDir : LevelFiles{}.assetDir;
   auto& verdicts = track::LevelFileVerdicts::of(rt);
-  for (int i = 0; i < Ctl::kLevels; ++i)
-    ctl.refused.push_back(
-        !verdicts.refusal(track::levelFilePath(stunt ? track::Mode::Stunt : track::Mode::GT, i, assetDir)).empty());
+  std::vector<std::string> names;
+  for (int i = 0; i < Ctl::kLevels; ++i) {
+    const auto file = track::levelFilePath(stunt ? track::Mode::Stunt : track::Mode::GT, i, assetDir);
+    ctl.refused.push_back(!verdicts.refusal(file).empty());
+    names.push_back(verdicts.name(file));
+  }
 
   auto& c = canvas(rt, "LevelCanvas");
   const glm::vec4 tile = stunt ? Colors::red : Colors::blue;
@@ -72,6 +75,9 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
       l->fontSize = 84;
       l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.y = 22;
     }
+    // The level's own name under its tile, so a player knows the place before going there.
+    auto& name = text(g, "LevelName" + tag, names[std::size_t(i)], Bottom, {0, -26}, {232, 30}, 20, Colors::white);
+    name.bold = true;
     deco(g, "LevelStarWell" + tag, Bottom, {0, 34}, {170, 46}, {0, 0, 0, 0.22f}, "pill");
     // Empty outlines sit behind the won stars, so every tile shows what there is to earn.
     for (int k = 0; k < 3; ++k)

@@ -20,10 +20,13 @@ class LevelFileVerdicts {
   // Empty when the file loads, otherwise the loader's message (file and field).
   // The first refusal of a file is logged once, as an error line.
   const std::string& refusal(const std::filesystem::path& file);
+  // The level's name as its file gives it ("" when refused); read with the verdict.
+  const std::string& name(const std::filesystem::path& file);
   int checked() const { return int(verdicts_.size()); }
 
  private:
   std::map<std::string, std::string> verdicts_;  // path -> refusal ("" when fine)
+  std::map<std::string, std::string> names_;     // path -> the level's name
 };
 
 }  // namespace game::track

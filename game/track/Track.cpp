@@ -181,9 +181,30 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
     if (!ok)
       r.fail(at + ".kind",
              "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
+  } else if (type == "dressing") {
+    d.kind = ItemKind::Dressing;
+    DressingDef& g = d.dressing;
+    g.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+    // Each kind takes only its own numbers, each in a range it can show: a spinner that does not
+    // turn, a flicker of no period or a runner going backwards is a typing mistake.
+    if (g.kind == "spinner" || g.kind == "scroller") {
+      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed"});
+      g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.05f, g.kind == "spinner" ? 30.0f : 20.0f);
+    } else if (g.kind == "flicker") {
+      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "period"});
+      g.period = r.number(r.need(p, "period", at + ".period"), at + ".period", 0.05f, 60.0f);
+    } else if (g.kind == "runner") {
+      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "acceleration"});
+      g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.01f, 1.0f);
+      g.acceleration = r.numberOr(p, "acceleration", at, 0.0f, 10.0f, 0.0f);
+    } else if (g.kind == "badges") {
+      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
+    } else {
+      r.fail(at + ".kind", "unknown dressing \"" + g.kind + "\" (spinner, scroller, flicker, runner, badges)");
+    }
   } else {
-    r.fail(at + ".type",
-           "unknown item \"" + type + "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery)");
+    r.fail(at + ".type", "unknown item \"" + type +
+                             "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery, dressing)");
   }
   return d;
 }
@@ -240,7 +261,7 @@ void validate(const Reader& r, const LevelDef& L) {
     std::string at = "items[" + std::to_string(it.index) + "]";
     past(it.at, at + ".at");
     past(it.at + it.length, at + ".length");
-    if (it.at > L.finishAt && it.kind != ItemKind::Scenery)
+    if (it.at > L.finishAt && it.kind != ItemKind::Scenery && it.kind != ItemKind::Dressing)
       r.fail(at + ".at", fmt(it.at) + " m lies after the finish (" + fmt(L.finishAt) + " m)");
     if (it.kind == ItemKind::Checkpoint) {
       onSolid(it.at, at + ".at", "a checkpoint");
@@ -332,13 +353,27 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   if (doc.contains("look")) {
     const json& lk = doc["look"];
     if (!lk.is_object()) r.fail("look", "expected an object");
-    r.knownKeys(lk, "look", {"sky", "fog", "fogStart", "fogEnd", "road", "kerbs", "edge", "ground", "scenery"});
-    if (lk.contains("sky")) {
-      L.look.sky = r.string(lk["sky"], "look.sky");
-      L.look.skyIndex = engine::RenderSettings::skyIndexOf(L.look.sky);
-      if (L.look.skyIndex < 0)
-        r.fail("look.sky", "unknown sky \"" + L.look.sky + "\" (day, sunset, night, overcast, desert, neon)");
+    r.knownKeys(lk, "look",
+                {"sky", "skies", "fog", "fogStart", "fogEnd", "road", "kerbs", "edge", "ground", "scenery"});
+    auto skyNamed = [&](const json& v, const std::string& field) {
+      const std::string name = r.string(v, field);
+      const int i = engine::RenderSettings::skyIndexOf(name);
+      if (i < 0) r.fail(field, "unknown sky \"" + name + "\" (day, sunset, night, overcast, desert, neon)");
+      return i;
+    };
+    if (lk.contains("sky") && lk.contains("skies"))
+      r.fail("look.sky", "give \"sky\" (one) or \"skies\" (a list), not both");
+    if (lk.contains("sky")) L.look.skies = {skyNamed(lk["sky"], "look.sky")};
+    if (lk.contains("skies")) {
+      const json& list = lk["skies"];
+      if (!list.is_array() || list.empty() || list.size() > 8)
+        r.fail("look.skies", "expected a list of one to eight skies, the level's own first");
+      L.look.skies.clear();
+      for (std::size_t i = 0; i < list.size(); ++i)
+        L.look.skies.push_back(skyNamed(list[i], "look.skies[" + std::to_string(i) + "]"));
     }
+    L.look.skyIndex = L.look.skies.front();
+    L.look.sky = engine::RenderSettings::sky(L.look.skyIndex).name;
     r.colourOr(lk, "fog", "look", L.look.fogColor);
     L.look.fogStart = r.numberOr(lk, "fogStart", "look", 0, 5000, L.look.fogStart);
     L.look.fogEnd =

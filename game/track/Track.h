@@ -21,6 +21,7 @@
 #include "game/state/AssetFolder.h"
 
 namespace engine {
+class DirectionalLight;
 class GameObject;
 class Runtime;
 }  // namespace engine
@@ -63,7 +64,7 @@ struct PieceDef {
   int index = 0;          // position in the file's "pieces", for messages
 };
 
-enum class ItemKind { Coins, Nos, Checkpoint, SpeedZone, SpeedBump, Enabler, Crash, Mover, Scenery };
+enum class ItemKind { Coins, Nos, Checkpoint, SpeedZone, SpeedBump, Enabler, Crash, Mover, Scenery, Dressing };
 
 // A moving or spinning obstacle; what makes it move is the scene's business (BuildHooks::attachMover).
 struct MoverDef {
@@ -71,6 +72,18 @@ struct MoverDef {
   float speed = 0.0f;   // spin: degrees per second; slide: metres per second
   float travel = 0.0f;  // slide: metres either side of its place
   glm::vec3 size{1.0f};
+};
+
+// A piece of scene dressing: the prop the builder makes and the behaviour the scene puts on it
+// (BuildHooks::attachDressing). "spinner" turns `speed` degrees a frame; "flicker" glows along a
+// curve repeating every `period` seconds; "runner" sets off along the world's forward axis at
+// `speed` units a frame, gaining `acceleration` a second; "badges" two boards that cycle pictures;
+// "scroller" a sign whose picture scrolls `speed` texture units a second.
+struct DressingDef {
+  std::string kind;
+  float speed = 0.0f;
+  float period = 1.0f;
+  float acceleration = 0.0f;
 };
 
 // Something placed by distance along the centre line.
@@ -84,12 +97,16 @@ struct ItemDef {
   std::string side;     // crash: "left", "right" or "both"
   std::string scenery;  // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"
   MoverDef mover;
+  DressingDef dressing;
   int index = 0;  // position in the file's "items"
 };
 
 struct LevelLook {
-  std::string sky = "day";  // a RenderSettings sky preset by name
+  std::string sky = "day";  // the first of `skies` by name: the level's own sky
   int skyIndex = 0;
+  // The skies a run of the level may get (RenderSettings presets), the level's own first. The level
+  // controller draws among all but the last of two or more; a level of one sky always has it.
+  std::vector<int> skies{0};
   glm::vec3 fogColor{0.72f, 0.8f, 0.9f};
   float fogStart = 80.0f, fogEnd = 450.0f;
   glm::vec3 road{0.32f, 0.33f, 0.36f};
@@ -162,6 +179,8 @@ struct BuildHooks {
   std::function<void(engine::GameObject&, const ItemDef&)> attachItem;
   // Called for every mover obstacle: the scene makes it spin or slide.
   std::function<void(engine::GameObject&, const MoverDef&)> attachMover;
+  // Called for every dressing prop (and every boost pad, as a "scroller"): the scene makes it move.
+  std::function<void(engine::GameObject&, const DressingDef&)> attachDressing;
 };
 
 struct BuiltLevel {
@@ -179,14 +198,18 @@ struct BuiltLevel {
   int coins = 0;  // coins placed
   std::string name;
   LevelLook look;
+  engine::Handle<engine::DirectionalLight> sun;  // "LevelSun": follows the sky drawn
+  engine::Handle<engine::GameObject> horizon;    // the fog ring, kept round the view (HorizonFollow)
 };
 
 // Builds the level under `parent` (its transform should be the identity). Needs
 // the PhysicsWorld service. Applies nothing global: see applyLook for the sky and fog.
 BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& level, engine::GameObject& parent,
                       const BuildHooks& hooks = {});
-// The level's sky, fog and ambient light on the runtime's RenderSettings (if installed).
-void applyLook(engine::Runtime& rt, const LevelLook& look);
+// The level's sky, fog and ambient light on the runtime's RenderSettings (if installed), and the
+// level's sun to go with them. `sky` is a RenderSettings preset, -1 for the level's own; a sky
+// other than the level's own brings its own fog colour, tinted a little by the level's.
+void applyLook(engine::Runtime& rt, const LevelLook& look, int sky = -1);
 // The look's ground as a material, `shade` times its colour: grass-textured on green themes
 // (with the texture's own green divided out, so the colour is the file's), plain noise otherwise.
 // For other builders' banks and verges that must match the level's ground.

@@ -85,7 +85,20 @@ struct Ctx {
   TrackSample at(float d) const { return sampleAt(lay.samples, d); }
 };
 
+// The far fog ring round the view (see buildHorizon): inside the cameras' 1000 m far clip.
+inline constexpr float kHorizonRadius = 900.0f;
+
+// The sun of each sky: night is dim, but the road and the car must still read at speed.
+struct SkySun {
+  float intensity;
+  glm::vec3 color;
+};
+SkySun sunFor(int sky);
+
 void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi);
 void buildScenery(Ctx& c);
+void buildDressing(Ctx& c);
+void buildHorizon(Ctx& c);
+void standOnSomething(Ctx& c, GameObject& prop, const TrackSample& s, float offset);
 
 }  // namespace game::track::build

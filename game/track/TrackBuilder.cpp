@@ -182,6 +182,11 @@ void buildPosts(Ctx& c) {
   auto chevrons = std::make_shared<Mesh>();
   MeshRef post = engine::makeBox({0.18f, 1.1f, 0.18f}), cap = engine::makeBox({0.22f, 0.25f, 0.22f});
   MeshRef board = engine::makeBox({0.12f, 1.0f, 1.6f});
+  MeshRef unitPost = engine::makeBox({0.14f, 1.0f, 0.14f});
+  auto chevronPosts = std::make_shared<Mesh>();
+  // Over a sky road's void the markers stand on the road's own edge; beside a GT road, on the ground.
+  const bool sky = c.L.mode == Mode::Stunt;
+  const float postOut = sky ? -0.25f : 0.6f, chevronOut = sky ? -0.2f : 2.0f;
   for (const PieceSpan& span : c.lay.spans) {
     if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop) continue;
     const PieceDef& p = c.L.pieces[std::size_t(span.index)];
@@ -189,7 +194,7 @@ void buildPosts(Ctx& c) {
     for (float d = span.start; d < span.end; d += step) {
       TrackSample s = c.at(d);
       for (float side : {-1.0f, 1.0f}) {
-        glm::vec3 e = s.position + s.right * (side * (s.width * 0.5f + 0.6f));
+        glm::vec3 e = s.position + s.right * (side * (s.width * 0.5f + postOut));
         glm::quat q = flatFacing(s);
         if (c.L.edges == "kerbs") {
           posts->append(*post, glm::translate(glm::mat4(1.0f), e + kUp * 0.55f) * glm::mat4_cast(q));
@@ -197,8 +202,16 @@ void buildPosts(Ctx& c) {
         }
         bool outside = p.kind == PieceKind::Curve && (p.turnDeg > 0) == (side < 0) && p.radius < 120.0f;
         if (outside) {
-          glm::vec3 b = s.position + s.right * (side * (s.width * 0.5f + 2.0f)) + kUp * 1.6f;
+          glm::vec3 b = s.position + s.right * (side * (s.width * 0.5f + chevronOut)) + kUp * 1.6f;
           chevrons->append(*board, glm::translate(glm::mat4(1.0f), b) * glm::mat4_cast(q));
+          // A board on two legs, down to what it stands on.
+          const float foot = sky ? s.position.y : 0.0f, top = b.y - 0.5f;
+          if (top > foot + 0.05f)
+            for (float along : {-0.6f, 0.6f}) {
+              glm::mat4 leg = glm::translate(glm::mat4(1.0f), glm::vec3(b.x, (foot + top) * 0.5f, b.z)) *
+                              glm::mat4_cast(q) * glm::translate(glm::mat4(1.0f), {0, 0, along});
+              chevronPosts->append(*unitPost, glm::scale(leg, {1.0f, top - foot, 1.0f}));
+            }
         }
       }
     }
@@ -208,6 +221,7 @@ void buildPosts(Ctx& c) {
   if (!tops->positions.empty()) c.look(holder, "EdgeReflectors", tops, {mat(lk.kerbA, "", {1, 1}, 0.8f)});
   if (!chevrons->positions.empty())
     c.look(holder, "Chevrons", chevrons, {mat({1, 1, 1}, "arrows", {0.5f, 0.5f}, 0.2f)});
+  if (!chevronPosts->positions.empty()) c.look(holder, "ChevronPosts", chevronPosts, {mat(lk.edge * 0.7f)});
 }
 
 void buildItems(Ctx& c) {
@@ -269,8 +283,10 @@ void buildItems(Ctx& c) {
       case ItemKind::SpeedZone: {
         TrackSample a = c.at(it.at), b = c.at(it.at + it.length);
         GameObject& in = c.trigger(ids::kSpeedEnterName, "Untagged", a, {a.width, 4.0f, 2.0f}, {0, 2.0f, 0});
-        c.look(in, "BoostPad", engine::makePlane(a.width - 2.0f, 6.0f),
-               {mat({1.0f, 0.55f, 0.1f}, "arrows", {0.25f, 0.17f}, 0.6f)}, {0, 0.03f, 2.0f});
+        GameObject& pad = c.look(in, "BoostPad", engine::makePlane(a.width - 2.0f, 6.0f),
+                                 {mat({1.0f, 0.55f, 0.1f}, "arrows", {0.25f, 0.17f}, 0.6f)}, {0, 0.03f, 2.0f});
+        // The pad's arrows run the way to drive.
+        if (c.hooks.attachDressing) c.hooks.attachDressing(pad, DressingDef{"scroller", 0.8f, 1.0f, 0.0f});
         c.attach(in, it);
         GameObject& out = c.trigger(ids::kSpeedExitName, "Untagged", b, {b.width, 4.0f, 2.0f}, {0, 2.0f, 0});
         c.look(out, "ZoneEnd", engine::makePlane(b.width - 2.0f, 1.2f), {mat({1, 1, 1}, "checker", {1.0f, 1.0f}, 0.4f)},
@@ -334,7 +350,8 @@ void buildItems(Ctx& c) {
         if (c.hooks.attachMover) c.hooks.attachMover(mv, it.mover);
         break;
       }
-      case ItemKind::Scenery: break;  // buildScenery
+      case ItemKind::Scenery:
+      case ItemKind::Dressing: break;  // buildScenery
     }
   }
 }
@@ -427,14 +444,26 @@ BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& L, GameObject& parent
   return out;
 }
 
-void applyLook(engine::Runtime& rt, const LevelLook& look) {
+void applyLook(engine::Runtime& rt, const LevelLook& look, int sky) {
+  if (sky < 0 || sky >= engine::RenderSettings::kSkyCount) sky = look.skyIndex;
   auto* rs = rt.service<engine::RenderSettings>();
-  if (!rs) return;
-  rs->useSky(look.skyIndex);
-  rs->fog = true;
-  rs->fogColor = look.fogColor;
-  rs->fogStart = look.fogStart;
-  rs->fogEnd = look.fogEnd;
+  if (rs) {
+    rs->useSky(sky);
+    rs->fog = true;
+    // The file's fog is its own sky's; another sky drawn brings its horizon, a little of the level's tint kept.
+    rs->fogColor = sky == look.skyIndex ? look.fogColor : glm::mix(rs->fogColor, look.fogColor, 0.2f);
+    // Full fog before the fog ring at the horizon, so the far ground never ends in a line.
+    rs->fogEnd = std::min(look.fogEnd, kHorizonRadius - 20.0f);
+    rs->fogStart = std::min(look.fogStart, rs->fogEnd - 50.0f);
+  }
+  const SkySun sun = sunFor(sky);
+  if (auto* l = rt.findIncludingInactive("LevelSun"))
+    if (auto* d = l->getComponent<engine::DirectionalLight>()) {
+      d->intensity = sun.intensity;
+      d->color = sun.color;
+    }
+  if (auto* h = rt.findIncludingInactive("HorizonSkirtLook"))
+    if (auto* r = h->getComponent<engine::MeshRenderer>(); r && rs) r->materials[0].color = rs->fogColor;
 }
 
 }  // namespace game::track

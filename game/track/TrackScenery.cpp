@@ -6,8 +6,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Meshes.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/track/TrackBuildKit.h"
 
 namespace game::track::build {
@@ -24,9 +29,32 @@ Material groundMat(const LevelLook& lk, glm::vec3 colour, float texScale) {
   return mat(glm::clamp(colour / kGrassMean, glm::vec3(0.0f), glm::vec3(3.0f)), "grass", {texScale, texScale});
 }
 
+// Keeps the fog ring centred on the camera whose picture is on top, its top edge at the camera's
+// height (the horizon), so whatever the far clip cuts off lies behind fully fogged ring.
+struct HorizonFollow : engine::Behaviour {
+  void lateUpdate() override {
+    const engine::Camera* best = nullptr;
+    for (auto* c : runtime().findObjectsOfType<engine::Camera>())
+      if (c->enabled && (!best || c->depth >= best->depth)) best = c;
+    if (best) gameObject().transform().setPosition(best->transform().drawPosition());
+  }
+};
+
 // How bright the fog is: dark-sky levels get dark clouds and lit windows.
 float brightness(glm::vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 }  // namespace
+
+// A prop beside a sky road would hang in the air: it stands on a column down to the far ground,
+// as the road itself does. On the road, or on the ground of a GT track, it needs nothing.
+void standOnSomething(Ctx& c, GameObject& prop, const TrackSample& s, float offset) {
+  if (c.L.mode != Mode::Stunt || std::fabs(offset) < s.width * 0.5f) return;
+  const float h = prop.transform().position().y;
+  if (h < 4.0f) return;
+  c.look(prop, "PropColumn", engine::makeBox({1.0f, 1.0f, 1.0f}),
+         {mat(c.L.look.edge * 0.6f, "concrete", {0.5f, 0.05f})}, {0, -h * 0.5f, 0})
+      .transform()
+      .localScale = {1.4f, h, 1.4f};
+}
 
 void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
   glm::vec3 mid = (lo + hi) * 0.5f;
@@ -240,6 +268,7 @@ void buildScenery(Ctx& c) {
     TrackSample s = c.at(it.at);
     glm::vec3 p = s.position + s.right * it.offset + kUp * it.height;
     GameObject& o = c.object("Scenery_" + it.scenery, p, flatFacing(s));
+    if (it.scenery != "arch") standOnSomething(c, o, s, it.offset);
     const Material paint = mat(lk.kerbA, "", {1, 1}, 0.2f), white = mat(lk.edge);
     if (it.scenery == "arch") {
       for (float side : {-1.0f, 1.0f})
@@ -271,10 +300,129 @@ void buildScenery(Ctx& c) {
     }
   }
 
+  buildDressing(c);
+
   GameObject& sun =
       c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
-  // Night is dim, but the road and the car must still read at speed.
-  sun.addComponent<engine::DirectionalLight>().intensity = lk.skyIndex == 2 ? 0.75f : 1.1f;
+  auto& light = sun.addComponent<engine::DirectionalLight>();
+  light.intensity = sunFor(lk.skyIndex).intensity;
+  light.color = sunFor(lk.skyIndex).color;
+  c.out.sun = engine::handleTo(&light);
+  buildHorizon(c);
+}
+
+SkySun sunFor(int sky) {
+  switch (sky) {
+    case 1: return {1.0f, {1.0f, 0.72f, 0.5f}};    // sunset: low and orange
+    case 2: return {0.75f, {0.62f, 0.7f, 0.95f}};  // night: moonlight
+    case 3: return {0.85f, {0.86f, 0.87f, 0.9f}};  // overcast: flat
+    case 4: return {1.15f, {1.0f, 0.93f, 0.78f}};  // desert: hard and warm
+    case 5: return {0.8f, {0.9f, 0.6f, 1.0f}};     // neon dusk
+    default: return {1.1f, {1.0f, 0.97f, 0.9f}};   // day
+  }
+}
+
+// The props of the file's dressing items, each with the object the scene's behaviour moves.
+void buildDressing(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  MeshRef box = engine::makeBox({1, 1, 1});
+  const Material pole = mat(lk.edge * 0.8f);
+  const Material glowA = mat(lk.kerbA, "", {1, 1}, 0.9f), glowB = mat(lk.kerbB, "", {1, 1}, 0.9f);
+  int badge = 0;
+  for (const ItemDef& it : c.L.items) {
+    if (it.kind != ItemKind::Dressing) continue;
+    const DressingDef& d = it.dressing;
+    TrackSample s = c.at(it.at);
+    glm::vec3 p = s.position + s.right * it.offset + kUp * it.height;
+    // Props face the oncoming car.
+    glm::quat face = flatFacing(s) * glm::angleAxis(glm::pi<float>(), kUp);
+    GameObject& o = c.object("Dressing_" + d.kind, p, face);
+    standOnSomething(c, o, s, it.offset);
+    auto attach = [&](GameObject& moving) {
+      if (c.hooks.attachDressing) c.hooks.attachDressing(moving, d);
+    };
+    if (d.kind == "spinner") {
+      // A windmill-like fan on a mast: the hub turns about the axis towards the road.
+      c.look(o, "SpinnerMast", box, {pole}, {0, 4.5f, 0}).transform().localScale = {0.6f, 9.0f, 0.6f};
+      GameObject& hub = c.rt.createObject("DressSpinner", &o.transform());
+      hub.transform().localPosition = {0, 9.0f, 0};
+      for (int k = 0; k < 2; ++k)
+        c.look(hub, "SpinnerBlade", box, {k ? glowB : glowA}, {0, 0, -0.5f},
+               glm::angleAxis(glm::half_pi<float>() * float(k), glm::vec3(0, 0, 1)))
+            .transform()
+            .localScale = {9.0f, 0.9f, 0.3f};
+      auto& r = hub.addComponent<engine::MeshRenderer>();
+      r.mesh = engine::makeCylinder(0.9f, 0.8f, 12);
+      r.materials = {mat({0.9f, 0.9f, 0.92f})};
+      attach(hub);
+    } else if (d.kind == "scroller") {
+      // A screen on two legs whose arrows run.
+      for (float side : {-1.0f, 1.0f})
+        c.look(o, "ScreenLeg", box, {pole}, {side * 4.5f, 3.0f, 0}).transform().localScale = {0.4f, 6.0f, 0.4f};
+      GameObject& screen =
+          c.look(o, "DressScroller", box, {mat(lk.kerbA, "arrows", {0.25f, 0.5f}, 0.7f)}, {0, 7.0f, 0});
+      screen.transform().localScale = {10.0f, 3.2f, 0.3f};
+      attach(screen);
+    } else if (d.kind == "flicker") {
+      // A sign whose glow stutters, on a post.
+      c.look(o, "SignPost", box, {pole}, {0, 3.0f, 0}).transform().localScale = {0.4f, 6.0f, 0.4f};
+      GameObject& sign = c.look(o, "DressFlicker", box, {mat(lk.kerbB, "", {1, 1}, 1.0f)}, {0, 7.2f, 0});
+      sign.transform().localScale = {7.0f, 2.4f, 0.4f};
+      attach(sign);
+    } else if (d.kind == "runner") {
+      // An airship high over the course, off along the world's forward axis.
+      GameObject& ship = c.look(o, "DressRunner", engine::makeCylinder(1.0f, 1.0f, 16),
+                                {mat(glm::mix(lk.kerbB, glm::vec3(0.9f), 0.5f), "stripes", {1, 0.2f}, 0.25f)},
+                                {0, 0, 0}, glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0)));
+      ship.transform().localScale = {5.0f, 22.0f, 5.0f};
+      c.look(ship, "RunnerGondola", box, {mat(lk.kerbA, "", {1, 1}, 0.5f)}, {0, 0.1f, -1.0f}).transform().localScale = {
+          0.4f, 0.25f, 0.6f};
+      attach(ship);
+    } else if (d.kind == "badges") {
+      // Two boards on one frame, each cycling its pictures.
+      c.look(o, "BadgeFrame", box, {pole}, {0, 3.5f, 0}).transform().localScale = {0.5f, 7.0f, 0.5f};
+      c.look(o, "BadgeBar", box, {pole}, {0, 7.0f, 0}).transform().localScale = {10.0f, 0.4f, 0.4f};
+      for (int k = 0; k < 2; ++k) {
+        const char* name = badge++ % 2 == 0 ? "PromoBadge1" : "PromoBadge2";
+        GameObject& b = c.rt.createObject(name, &o.transform());
+        b.transform().localPosition = {k ? 2.6f : -2.6f, 9.6f, -0.3f};
+        c.look(b, "BadgeBack", box, {mat({0.06f, 0.07f, 0.12f}, "", {1, 1}, 0.3f)}, {0, 0, 0.15f})
+            .transform()
+            .localScale = {4.6f, 4.6f, 0.2f};
+        auto& sr = b.addComponent<engine::SpriteRenderer>();
+        sr.sprite = k ? "trophy" : "star";
+        sr.size = {4.0f, 4.0f};
+        sr.color = glm::vec4(k ? lk.kerbA : lk.kerbB, 1.0f);
+        attach(b);
+      }
+    }
+  }
+}
+
+// A sky road sees the far ground end at the far clip: a fogged skirt round the view, inside
+// the far clip and past the fog's end, so the ground fades into the fog with no line.
+void buildHorizon(Ctx& c) {
+  GameObject& skirt = c.object("HorizonSkirt", c.out.spawnPosition);
+  Mesh m;
+  const int n = 48;
+  const float r = kHorizonRadius, low = -2500.0f, high = 0.0f;
+  for (int i = 0; i <= n; ++i) {
+    const float a = glm::two_pi<float>() * float(i) / float(n);
+    const glm::vec3 d{std::cos(a), 0, std::sin(a)};
+    m.addVertex(d * r + kUp * low, -d, {float(i), 0});
+    m.addVertex(d * r + kUp * high, -d, {float(i), 1});
+  }
+  for (std::uint32_t i = 0; i < std::uint32_t(n); ++i) {
+    const std::uint32_t q = 2 * i;
+    // Both windings: which one faces the camera depends only on the handedness of the view.
+    m.addQuad(q, q + 1, q + 3, q + 2);
+    m.addQuad(q, q + 2, q + 3, q + 1);
+  }
+  GameObject& ring = c.look(skirt, "HorizonSkirtLook", std::make_shared<Mesh>(std::move(m)),
+                            {mat(c.L.look.fogColor, "", {1, 1}, 1.0f)});
+  ring.getComponent<engine::MeshRenderer>()->castShadows = false;
+  skirt.addComponent<HorizonFollow>();
+  c.out.horizon = skirt.handle();
 }
 
 }  // namespace game::track::build

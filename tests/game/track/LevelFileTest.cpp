@@ -105,6 +105,46 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["look"] = {{"sky", "mars"}};
        },
        "lvl.json: look.sky: unknown sky \"mars\""},
+      {"unknown sky in the list",
+       [](json& j) {
+         j["look"] = {{"skies", {"night", "aurora"}}};
+       },
+       "lvl.json: look.skies[1]: unknown sky \"aurora\""},
+      {"empty sky list",
+       [](json& j) {
+         j["look"] = {{"skies", json::array()}};
+       },
+       "lvl.json: look.skies: expected a list of one to eight skies"},
+      {"one sky and a list",
+       [](json& j) {
+         j["look"] = {{"sky", "day"}, {"skies", {"day"}}};
+       },
+       "lvl.json: look.sky: give \"sky\" (one) or \"skies\" (a list), not both"},
+      {"spinner turning backwards",
+       [](json& j) {
+         j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "spinner"}, {"speed", -2}});
+       },
+       "lvl.json: items[8].speed: expected a number from 0.05 to 30, got -2"},
+      {"flicker of no period",
+       [](json& j) {
+         j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "flicker"}, {"period", 0}});
+       },
+       "lvl.json: items[8].period: expected a number from 0.05 to 60, got 0"},
+      {"runner with no speed",
+       [](json& j) {
+         j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "runner"}});
+       },
+       "lvl.json: items[8].speed: missing"},
+      {"a number the kind does not take",
+       [](json& j) {
+         j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "badges"}, {"speed", 3}});
+       },
+       "lvl.json: items[8].speed: unknown field"},
+      {"unknown dressing",
+       [](json& j) {
+         j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "fountain"}});
+       },
+       "lvl.json: items[8].kind: unknown dressing \"fountain\""},
       {"bad colour",
        [](json& j) {
          j["look"] = {{"road", "grey"}};

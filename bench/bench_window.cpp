@@ -1,11 +1,14 @@
 // The game in its real window, measured next to the machine's own limit in the
 // same run: the window doing nothing but clear and present, and a fixed
-// reference scene. Then the main menu, the garage and the test course driven
-// by the autopilot, each at quality presets 0-5 uncapped (the menu also with its
-// unchanged 3D picture reused, as a player has it), and the idle menu at the
-// default cap. Prints fps, median, p99 and max frame time, CPU per frame,
-// peak memory, and the ratio of each to the limits; also the time from process
-// start to the splash's first frame. Nothing is asserted.
+// reference scene. Then the main menu and the garage at quality presets 0-5
+// uncapped (the menu also with its unchanged 3D picture reused, as a player has
+// it), the idle menu at the default cap, the first GT level raced by the
+// autopilot from the end of its intro at every preset at 1280x720 and 1920x1080,
+// and the test course. Prints CPU per frame (all threads), fps, median, p99 and
+// max frame time, peak memory, and the ratio of each to the limits; also the
+// time from process start to the splash's first frame. Nothing is asserted.
+// Arguments pick parts: startup memory menu garage level (race and test course)
+// race (both sizes) race720.
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
 // SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
 #include <algorithm>
@@ -49,7 +52,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kWarmup = 30, kFrames = 180, kSettle = 20;
+constexpr int kWarmup = 30, kFrames = 180, kSettle = 20, kRaceFrames = 300;
 // In the game's own loop a new preset first tries its 3D pass at both sizes: measured after that.
 constexpr int kSettleTrial = kSettle + GlRenderer::kSettleFrames + 2 * GlRenderer::kSizeTrialFrames + 3;
 
@@ -120,14 +123,17 @@ struct Limits {
   Figures raw, reference;
 };
 
+// CPU per frame first: all threads of the process (the software rasteriser's too), steady under a
+// loaded machine where fps is not. cpu/raw and fps/raw set it against the clear-and-present limit.
 void header() {
-  std::printf("%-26s %7s %8s %8s %8s %8s %7s %6s %8s %8s\n", "", "fps", "median", "p99", "max", "cpu/fr", "cores",
-              "peak", "fps/raw", "ms/ref");
+  std::printf("%-26s %8s %7s %8s %8s %8s %7s %6s %8s %8s %8s\n", "", "cpu/fr", "fps", "median", "p99", "max", "cores",
+              "peak", "cpu/raw", "fps/raw", "ms/ref");
 }
 
 void row(const std::string& name, const Figures& f, const Limits* l) {
-  std::printf("%-26s %7.1f %6.2fms %6.2fms %6.2fms %6.2fms %7.2f %4ldMB", name.c_str(), f.fps, f.median, f.p99, f.max,
-              f.cpuMs, f.cpuShare, f.peak);
+  std::printf("%-26s %6.2fms %7.1f %6.2fms %6.2fms %6.2fms %7.2f %4ldMB", name.c_str(), f.cpuMs, f.fps, f.median, f.p99,
+              f.max, f.cpuShare, f.peak);
+  if (l && l->raw.cpuMs > 0) std::printf(" %8.2f", f.cpuMs / l->raw.cpuMs);
   if (l && l->raw.fps > 0) std::printf(" %8.3f", f.fps / l->raw.fps);
   if (l && l->reference.median > 0) std::printf(" %8.2f", f.median / l->reference.median);
   std::printf("\n");
@@ -142,13 +148,8 @@ SdlWindow::Options gameWindow() {
   return o;
 }
 
-// The same window doing nothing but clear and present.
-Figures rawLimit() {
-  SdlWindow w;
-  if (!w.open(gameWindow())) {
-    std::fprintf(stderr, "bench_window: %s\n", w.error().c_str());
-    std::exit(1);
-  }
+// A window doing nothing but clear and present.
+Figures rawLimit(SdlWindow& w) {
   Meter m;
   for (int i = 0; i < kWarmup + 600; ++i) {
     if (i == kWarmup) m.start();
@@ -160,6 +161,15 @@ Figures rawLimit() {
     if (i >= kWarmup) m.frame();
   }
   return m.finish();
+}
+
+Figures rawLimit() {
+  SdlWindow w;
+  if (!w.open(gameWindow())) {
+    std::fprintf(stderr, "bench_window: %s\n", w.error().c_str());
+    std::exit(1);
+  }
+  return rawLimit(w);
 }
 
 // A fixed scene that does not change with the game: lit boxes and cylinders on a
@@ -350,41 +360,72 @@ void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, co
   rt.removeSubsystem(&renderer);
 }
 
-// The game's own first level (the intro, then the autopilot at the wheel) in the real loop, each preset
-// for the same count of frames; a frame's passes are printed after each preset.
-void gameLevel(const Limits& limits) {
+// The game's first GT level raced by the autopilot from the spawn, on the fixed 1/60 s clock, in a fresh
+// window and game per preset: the intro runs undrawn, then every preset draws the very same race frames.
+// Each row is set against the same window's clear-and-present limit at that size, measured just before.
+void levelRace(int preset, glm::ivec2 size) {
+  SdlWindow w;
+  SdlWindow::Options wo = gameWindow();
+  wo.width = size.x;
+  wo.height = size.y;
+  if (!w.open(wo)) std::exit(1);
+  Limits limits;
+  limits.raw = rawLimit(w);
   app::AppOptions o;
   o.memoryStore = true;
   o.startScene = "LevelsScene";
   o.autopilot = true;
-  o.width = kWidth;
-  o.height = kHeight;
-  o.fpsCap = 1000;
-  o.fullFrames = true;
-  int preset = -1, settle = 0;
+  o.ads = "off";
+  o.services = "none";
+  o.width = size.x;
+  o.height = size.y;
+  app::GameApp game(o, std::make_unique<FixedClock>(1.0 / 60.0));
+  Runtime& rt = game.runtime();
+  rt.service<QualitySettings>()->setLevel(preset);
+  GlRenderer renderer(rt);
+  renderer.drawableSize = [&] { return w.drawableSize(); };
+  renderer.present = [&] { w.swap(); };
+  renderer.reuseFrames = false;  // a race redraws every frame anyway; no still picture to lean on
+  rt.addSubsystem(&renderer);
+  if (!game.start()) std::exit(1);
+  // The intro's camera orbits the start for a few seconds; it is gone when the race begins.
+  renderer.drawEveryFrame = false;
+  bool introSeen = false;
+  int frame = 0;
+  for (; frame < 60 * 30; ++frame) {
+    rt.tick();
+    bool intro = rt.find("SceneCameraRotator") != nullptr;
+    introSeen |= intro;
+    if (introSeen && !intro) break;
+  }
+  renderer.drawEveryFrame = true;
   Meter m;
-  double driveFrom = -1;
-  app::runWindowed(o, [&](Runtime& rt, GlRenderer& renderer) {
-    // The intro's camera gives way to the chase camera: from then on the car is driven.
-    if (driveFrom < 0) {
-      GameObject* chase = rt.find("vrocCamera");
-      if (chase) driveFrom = rt.time().unscaledTime + 0.5;
-      return rt.time().unscaledTime < 30;
-    }
-    if (rt.time().unscaledTime < driveFrom) return true;
-    if (settle > 0 && --settle == 0) m.start();
-    if (settle > 0) return true;
-    if (preset >= 0) {
+  double scaleSum = 0;
+  for (int i = 0; i < kSettle + kRaceFrames; ++i) {
+    if (i == kSettle) m.start();
+    rt.tick();
+    if (i >= kSettle) {
       m.frame();
-      if (m.frames() < std::size_t(kFrames)) return true;
-      row("game level preset " + std::to_string(preset), m.finish(), &limits);
-      passes(rt, renderer);
+      scaleSum += renderer.stats().sceneScale;
     }
-    if (++preset > 5) return false;
-    rt.service<QualitySettings>()->setLevel(preset);
-    settle = kSettleTrial;
-    return true;
-  });
+  }
+  Figures f = m.finish();
+  char name[64];
+  std::snprintf(name, sizeof name, "GT 1 %dx%d p%d", size.x, size.y, preset);
+  row(name, f, &limits);
+  QualityPreset q = qualityPreset(preset);
+  std::printf("%26s raw %.2f cpu-ms, %.0f fps; 3D at %.0f%%, %d samples, race from frame %d\n", "", limits.raw.cpuMs,
+              limits.raw.fps, 100 * scaleSum / kRaceFrames, q.msaaSamples, frame);
+  passes(rt, renderer);
+  rt.removeSubsystem(&renderer);
+  game.shutdown();
+}
+
+void gameLevel(bool large) {
+  std::vector<glm::ivec2> sizes{{kWidth, kHeight}};
+  if (large) sizes.push_back({1920, 1080});
+  for (glm::ivec2 size : sizes)
+    for (int preset = 0; preset < 6; ++preset) levelRace(preset, size);
 }
 
 void drivenLevel(const Limits& limits) {
@@ -542,10 +583,8 @@ int main(int argc, char** argv) {
     gameScene("menu reused", "Main", false, limits, false);
   }
   if (want("garage")) gameScene("garage", "Main", true, limits);
-  if (want("level")) {
-    gameLevel(limits);
-    drivenLevel(limits);
-  }
+  if (want("level") || want("race") || want("race720")) gameLevel(!want("race720") || want("race"));
+  if (want("level")) drivenLevel(limits);
   Limits after{rawLimit(), referenceScene()};
   row("raw GL, again at the end", after.raw, nullptr);
   row("reference, again at the end", after.reference, nullptr);

@@ -11,11 +11,12 @@
 #include "app/Script.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/PngWrite.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/FramePacer.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/private/GlRenderer.h"
 #include "engine/ui/UiPainter.h"
 #include "game/state/AssetFolder.h"
 
@@ -172,7 +173,7 @@ PictureRun::~PictureRun() {
 bool PictureRun::writePng(const std::string& file) {
   std::vector<std::uint8_t> pixels;
   const glm::ivec2 size{width_, height_};
-  if (renderer_->renderToImage(*rt_, size, pixels) && engine::GlRenderer::writePng(file, size, pixels)) return true;
+  if (renderer_->renderToImage(*rt_, size, pixels) && engine::writePng(file, size, pixels)) return true;
   std::cerr << "stuntline: screenshot \"" << file << "\" failed\n";
   return false;
 }
@@ -214,7 +215,7 @@ int runScreenshot(const AppOptions& options) {
   }
   std::vector<std::uint8_t> pixels;
   glm::ivec2 size{options.width, options.height};
-  bool ok = renderer.renderToImage(rt, size, pixels) && engine::GlRenderer::writePng(options.screenshot, size, pixels);
+  bool ok = renderer.renderToImage(rt, size, pixels) && engine::writePng(options.screenshot, size, pixels);
   rt.removeSubsystem(&renderer);
   app->shutdown();
   if (!ok) {

@@ -2,7 +2,7 @@
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
-#include "engine/physics/PhysicsMath.h"
+#include "engine/physics/private/PhysicsMath.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
-#include "engine/physics/PhysicsMath.h"
+#include "engine/physics/private/PhysicsMath.h"
 
 namespace engine {
 namespace {

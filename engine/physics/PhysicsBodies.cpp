@@ -1,9 +1,9 @@
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/private/PhysicsWorldImpl.h"
 
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsMath.h"
+#include "engine/physics/private/PhysicsMath.h"
 
 namespace engine {
 

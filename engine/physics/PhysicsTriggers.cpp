@@ -1,10 +1,10 @@
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/private/PhysicsWorldImpl.h"
 
 #include <algorithm>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsMath.h"
+#include "engine/physics/private/PhysicsMath.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/private/PhysicsWorldImpl.h"
 
 namespace engine {
 

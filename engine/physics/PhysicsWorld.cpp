@@ -7,8 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsMath.h"
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/private/PhysicsMath.h"
+#include "engine/physics/private/PhysicsWorldImpl.h"
 
 namespace engine {
 namespace physics {

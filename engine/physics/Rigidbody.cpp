@@ -5,8 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsMath.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/private/PhysicsMath.h"
 
 namespace engine {
 

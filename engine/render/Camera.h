@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleEffect.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/UiPass.h"
+#include "engine/render/private/UiPass.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

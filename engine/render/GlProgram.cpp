@@ -1,4 +1,4 @@
-#include "engine/render/GlProgram.h"
+#include "engine/render/private/GlProgram.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/render/GlRenderer.h"
+#include "engine/render/private/GlRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,23 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
-#include "engine/platform/FileWrite.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/render/SceneSignature.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 
@@ -416,23 +410,6 @@ bool GlRenderer::renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::ui
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
-}
-
-bool GlRenderer::writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba) {
-  // Encoded in memory and written here: stb's own file writer ignores a failed write or close.
-  std::string png;
-  const auto append = [](void* out, void* data, int n) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), std::size_t(n));
-  };
-  if (!stbi_write_png_to_func(append, &png, size.x, size.y, 4, rgba.data(), size.x * 4)) {
-    logError("screenshot: cannot encode \"", path, "\"");
-    return false;
-  }
-  if (const std::string error = writeWholeFile(path, png); !error.empty()) {
-    logError("screenshot: cannot write \"", path, "\": ", error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/render/GpuResources.h"
+#include "engine/render/private/GpuResources.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

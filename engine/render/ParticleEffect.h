@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

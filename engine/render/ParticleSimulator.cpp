@@ -6,7 +6,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/QualityPresets.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

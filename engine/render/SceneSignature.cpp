@@ -8,9 +8,9 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/QualityPresets.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/WorldPass.h"
+#include "engine/render/private/WorldPass.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

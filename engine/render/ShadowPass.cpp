@@ -1,4 +1,4 @@
-#include "engine/render/ShadowPass.h"
+#include "engine/render/private/ShadowPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/GlShaders.h"
-#include "engine/render/GpuResources.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderMath.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/private/GlRenderer.h"
+#include "engine/render/private/GpuResources.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

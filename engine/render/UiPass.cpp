@@ -1,4 +1,4 @@
-#include "engine/render/UiPass.h"
+#include "engine/render/private/UiPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/GlRenderer.h"
 #include "engine/render/GlShaders.h"
+#include "engine/render/private/GlRenderer.h"
 
 namespace engine {
 

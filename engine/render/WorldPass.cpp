@@ -1,4 +1,4 @@
-#include "engine/render/WorldPass.h"
+#include "engine/render/private/WorldPass.h"
 
 #include <algorithm>
 #include <string>
@@ -7,13 +7,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/GlShaders.h"
-#include "engine/render/GpuResources.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/private/GlRenderer.h"
+#include "engine/render/private/GpuResources.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/store/PrefFile.h"
+#include "engine/store/private/PrefFile.h"
 
 #include <algorithm>
 #include <bit>

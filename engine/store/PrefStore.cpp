@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/store/PrefFile.h"
 #include "engine/store/WalCheckpointer.h"
+#include "engine/store/private/PrefFile.h"
 
 namespace engine {
 namespace {

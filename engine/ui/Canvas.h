@@ -9,7 +9,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

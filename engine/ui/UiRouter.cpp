@@ -5,9 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/ui/TextEditing.h"
 #include "engine/ui/UiTree.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

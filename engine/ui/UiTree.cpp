@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/ui/Widgets.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

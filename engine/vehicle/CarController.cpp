@@ -10,9 +10,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/private/PhysicsMath.h"
 #include "engine/vehicle/CarDriver.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/store/PrefFile.h"
+#include "engine/store/private/PrefFile.h"
 
 namespace engine {
 namespace fs = std::filesystem;

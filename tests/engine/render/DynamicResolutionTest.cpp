@@ -7,7 +7,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/private/GlRenderer.h"
 #include "tests/support/Harness.h"
 
 namespace engine {

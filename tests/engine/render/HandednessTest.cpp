@@ -12,11 +12,11 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/private/GlRenderer.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

@@ -15,17 +15,18 @@
 #pragma GCC diagnostic pop
 
 #include "engine/core/Runtime.h"
+#include "engine/io/PngWrite.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/private/GlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {
@@ -161,7 +162,7 @@ TEST(Screenshot, KnownSceneMatchesTheReferenceImage) {
 
   const char* update = std::getenv("STUNTLINE_UPDATE_REFERENCE");
   if (update && *update && std::string(update) != "0") {
-    ASSERT_TRUE(GlRenderer::writePng(kReference.string(), size, pixels));
+    ASSERT_TRUE(writePng(kReference.string(), size, pixels));
     GTEST_SKIP() << "reference rewritten: " << kReference;
   }
   int w = 0, h = 0, n = 0;
@@ -172,7 +173,7 @@ TEST(Screenshot, KnownSceneMatchesTheReferenceImage) {
   stbi_image_free(ref);
   if (d.meanAbs > 1.0 || d.badShare > 0.005) {
     auto out = std::filesystem::temp_directory_path() / "render_actual.png";
-    GlRenderer::writePng(out.string(), size, pixels);
+    writePng(out.string(), size, pixels);
     ADD_FAILURE() << "render differs from the reference: mean " << d.meanAbs << ", " << d.badShare * 100
                   << "% pixels off; this run's picture is " << out;
   }

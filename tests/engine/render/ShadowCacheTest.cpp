@@ -11,10 +11,10 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/private/GlRenderer.h"
 #include "tests/support/Harness.h"
 
 namespace engine {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/RenderWorld.h"
 #include "engine/sdk/ads/AdScreens.h"
 #include "engine/sdk/ads/AdSdks.h"
 #include "engine/ui/UiTree.h"
+#include "engine/world/RenderWorld.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 

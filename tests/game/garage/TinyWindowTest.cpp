@@ -7,8 +7,8 @@
 
 #include "app/GameApp.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/private/GlRenderer.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/sdk/ads/AdScreens.h"
 #include "engine/sdk/ads/AdSdks.h"
 #include "engine/ui/UiTree.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
+#include "engine/world/RenderWorld.h"
 #include "game/freedrive/freeModeController.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"

@@ -8,9 +8,10 @@
 #include <fstream>
 
 #include "engine/core/Runtime.h"
+#include "engine/io/PngWrite.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/private/GlRenderer.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
@@ -78,8 +79,7 @@ TEST(TurnOnScreen, ALevelsRightTurnBendsRightAndItsLeftTurnLeft) {
       EXPECT_GT(middle, size.x * 0.6) << "a right turn bends right: " << minX << ".." << maxX;
     else
       EXPECT_LT(middle, size.x * 0.4) << "a left turn bends left: " << minX << ".." << maxX;
-    if (std::getenv("STUNTLINE_KEEP_PICTURES"))
-      engine::GlRenderer::writePng("/tmp/turn" + std::to_string(turn) + ".png", size, px);
+    if (std::getenv("STUNTLINE_KEEP_PICTURES")) engine::writePng("/tmp/turn" + std::to_string(turn) + ".png", size, px);
   }
 }
 

@@ -13,7 +13,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-#include "engine/render/GlProgram.h"
+#include "engine/render/private/GlProgram.h"
 
 namespace engine {
 

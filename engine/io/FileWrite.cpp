@@ -1,4 +1,4 @@
-#include "engine/platform/FileWrite.h"
+#include "engine/io/FileWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-#include "engine/render/GlProgram.h"
+#include "engine/render/private/GlProgram.h"
 #include "engine/ui/UiPainter.h"
 
 namespace engine {

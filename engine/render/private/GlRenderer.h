@@ -19,11 +19,11 @@
 
 #include "engine/core/Subsystem.h"
 #include "engine/render/EffectsPass.h"
-#include "engine/render/GpuResources.h"
 #include "engine/render/QualityPresets.h"
-#include "engine/render/ShadowPass.h"
-#include "engine/render/UiPass.h"
-#include "engine/render/WorldPass.h"
+#include "engine/render/private/GpuResources.h"
+#include "engine/render/private/ShadowPass.h"
+#include "engine/render/private/UiPass.h"
+#include "engine/render/private/WorldPass.h"
 #include "engine/ui/UiPainter.h"
 
 namespace engine {
@@ -99,7 +99,6 @@ class GlRenderer : public Subsystem {
   void invalidateFrame() { frameLost_ = true; }
   // Draws into an offscreen target and reads it back, top row first, RGBA.
   bool renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::uint8_t>& rgba);
-  static bool writePng(const std::string& path, glm::ivec2 size, const std::vector<std::uint8_t>& rgba);
 
   const FrameStats& stats() const { return stats_; }
   UiPainter& painter() { return *painter_; }

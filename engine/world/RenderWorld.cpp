@@ -1,4 +1,4 @@
-#include "engine/render/RenderWorld.h"
+#include "engine/world/RenderWorld.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"

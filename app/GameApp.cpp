@@ -33,6 +33,7 @@
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/UpgradeTables.h"
+#include "game/ui/BackButtons.h"
 
 namespace app {
 
@@ -149,7 +150,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
   // Every touch, a player's, a script's or a test's, meets the UI here first.
-  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)});
+  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)}).backButtons = game::backButtonNames();
   rt.setService(std::make_shared<engine::QualitySettings>());
   rt.setService(std::make_shared<engine::RenderSettings>());
   // Effects move in every run, drawn or not.

@@ -44,6 +44,8 @@ SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(Ui
 
 SdlInput::~SdlInput() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
+  for (auto* c : cursors_)
+    if (c) SDL_FreeCursor(c);
   if (accel_) SDL_SensorClose(accel_);
   if (textInputOn_) SDL_StopTextInput();
 }
@@ -68,7 +70,16 @@ void SdlInput::pollEvents(Runtime& rt) {
   while (SDL_PollEvent(&e)) handle(rt, e, *in);
   updateDevices(*in, rt.time().unscaledDeltaTime);
   glm::ivec2 size = window_.drawableSize();
-  router_->setDeviceTouches(raw_, glm::vec2(size));
+  // A press and release inside one frame (a touchpad tap) reaches the UI as both.
+  std::vector<Touch> routed;
+  for (const Touch& t : raw_) {
+    if (t.phase == TouchPhase::Ended && std::count(tapped_.begin(), tapped_.end(), t.fingerId))
+      routed.push_back({t.fingerId, TouchPhase::Began, t.position, {0, 0}});
+    routed.push_back(t);
+  }
+  tapped_.clear();
+  router_->setDeviceTouches(std::move(routed), glm::vec2(size));
+  updateCursor();
 
   bool wantText = router_->focusedField() != nullptr;
   if (wantText != textInputOn_) {
@@ -89,6 +100,7 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
   switch (e.type) {
     case SDL_QUIT: rt.requestQuit(); break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) router_->pointerAt(std::nullopt);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         if (auto* a = rt.service<AppEvents>()) a->postBackground();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -115,6 +127,7 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       in.mouseAxisX += float(e.motion.xrel) * kMouseAxisPerPixel;
+      router_->pointerAt(toPixels(e.motion.x, e.motion.y));
       if (Touch* t = touch(0); t && t->phase != TouchPhase::Ended) {
         glm::vec2 p = toPixels(e.motion.x, e.motion.y);
         t->deltaPosition += p - t->position;
@@ -125,6 +138,7 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (Touch* t = touch(0)) {
+        if (t->phase == TouchPhase::Began) tapped_.push_back(0);
         t->position = toPixels(e.button.x, e.button.y);
         t->phase = TouchPhase::Ended;
       }
@@ -142,9 +156,10 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       } else if (t) {
         t->deltaPosition += p - t->position;
         t->position = p;
-        if (e.type == SDL_FINGERUP)
+        if (e.type == SDL_FINGERUP) {
+          if (t->phase == TouchPhase::Began) tapped_.push_back(id);
           t->phase = TouchPhase::Ended;
-        else if (t->phase != TouchPhase::Began)
+        } else if (t->phase != TouchPhase::Began)
           t->phase = TouchPhase::Moved;
       }
       break;
@@ -178,6 +193,16 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       break;
     default: break;
   }
+}
+
+// The hand over what a click would press, the arrow elsewhere.
+void SdlInput::updateCursor() {
+  const bool hand = router_->pointerOverPressable();
+  if (hand == handShown_) return;
+  handShown_ = hand;
+  SDL_Cursor*& c = cursors_[hand ? 1 : 0];
+  if (!c) c = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+  if (c) SDL_SetCursor(c);
 }
 
 void SdlInput::updateDevices(Input& in, float dt) {

@@ -13,6 +13,7 @@
 #include "engine/ui/UiRouter.h"
 
 union SDL_Event;
+struct SDL_Cursor;
 struct _SDL_GameController;
 struct _SDL_Sensor;
 
@@ -31,6 +32,7 @@ class SdlInput : public Subsystem {
   void handle(Runtime& rt, const SDL_Event& e, Input& in);
   Touch* touch(int id);
   void updateDevices(Input& in, float dt);
+  void updateCursor();
 
   SdlWindow& window_;
   UiRouter* router_;
@@ -39,6 +41,9 @@ class SdlInput : public Subsystem {
   _SDL_Sensor* accel_ = nullptr;
   bool textInputOn_ = false;
   float tiltX_ = 0.0f;
+  std::vector<int> tapped_;                      // touches that went down and up inside this frame
+  SDL_Cursor* cursors_[2] = {nullptr, nullptr};  // arrow, hand
+  bool handShown_ = false;
 };
 
 }  // namespace engine

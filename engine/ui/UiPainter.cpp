@@ -172,6 +172,17 @@ void UiPainter::text(const Text& t, const Rect& px, float unitScale) {
            t.bestFit ? std::max(0.01f, t.minFontSize * unitScale) : 0.0f);
 }
 
+// The keyboard's focus: a gold frame just outside the button.
+void UiPainter::focusRing(const Rect& px, float unitScale) {
+  const float w = std::max(2.0f, 4.0f * unitScale), gap = 3.0f * unitScale;
+  const Rect o{px.x - gap - w, px.y - gap - w, px.w + 2 * (gap + w), px.h + 2 * (gap + w)};
+  const glm::vec4 gold{1.0f, 0.8f, 0.15f, 1.0f};
+  fillRect({o.x, o.y, o.w, w}, gold);
+  fillRect({o.x, o.y + o.h - w, o.w, w}, gold);
+  fillRect({o.x, o.y, w, o.h}, gold);
+  fillRect({o.x + o.w - w, o.y, w, o.h}, gold);
+}
+
 void UiPainter::slider(const Slider& s, const Rect& px) {
   if (s.area) return;  // a pad's look is its own children
   float n = std::clamp(s.normalized(), 0.0f, 1.0f);
@@ -241,6 +252,8 @@ void UiPainter::paintCanvas(Canvas& canvas, double seconds) {
       const Image* target = sel->targetGraphic.get();
       if (!target && !sel->targetGraphic.ptrUnchecked()) target = n.object->getComponent<Image>();
       glm::vec4 tint = !sel->interactable ? sel->disabledColor : sel->pressed ? sel->pressedColor : sel->normalColor;
+      // Hover lifts the face a little toward white, as desktop buttons answer the pointer.
+      if (sel->highlighted && !sel->pressed && sel->interactable) tint = glm::vec4(glm::vec3(tint) * 1.18f, tint.a);
       if (target) tints.push_back({target, tint});
     }
     for (auto& c : n.object->components()) {
@@ -253,6 +266,7 @@ void UiPainter::paintCanvas(Canvas& canvas, double seconds) {
         text(*t, px, unit);
       }
     }
+    if (sel && sel->focused) focusRing(px, unit);
     if (sel) {
       if (auto* s = dynamic_cast<const Slider*>(sel))
         slider(*s, px);

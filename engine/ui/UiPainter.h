@@ -79,6 +79,7 @@ class UiPainter {
   void image(const Image& img, const Rect& px, glm::vec4 color);
   void text(const Text& t, const Rect& px, float unitScale);
   void slider(const Slider& s, const Rect& px);
+  void focusRing(const Rect& px, float unitScale);
   void field(const InputField& f, const Rect& px, float unitScale, double seconds);
 
   UiAtlas atlas_;

@@ -65,7 +65,12 @@ void UiRouter::pollEvents(Runtime& rt) {
     if (!hasEvent(id)) all.push_back({id, TouchPhase::Stationary, t.position, {0, 0}});
   all.insert(all.end(), pending_.begin(), pending_.end());
   pending_.clear();
+  // A press anywhere puts the keyboard's ring away, as desktop menus do.
+  for (const Touch& t : all)
+    if (t.phase == TouchPhase::Began) setFocus(nullptr);
   std::vector<Touch> game = route(all, screen_);
+  if (Input* in = rt.service<Input>()) keyboard(*in);
+  refreshHover();
   if (Input* in = rt.service<Input>()) {
     in->touches = std::move(carry_);
     in->touches.insert(in->touches.end(), game.begin(), game.end());

@@ -82,6 +82,25 @@ class UiRouter : public Subsystem {
   // Backspace, Delete, Left, Right, Home, End, Return, Escape, ctrl+A; true when a field used the key.
   bool keyInput(const std::string& key, bool shift, bool ctrl);
 
+  // The keyboard and the pointer over the menus, read from the Input service in
+  // the input phase. The focus ring moves over the buttons a finger could press
+  // now (so only the top panel's): Tab and Shift+Tab in reading order, the arrows
+  // to the nearest one that way. Enter (or Space) taps the focused button at its
+  // centre, as a finger would. Esc ("back") taps the first reachable button named
+  // in backButtons. While hold controls show (the driving buttons), the arrows
+  // and Space are the game's, not the ring's.
+  std::vector<std::string> backButtons;
+  std::vector<GameObject*> pressable() const;  // reading order: rows top to bottom, then left to right
+  GameObject* focusedButton() const;
+  bool focusNext(bool backwards);
+  bool focusToward(glm::vec2 direction);  // x right, y up
+  bool pressFocused();
+  bool back();
+  // The pointer moved to a pixel (empty: it left the window); hover follows it.
+  void pointerAt(std::optional<glm::vec2> pixel);
+  // The pointer rests on something a click would press (the hand cursor's cue).
+  bool pointerOverPressable() const { return hovered_.get() != nullptr; }
+
   // Canvas units a press may travel inside a scroll strip before it becomes a drag.
   float dragThreshold = 12.0f;
   // Canvas units one wheel notch scrolls: most of a list row, as desktop lists do.
@@ -114,7 +133,16 @@ class UiRouter : public Subsystem {
   void setSlider(Slider& s, glm::vec2 point) const;
   glm::vec2 toCanvas(glm::vec2 pixel, glm::vec2 screen, const Canvas& c) const;
 
+  void keyboard(const Input& in);
+  void setFocus(Selectable* s);
+  void refreshHover();
+  bool tapAt(GameObject& target);
+  bool holdControlsShown() const;
+
   Runtime& rt_;
+  Handle<Selectable> ring_;     // the keyboard's focus
+  Handle<Selectable> hovered_;  // under the pointer, usable
+  std::optional<glm::vec2> pointer_;
   RenderWorld* world_;
   std::unordered_map<int, Finger> fingers_;  // touches that began on the UI
   Handle<InputField> focused_;

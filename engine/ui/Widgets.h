@@ -55,8 +55,10 @@ class Selectable : public Component {
   glm::vec4 normalColor{1, 1, 1, 1};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1};
   glm::vec4 disabledColor{0.55f, 0.55f, 0.55f, 0.6f};
-  bool pressed = false;  // held down right now
-  bool usable() const;   // active in the hierarchy and interactable
+  bool pressed = false;      // held down right now
+  bool highlighted = false;  // the pointer rests on it (desktop hover)
+  bool focused = false;      // the keyboard's focus ring is on it
+  bool usable() const;       // active in the hierarchy and interactable
 };
 
 class Button : public Selectable {

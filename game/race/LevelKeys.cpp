@@ -96,9 +96,10 @@ void LevelKeys::update() {
 
   for (int c = 0; c < kControls; ++c) hold(*router, Control(c), wanted(*in, Control(c)));
 
+  // Esc is the router's "back" (it presses "Resume" or "Paus" here); the gamepad's Start means the same.
   engine::GameObject* pausePanel = rt.find("pausPanel");
-  if (in->keyDown("Escape") || in->padButtonDown("start")) {
-    // While the panel is up Esc means "Resume"; a covered "Paus" (the pause overlay's 3 s) takes no second press.
+  if (in->padButtonDown("start")) {
+    // While the panel is up Start means "Resume"; a covered "Paus" (the pause overlay's 3 s) takes no second press.
     if (!(pausePanel && tap(*router, under(pausePanel, "Resume")))) tap(*router, rt.find("Paus"));
   } else if (in->keyDown("R") && pausePanel) {
     tap(*router, under(pausePanel, "Restart"));

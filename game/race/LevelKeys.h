@@ -2,8 +2,8 @@
 // the on-screen controls: the drive keys (arrows or WASD, the gamepad's stick,
 // triggers and A/B) hold "accelarator", "brake", "left" and "right" (or the
 // steering wheel's end), Space (or the gamepad's nitro button) holds "NOS",
-// Esc or the gamepad's Start presses "Paus", or "Resume" while the pause panel
-// is open, and R restarts from the pause panel. Each is a touch at the control
+// the gamepad's Start presses "Paus", or "Resume" while the pause panel is open
+// (Esc does the same as the router's "back"), and R restarts from the pause panel. Each is a touch at the control
 // sent through the UI router, so a hidden or covered control ignores its key as
 // it ignores a finger (the intro, the panels, an ad). A key held while its
 // control is away presses it when the control shows. One per level and

@@ -76,5 +76,60 @@ TEST(SdlInput, GamepadButtonsAndTheWheelReachTheGame) {
   EXPECT_FLOAT_EQ(content.anchoredPosition.y, 1.5f * rt.service<UiRouter>()->wheelStep);
 }
 
+SDL_Event mouse(bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+// A touchpad tap can put the press and the release in one frame's events.
+TEST(SdlInput, APressAndReleaseInOneFrameIsAClick) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(320, 180))) GTEST_SKIP() << "no window here: " << window.error();
+  Runtime rt;
+  UiRouter& router = UiRouter::install(rt);
+  SdlInput input(rt, window);
+  GameObject& canvas = rt.createObject("Canvas");
+  canvas.addComponent<Canvas>();
+  GameObject& go = rt.createObject("Go", &canvas.transform());
+  go.addComponent<RectTransform>().at({0, 0}, {640, 360}, {400, 200});  // the window's middle
+  go.addComponent<Image>();
+  int clicks = 0;
+  go.addComponent<Button>().addListener([&](Button&) { ++clicks; });
+  auto frame = [&] {
+    input.pollEvents(rt);
+    router.pollEvents(rt);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<SDL_Event>> frames;  // the events of each frame
+    int clicks;
+  };
+  const Case cases[] = {
+      {"down and up in one frame", {{mouse(true, 160, 90), mouse(false, 160, 90)}, {}}, 1},
+      {"down, then up a frame later", {{mouse(true, 160, 90)}, {mouse(false, 160, 90)}, {}}, 1},
+      {"two taps in two frames",
+       {{mouse(true, 160, 90), mouse(false, 160, 90)}, {mouse(true, 160, 90), mouse(false, 160, 90)}, {}},
+       2},
+      {"down on it, up beside it in one frame", {{mouse(true, 160, 90), mouse(false, 10, 10)}, {}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clicks = 0;
+    for (const auto& events : c.frames) {
+      for (const SDL_Event& e : events) push(e);
+      frame();
+    }
+    frame();
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_TRUE(rt.service<Input>()->touches.empty()) << "no touch is left behind";
+  }
+}
+
 }  // namespace
 }  // namespace engine

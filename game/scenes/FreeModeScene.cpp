@@ -22,6 +22,7 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
+#include "game/camera/ChaseClearance.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/Rotator.h"
 #include "game/freedrive/FreeModeAutopilot.h"
@@ -494,7 +495,8 @@ void buildFreeModeScene(engine::Runtime& rt) {
 
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;
-  vroc.addComponent<engine::ChaseCamera>();
+  auto& chase = vroc.addComponent<engine::ChaseCamera>();
+  vroc.addComponent<ChaseClearance>().chase = engine::handleTo(&chase);  // after the chase: it corrects its place
   ctl.vrocCamera = h(vroc);
 
   const DrivingCanvas dc = buildDrivingCanvas(rt, menukit::dispatch(ctl));

@@ -16,6 +16,7 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
+#include "game/camera/ChaseClearance.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/ObstacleMover.h"
 #include "game/dressing/SceneCameraRotator.h"
@@ -470,6 +471,12 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;
   auto& chase = vroc.addComponent<engine::ChaseCamera>();
+  auto& clearance = vroc.addComponent<ChaseClearance>();
+  clearance.chase = h(chase);
+  if (auto* lt = rt.findObjectOfType<LevelTrack>()) {
+    clearance.loops = lt->built.loops;
+    clearance.roadWidth = lt->width;
+  }
   vroc.setActive(false);
   ctl.vrocCamera = h(vroc);
   // The chase camera takes the car once it is spawned. After a crash it stays where it was: following

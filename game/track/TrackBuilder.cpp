@@ -111,6 +111,11 @@ void buildRoad(Ctx& c) {
     auto& r = piece.addComponent<engine::MeshRenderer>();
     r.mesh = m;
     r.materials = {span.kind == PieceKind::Ramp ? ramp : asphalt, underside};
+    // A loop is the level's landmark and its inside lies in its own shadow: a glowing striped
+    // tube that reads from inside as well as from afar.
+    if (loop)
+      r.materials = {mat(glm::mix(lk.road, lk.kerbA, 0.45f) + glm::vec3(0.12f), "stripes", {0.5f, 0.25f}, 0.45f),
+                     mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.3f), "", {1, 1}, 0.35f)};
 
     if (loop) {
       for (const LoopSection& l : c.lay.loops)

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/io/PngWrite.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/private/GlRenderer.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
@@ -102,8 +103,8 @@ TEST(LoopCamera, EveryLoopOfEveryLevelKeepsTheCarInViewOnALitScreen) {
         const float share = darkShare(px);
         EXPECT_LT(share, kBlackShare) << "a black frame";
         if (const char* dir = std::getenv("STUNTLINE_LOOP_FRAMES"))
-          engine::GlRenderer::writePng(
-              std::string(dir) + "/s" + std::to_string(level + 1) + "_" + std::to_string(frame) + ".png", kSize, px);
+          engine::writePng(std::string(dir) + "/s" + std::to_string(level + 1) + "_" + std::to_string(frame) + ".png",
+                           kSize, px);
       }
     }
   }

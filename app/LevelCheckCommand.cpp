@@ -1,26 +1,167 @@
 #include "app/LevelCheckCommand.h"
 
+#include <cmath>
 #include <iostream>
+#include <memory>
 
+#include "app/GameApp.h"
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/vehicle/ChaseCamera.h"
-#include "game/track/LevelCheck.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/vehicle/CarController.h"
+#include "game/flow/SceneNames.h"
+#include "game/garage/CarModel.h"
+#include "game/race/GamePlayController.h"
+#include "game/race/LevelAutopilot.h"
+#include "game/race/LevelTrack.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+#include "game/state/Refs.h"
 
 namespace app {
 
+using namespace game::track;
+
+namespace {
+
+float along(const std::vector<TrackSample>& line, const glm::vec3& at) {
+  float best = 1e30f, d = 0.0f;
+  for (const TrackSample& s : line)
+    if (float l = glm::length(s.position - at); l < best) {
+      best = l;
+      d = s.distance;
+    }
+  return d;
+}
+
+// levelNN.json of a mode's folder plays as level NN (its coin row); any other file as level 1.
+int levelIndexOf(const std::string& file) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  if (name.size() == 12 && name.rfind("level", 0) == 0 && name.substr(7) == ".json" && std::isdigit(name[5]) &&
+      std::isdigit(name[6])) {
+    const int n = (name[5] - '0') * 10 + (name[6] - '0');
+    if (n >= 1 && n <= kLevelsPerMode) return n - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void seedSetup(GameApp& app, const CheckSetup& setup) {
+  game::Prefs p(app.store());
+  namespace keys = game::keys;
+  p.set(keys::TutStates, 16);
+  p.set(keys::Sound, 1.0f);
+  p.set(keys::vehical, setup.car);
+  if (setup.car > 0) p.set(keys::UnlockVehical(setup.car), 1);
+  const game::UpgradeValues v = game::tableValues(setup.car, setup.steps);
+  for (int i = 0; i < game::kStats; ++i) {
+    const game::Stat s = game::Stat(i);
+    const game::StatKeys& k = game::statKeys(s);
+    if (k.floatValue)
+      p.set(k.floatValueKey(setup.car), v.of(s));
+    else
+      p.set(k.intValue(setup.car), int32_t(std::lround(v.of(s))));
+    p.set(k.step(setup.car), setup.steps[std::size_t(i)]);
+  }
+}
+
+CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double maxSeconds,
+                          const SceneRunHooks& hooks) {
+  CheckResult r;
+  r.file = level.file;
+  r.name = level.name;
+  r.setup = setup.label;
+  r.loaded = true;
+  r.band = level.band;
+
+  AppOptions o;
+  o.headless = true;
+  o.memoryStore = true;
+  o.ads = "off";
+  o.services = "none";
+  const bool stunt = level.mode == Mode::Stunt;
+  o.startScene = std::string(stunt ? game::scenes::ImpossibleStunts : game::scenes::LevelsScene);
+  GameApp app(o);
+  engine::Runtime& rt = app.runtime();
+  seedSetup(app, setup);
+  {
+    game::Prefs p(app.store());
+    p.set(stunt ? game::keys::SelectedLevel1 : game::keys::SelectedLevel, levelIndexOf(level.file));
+  }
+  game::LevelFiles files;
+  files.level = std::make_shared<const LevelDef>(level);
+  rt.setService(std::make_shared<game::LevelFiles>(files));
+  rt.setService(std::make_shared<game::RaceAutopilot>());
+  if (hooks.beforeLoad) hooks.beforeLoad(app);
+  if (!app.start()) {
+    r.error = "the level scene did not start";
+    return r;
+  }
+
+  game::GamePlayController* gp = nullptr;
+  const std::vector<TrackSample>* line = nullptr;
+  bool wasCrashed = false;
+  while (rt.time().unscaledTime < maxSeconds) {
+    rt.tick();
+    gp = game::GamePlayController::instance();
+    if (!gp) continue;
+    if (!line)
+      if (auto* lvl = game::refs::at(gp->levels, gp->levelIndex()))
+        if (auto* lt = lvl->getComponent<game::LevelTrack>()) {
+          line = &lt->built.centreLine;
+          r.coinsPlaced = lt->built.coins;
+        }
+    engine::GameObject* car = gp->car.get();
+    if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr)
+      r.topSpeedKmh = std::max(r.topSpeedKmh, double(std::fabs(cc->speedKmh())));
+    if (car && line) r.reached = along(*line, car->transform().position());
+    if (gp->crashed() && !wasCrashed) {
+      if (++r.falls == 1) r.firstFall = r.reached;
+    }
+    wasCrashed = gp->crashed();
+    if (gp->resultShown()) break;
+    if (gp->failPanel && gp->failPanel->activeInHierarchy()) {
+      if (!hooks.revive) break;
+      gp->ReviveReward();
+    }
+    if (hooks.stop && hooks.stop(rt)) break;
+  }
+  if (gp) {
+    r.finished = gp->resultShown();
+    r.time = gp->timer;
+    r.stars = r.finished ? game::starBand(gp->timer) : 0;
+    r.coins = game::GamePlayController::coinCollector;
+    r.coinReward = r.finished ? game::GamePlayController::coins : 0;
+  }
+  if (hooks.afterRun) hooks.afterRun(app);
+  app.shutdown();
+  return r;
+}
+
+CheckResult runLevelFile(const std::string& file, const CheckSetup& setup) {
+  LevelDef def;
+  try {
+    def = loadLevelFile(file);
+  } catch (const LevelFileError& e) {
+    CheckResult r;
+    r.file = file;
+    r.setup = setup.label;
+    r.error = e.what();
+    return r;
+  }
+  return runLevelScene(def, setup);
+}
+
 int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
-  using namespace game::track;
-  std::vector<std::pair<CheckCar, bool>> cars;
-  if (o.setup == "first" || o.setup == "both") cars.push_back({firstRunCar(), false});
-  if (o.setup == "mid") cars.push_back({midCar(), false});
-  if (o.setup == "best" || o.setup == "both") cars.push_back({bestCar(), true});
-  if (cars.empty()) {
-    std::cerr << "stuntline --check-levels: --check-setup expects first, mid, best or both, got \"" << o.setup
-              << "\"\n";
+  const auto setups = parseCheckSetups(o.setup);
+  if (!setups) {
+    std::cerr << "stuntline --check-levels: --check-setup expects first, tutorial, car:N:stock, car:N:full, best, "
+                 "both or career, got \""
+              << o.setup << "\"\n";
     return 2;
   }
   std::vector<std::string> files;
@@ -30,22 +171,25 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
     for (Mode m : {Mode::GT, Mode::Stunt})
       for (int i = 0; i < kLevelsPerMode; ++i) files.push_back(levelFilePath(m, i).string());
 
-  int refused = 0, outside = 0, total = 0;
+  int refused = 0, outside = 0;
   for (const std::string& f : files) {
-    for (const auto& [car, best] : cars) {
-      CheckResult r = checkLevel(f, car);
-      ++total;
+    for (const CheckSetup& setup : *setups) {
+      CheckResult r = runLevelFile(f, setup);
       if (!r.loaded) {
         ++refused;
         out << describe(r) << "\n";
         break;  // one refusal line per file
       }
-      bool ok = withinBand(r, best);
+      // Only the two designed set-ups have a band; the others are held to finishing with no fall.
+      const bool banded = setup.label == "first" || setup.bestBand;
+      const bool ok = banded ? withinBand(r, setup.bestBand) : r.finished && r.falls == 0;
       outside += !ok;
-      out << car.label << " " << describe(r)
-          << (ok ? ""
-                 : " OUTSIDE BAND (designed for " + std::to_string(best ? r.band.bestCarStars : r.band.firstCarStars) +
-                       "+ stars, no falls)")
+      out << describe(r)
+          << (ok       ? ""
+              : banded ? " OUTSIDE BAND (designed for " +
+                             std::to_string(setup.bestBand ? r.band.bestCarStars : r.band.firstCarStars) +
+                             "+ stars, no falls)"
+                       : " NOT CLEAN (a fall or no finish)")
           << "\n";
     }
   }
@@ -56,7 +200,6 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
 }
 
 int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, double after, int width, int height) {
-  using namespace game::track;
   std::string file = o.files.empty() || o.files[0].empty() ? levelFilePath(Mode::GT, 0).string() : o.files[0];
   LevelDef def;
   try {
@@ -65,22 +208,45 @@ int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, doubl
     std::cerr << "stuntline --check-levels: " << e.what() << "\n";
     return 2;
   }
-  if (o.setup != "first" && o.setup != "best" && o.setup != "both") {
-    std::cerr << "stuntline --check-levels: --check-setup expects first, best or both, got \"" << o.setup << "\"\n";
+  const auto setups = parseCheckSetups(o.setup);
+  if (!setups) {
+    std::cerr << "stuntline --check-levels: --check-setup expects first, tutorial, car:N:stock, car:N:full, best or "
+                 "both, got \""
+              << o.setup << "\"\n";
     return 2;
   }
-  PictureRun picture(width, height);
-  if (!picture.ok()) return 3;
-  engine::Runtime& rt = picture.rt();
-  CheckHooks hooks;
-  hooks.ready = [&rt](engine::GameObject& car) {
-    auto& cam = rt.createObject("ChaseCamera");
-    cam.addComponent<engine::Camera>().fieldOfView = 60.0f;
-    cam.addComponent<engine::ChaseCamera>().setTarget(&car);
+  engine::SdlWindow window;
+  if (!openPictureWindow(window, width, height)) return 3;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  bool started = false, written = false;
+  SceneRunHooks hooks;
+  hooks.beforeLoad = [&](GameApp& app) {
+    engine::Runtime& rt = app.runtime();
+    if (auto* q = rt.service<engine::QualitySettings>()) q->setLevel(5);
+    renderer = std::make_unique<engine::GlRenderer>(rt);
+    if (!renderer->ok()) return;
+    renderer->drawEveryFrame = false;  // frames only advance effects; the one picture is drawn at the end
+    rt.addSubsystem(renderer.get());
+    started = true;
   };
-  hooks.stop = [&rt, after] { return rt.time().time + 1e-9 >= after; };
-  CheckResult r = checkLevelIn(rt, def, o.setup == "best" ? bestCar() : firstRunCar(), after + 1.0, hooks);
-  if (!picture.writePng(png)) return 2;
+  hooks.stop = [after](engine::Runtime& rt) { return rt.time().time + 1e-9 >= after; };
+  hooks.afterRun = [&](GameApp& app) {
+    if (!started) return;
+    std::vector<std::uint8_t> pixels;
+    const glm::ivec2 size{width, height};
+    written = renderer->renderToImage(app.runtime(), size, pixels) && engine::GlRenderer::writePng(png, size, pixels);
+    app.runtime().removeSubsystem(renderer.get());
+    renderer.reset();
+  };
+  CheckResult r = runLevelScene(def, setups->back(), after + 60.0, hooks);
+  if (!started) {
+    std::cerr << "stuntline: the renderer could not start on " << window.glDescription() << "\n";
+    return 3;
+  }
+  if (!written) {
+    std::cerr << "stuntline: screenshot \"" << png << "\" failed\n";
+    return 2;
+  }
   engine::logInfo("level screenshot: wrote ", png, " of \"", def.name, "\" after ", after, " s at ", r.reached, " m");
   return 0;
 }

@@ -127,8 +127,9 @@ int main(int argc, char** argv) {
                                      "one line per level")
                           ->expected(0, -1);
   cli.add_option("--check-setup", levelCheck.setup,
-                 "level check: first (car 0 at first-run values), mid (car 0 part upgraded), best (car 9 fully "
-                 "upgraded) or both (first and best, the default)");
+                 "level check: first (car 0 at first-run values), tutorial (car 0 after the tutorial's purchases), "
+                 "car:N:stock, car:N:full, best (car 9 fully upgraded), both (first and best, the default) or "
+                 "career (a player's run from a fresh save)");
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"

@@ -24,7 +24,7 @@ glm::vec3 Autopilot::lookAhead(const glm::vec3& pos, float distance) const {
 
 // The fastest speed from which every point ahead can still be met at its own
 // limit (a bend's or the one it asks) by braking at brakeDecel.
-float Autopilot::plannedSpeedKmh(const glm::vec3& pos, float topKmh) const {
+float Autopilot::plannedSpeedKmh(const glm::vec3& pos, float topKmh, float cornerAccel) const {
   float best = topKmh / 3.6f;
   float along = glm::length(flat(route[next_].position - pos));
   for (int j = next_; j < int(route.size()) && along < 250.0f; ++j) {
@@ -80,7 +80,7 @@ void Autopilot::drive(CarController& car, CarControls& c) {
   c.steer = std::clamp(steerDeg / std::max(car.steerLimitDeg(), 1.0f), -1.0f, 1.0f);
 
   float boostTop = std::max(car.maxSpeedKmh, car.boostMaxSpeedKmh);
-  float wanted = plannedSpeedKmh(pos, boost ? boostTop : car.maxSpeedKmh);
+  float wanted = plannedSpeedKmh(pos, boost ? boostTop : car.maxSpeedKmh, cornerShare * car.cornerAccel);
   float err = wanted - car.speedKmh();
   if (err > 0.0f)
     c.throttle = std::clamp(err / 3.0f, 0.0f, 1.0f);

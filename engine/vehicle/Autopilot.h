@@ -19,9 +19,11 @@ struct RoutePoint {
 class Autopilot : public CarDriver {
  public:
   std::vector<RoutePoint> route;
-  bool boost = false;        // nitro on the stretches with no speed asked
-  float cornerAccel = 7.0f;  // sideways m/s^2 it plans bends for
-  float brakeDecel = 6.0f;   // m/s^2 it plans to slow down with
+  bool boost = false;  // nitro on the stretches with no speed asked
+  // Bends are planned for this share of the sideways grip the car's steering allows
+  // (CarController::cornerAccel), so a car that holds the road better takes them faster.
+  float cornerShare = 7.0f / 18.0f;
+  float brakeDecel = 6.0f;  // m/s^2 it plans to slow down with
   float reachRadius = 4.0f;
 
   int nextPoint() const { return next_; }
@@ -31,7 +33,7 @@ class Autopilot : public CarDriver {
   void drive(CarController& car, CarControls& controls) override;
 
  private:
-  float plannedSpeedKmh(const glm::vec3& pos, float topKmh) const;
+  float plannedSpeedKmh(const glm::vec3& pos, float topKmh, float cornerAccel) const;
   glm::vec3 lookAhead(const glm::vec3& pos, float distance) const;
   int next_ = 0;
 };

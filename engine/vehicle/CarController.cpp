@@ -25,8 +25,7 @@ constexpr float kCoastDecel = 1.4f;       // engine braking and rolling off the 
 constexpr float kBrakeDecel = 9.0f;       // full brake pedal
 constexpr float kHandbrakeDecel = 7.0f;   // rear wheels only
 constexpr float kOverspeedDecelPerKmh = 0.06f;
-constexpr float kSteerRate = 5.0f;     // steering input units per second
-constexpr float kCornerAccel = 18.0f;  // lateral acceleration the steering limit allows, m/s^2
+constexpr float kSteerRate = 5.0f;  // steering input units per second
 constexpr float kMinSteerDeg = 2.0f;
 constexpr float kAirAngularDamping = 0.6f;
 constexpr float kAirLevelling = 4.0f;  // rad/s^2 per radian of roll
@@ -34,10 +33,11 @@ constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
 
 // The engine pulls fully until it nears the top speed, then fades over a
-// narrow band, so the car settles just under maxSpeedKmh instead of hunting.
+// narrow band that ends just above it (where the overspeed brake begins), so
+// the car settles on maxSpeedKmh instead of hunting or stopping short of it.
 float governor(float kmh, float maxKmh) {
   float band = std::max(3.0f, 0.03f * maxKmh);
-  return std::clamp((maxKmh - kmh) / band, 0.0f, 1.0f);
+  return std::clamp((maxKmh + 0.5f - kmh) / band, 0.0f, 1.0f);
 }
 }  // namespace
 
@@ -76,16 +76,36 @@ int CarController::wheelsOnGround() const {
   return n;
 }
 
-float CarController::steerLimitDeg() const {
-  float v = std::fabs(speedKmh()) / 3.6f;
+float CarController::steerLimitDeg() const { return steerLimitDegAt(speedKmh()); }
+
+float CarController::steerLimitDegAt(float kmh) const {
+  float v = std::fabs(kmh) / 3.6f;
   float wheelbase = 2.6f;
   if (setup.wheels.size() >= 2) {
     auto [lo, hi] = std::minmax_element(setup.wheels.begin(), setup.wheels.end(),
                                         [](auto& a, auto& b) { return a.position.z < b.position.z; });
     wheelbase = std::max(0.5f, hi->position.z - lo->position.z);
   }
-  float gripDeg = v > 0.1f ? glm::degrees(std::atan(wheelbase * kCornerAccel / (v * v))) : 90.0f;
+  float gripDeg = v > 0.1f ? glm::degrees(std::atan(wheelbase * std::max(cornerAccel, 0.1f) / (v * v))) : 90.0f;
   return std::min(steerAngleDeg, std::max(kMinSteerDeg, gripDeg));
+}
+
+float CarController::driveForce(float torque, float kmh, float topKmh) const {
+  float x = std::clamp(std::fabs(kmh) / std::max(topKmh, 1.0f), 0.0f, 1.0f) * 2.0f;
+  int i = std::min(int(x), 1);
+  float curve =
+      torqueCurve[std::size_t(i)] + (torqueCurve[std::size_t(i) + 1] - torqueCurve[std::size_t(i)]) * (x - float(i));
+  return torque * kForcePerTorque * std::max(curve, 0.0f);
+}
+
+float CarController::flatRoadAccel(float kmh, float mass, bool boost) const {
+  boost = boost && boostMaxSpeedKmh > 0.0f;
+  float top = boost ? std::max(maxSpeedKmh, boostMaxSpeedKmh) : maxSpeedKmh;
+  float drive = driveForce(boost ? std::max(engineTorque, boostTorque) : engineTorque, kmh, top) * governor(kmh, top);
+  float v = kmh / 3.6f;
+  float a = (drive - kDragPerSpeedSq * v * std::fabs(v)) / std::max(mass, 1.0f);
+  if (kmh > top + 0.5f) a -= kCoastDecel + kOverspeedDecelPerKmh * (kmh - top);
+  return a;
 }
 
 void CarController::teleport(const glm::vec3& position, const glm::quat& rotation) {
@@ -215,7 +235,7 @@ void CarController::fixedUpdate() {
   float brake = std::clamp(controls_.brake, 0.0f, 1.0f);
   bool boost = boosting();
   float top = boost ? std::max(maxSpeedKmh, boostMaxSpeedKmh) : maxSpeedKmh;
-  float force = (boost ? std::max(engineTorque, boostTorque) : engineTorque) * kForcePerTorque;
+  float force = driveForce(boost ? std::max(engineTorque, boostTorque) : engineTorque, kmh, top);
 
   float drive = 0.0f, brakeDecel = 0.0f;
   if (throttle > 0.0f) {

@@ -3,6 +3,7 @@
 // the active CarDriver, or by whoever writes controls()) and owns no other
 // object; the PhysicsWorld owns the Bullet vehicle. Tuning: TUNING.md.
 #pragma once
+#include <array>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,6 +46,10 @@ class CarController : public Behaviour {
   float boostMaxSpeedKmh = 0.0f;  // top speed while boosting; 0: the car has no nitro of its own
   float boostTorque = 25000.0f;
   float reverseMaxSpeedKmh = 25.0f;
+  // Sideways m/s^2 the steering limit allows at speed (and what a driver may plan bends for).
+  float cornerAccel = 18.0f;
+  // The engine's pull across its range: multipliers at a standstill, half and full top speed.
+  std::array<float, 3> torqueCurve{1.0f, 1.0f, 1.0f};
   VehicleSetup setup;  // read when the vehicle is built (wake-up or re-activation)
 
   void engineOff() { engineRunning_ = false; }
@@ -65,8 +70,15 @@ class CarController : public Behaviour {
   int wheelsOnGround() const;
   bool hasVehicle() const { return vehicle_ != nullptr; }
   // Full-lock angle at the present speed: it narrows as speed rises so the
-  // tyres are not asked for more than they can give.
+  // tyres are not asked for more than cornerAccel.
   float steerLimitDeg() const;
+  float steerLimitDegAt(float kmh) const;
+  // The driving force the engine gives at `kmh` for the torque setting `torque`, in newtons,
+  // before the top-speed governor.
+  float driveForce(float torque, float kmh, float topKmh) const;
+  // Full throttle on a flat road at `kmh` for a car of `mass`: the acceleration these settings
+  // give, m/s^2, from the same force law as the fixed step (tyre slip left out). For figures.
+  float flatRoadAccel(float kmh, float mass, bool boost) const;
 
   // Places the car at rest (suspension settled at its rest length).
   void teleport(const glm::vec3& position, const glm::quat& rotation);

@@ -39,7 +39,16 @@ GameObject& buildCar(Runtime& rt, const CarSpec& spec) {
   rb.angularDamping = 0.1f;
 
   auto& box = car.addComponent<BoxCollider>();
-  box.size = spec.bodySize;
+  // The box keeps at least kBodyClearance over the tyres' contact even where the body hangs
+  // lower (that is looks): a low car's long nose then rides onto a ramp's lip instead of
+  // digging into it and pitching the car over.
+  constexpr float kBodyClearance = 0.3f;
+  float tyres = 0.0f;
+  for (const WheelSetup& w : spec.setup.wheels) tyres = std::min(tyres, w.position.y - spec.setup.wheelRadius);
+  const float top = spec.bodySize.y * 0.5f;
+  const float bottom = std::min(std::max(-top, tyres + kBodyClearance), top - 0.2f);
+  box.size = {spec.bodySize.x, top - bottom, spec.bodySize.z};
+  box.center = {0.0f, (top + bottom) * 0.5f, 0.0f};
   box.friction = 0.4f;  // a body scraping a wall slides along it
 
   auto& ctl = car.addComponent<CarController>();

@@ -15,9 +15,9 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/CarModel.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
-#include "game/race/CarStats.h"
 #include "game/race/SteeringScheme.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
@@ -111,17 +111,9 @@ void freeModeController::placeCar() {
   engine::GameObject& c = runtime().instantiate(vehicals[std::size_t(v)], pos, rot);
   car = c.handle();
 
-  Prefs p = prefs();
-  const engine::CarSpec* first = carstats::spec(v);
-  float steer = p.get(keys::steering(v));
-  if (!p.has(keys::steering(v)) || !std::isfinite(steer)) steer = first ? first->steerAngleDeg : 30.0f;
-  if (auto* cc = c.getComponent<engine::CarController>()) {
-    cc->maxSpeedKmh = carstats::topSpeed(v);
-    cc->steerAngleDeg = steer;
-    cc->engineTorque = carstats::torque(v);
-    // The nitro button sets the top speed itself; the package's own boost stays out of it.
-    cc->boostMaxSpeedKmh = 0.0f;
-  }
+  const auto& cars = garageCars().cars;
+  const engine::CarSpec* first = v < int(cars.size()) ? &cars[std::size_t(v)] : nullptr;
+  if (auto* cc = c.getComponent<engine::CarController>()) startCarModel(*cc, v);
   // The garage's paint (body, trim, wheels), applied whenever the car is enabled.
   if (first) addCarColorChanger(c, *first);
   if (auto* rb = c.getComponent<engine::Rigidbody>()) rb->setKinematic(false);

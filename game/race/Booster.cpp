@@ -6,7 +6,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/flow/SceneNames.h"
-#include "game/race/CarStats.h"
+#include "game/garage/CarModel.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
@@ -18,7 +18,6 @@ namespace game {
 namespace {
 engine::StaticReset resetCamera([] { Booster::cameraPos1 = 0.0f; });
 constexpr float kDrainPerSecond = 0.17f;
-constexpr float kNitroTorque = 25000.0f;
 constexpr float kCameraOut = 0.11f, kCameraIn = 0.07f;  // per frame
 
 engine::CarController* carOf(const engine::Handle<engine::GameObject>& car) {
@@ -64,16 +63,14 @@ void Booster::switchMethodeDown() {
     runtime().time().timeScale = 1.0f;
     p.set(keys::TutStates, 8);
   }
-  const int v = p.get(keys::vehical);
-  if (v >= 0 && v <= 9)
-    if (auto* cc = carOf(playerCar)) {
-      if (is_Accelarator) {
-        cc->engineTorque = kNitroTorque;
-        is_Accelarator = false;
-        iscameraMove = true;
-      }
-      cc->maxSpeedKmh = carstats::nitroSpeed(v);
+  if (auto* cc = carOf(playerCar)) {
+    const CarModel m = drivenCarModel();
+    if (is_Accelarator) {
+      is_Accelarator = false;
+      iscameraMove = true;
     }
+    m.applyNitro(*cc);
+  }
   if (!freeMode()) refs::show(fillBg);
   IsFillAmount = true;
 }
@@ -85,16 +82,9 @@ void Booster::switchMethodeUp() {
   if (auto* r = racer.get()) r->release();
   refs::hide(nosPartical);
   IsFillAmount = false;
-  Prefs p = prefs();
-  const int v = p.get(keys::vehical);
-  if (v >= 0 && v <= 9) {
-    if (auto* cc = carOf(playerCar)) {
-      cc->maxSpeedKmh = carstats::topSpeed(v);
-      cc->engineTorque = carstats::torque(v);
-    }
-    is_Accelarator = true;
-    iscameraMove = false;
-  }
+  if (auto* cc = carOf(playerCar)) drivenCarModel().apply(*cc);
+  is_Accelarator = true;
+  iscameraMove = false;
 }
 
 void Booster::update() {

@@ -20,6 +20,7 @@
 #include "game/ads/AdManager.h"
 #include "game/flow/LoadingScript.h"
 #include "game/flow/SceneNames.h"
+#include "game/garage/CarModel.h"
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/menus/levelselection.h"
@@ -153,29 +154,8 @@ void GamePlayController::placeCar() {
   engine::GameObject& c = runtime().instantiate(vehicals[std::size_t(vehicle_)], pos, rot);
   car = c.handle();
 
-  // The car's first-run values stand in for a stat the store cannot give.
   const auto& cars = garageCars().cars;
-  engine::CarSpec first = vehicle_ < int(cars.size()) ? cars[std::size_t(vehicle_)] : engine::CarSpec{};
-  auto statInt = [&](const PrefKey<int32_t>& k, float fallback) {
-    if (!p.has(k)) {
-      engine::logWarn("GamePlayController: \"", k.name, "\" is not saved; using the car's first value ", fallback);
-      return fallback;
-    }
-    return float(p.get(k));
-  };
-  float steer = p.get(keys::steering(vehicle_));
-  if (!p.has(keys::steering(vehicle_)) || !std::isfinite(steer)) {
-    engine::logWarn("GamePlayController: \"", keys::steering(vehicle_).name,
-                    "\" is not saved or not a number; using the car's first value ", first.steerAngleDeg);
-    steer = first.steerAngleDeg;
-  }
-  if (auto* cc = c.getComponent<engine::CarController>()) {
-    cc->maxSpeedKmh = statInt(keys::speed(vehicle_), first.maxSpeedKmh);
-    cc->steerAngleDeg = steer;
-    cc->engineTorque = statInt(keys::accel(vehicle_), first.engineTorque);
-    // The nitro button sets the top speed itself; the package's own boost stays out of it.
-    cc->boostMaxSpeedKmh = 0.0f;
-  }
+  if (auto* cc = c.getComponent<engine::CarController>()) startCarModel(*cc, vehicle_);
   // The garage's paint (body, trim, wheels), applied whenever the car is enabled.
   if (vehicle_ < int(cars.size())) addCarColorChanger(c, cars[std::size_t(vehicle_)]);
   if (auto* rb = c.getComponent<engine::Rigidbody>()) rb->setKinematic(false);

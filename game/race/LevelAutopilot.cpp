@@ -6,8 +6,8 @@
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
+#include "game/garage/CarModel.h"
 #include "game/race/Booster.h"
-#include "game/race/CarStats.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
@@ -71,6 +71,14 @@ void LevelAutopilot::update() {
     }
     return;
   }
+  // Back on the road after a revive: pick the route up from where the car now stands.
+  if (gp->crashed()) {
+    revived_ = true;
+  } else if (revived_) {
+    revived_ = false;
+    if (auto* p = pilot_.get(); p && gp->car)
+      p->resumeFrom(gp->car->transform().position(), gp->car->transform().forward());
+  }
   // The intro holds the controls back; a player cannot drive before they show.
   if (!rt.findWithTag("VrocCanvas")) return;
   if (!pilot_) takeWheel();
@@ -87,9 +95,8 @@ void LevelAutopilot::update() {
   // Out of a speed zone the car crawls at its limit: a tap of nitro gives the stored values back, as a player learns.
   bool limited = false;
   if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr) {
-    Prefs pr = prefs();
-    const int v = pr.get(keys::vehical);
-    limited = !held && v >= 0 && v <= 9 && cc->maxSpeedKmh < carstats::topSpeed(v);
+    if (!model_) model_ = std::make_shared<CarModel>(drivenCarModel());
+    limited = !held && cc->maxSpeedKmh < model_->maxSpeedKmh;
   }
   const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
   const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;

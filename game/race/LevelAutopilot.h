@@ -5,6 +5,8 @@
 // and stops at the result.
 // The level scene adds it when the runtime carries a RaceAutopilot service.
 #pragma once
+#include <memory>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 
@@ -13,6 +15,7 @@ namespace game {
 namespace track {
 class TrackPilot;
 }
+struct CarModel;
 
 // Switch for the level scenes: present and on, they drive themselves.
 struct RaceAutopilot {
@@ -29,9 +32,11 @@ class LevelAutopilot : public engine::Behaviour {
  private:
   void takeWheel();
   engine::Handle<track::TrackPilot> pilot_;
+  std::shared_ptr<const CarModel> model_;  // the car's own settings, read once a run
   double claimSeen_ = -1.0;
   double nosHeldSince_ = -1.0;
   bool stopped_ = false;
+  bool revived_ = false;  // crashed; the route is picked up again once the car is back
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // level scene builder; it owns no objects (the level object owns the track).
 #pragma once
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "game/track/Track.h"
@@ -19,6 +20,8 @@ class LevelTrack : public engine::Component {
 // service the app sets; without it, the process's asset folder).
 struct LevelFiles {
   std::filesystem::path assetDir = assetFolder();
+  // Set: the chosen level plays this one instead of its file (the level check's file, a test's track).
+  std::shared_ptr<const track::LevelDef> level = nullptr;
 };
 
 }  // namespace game

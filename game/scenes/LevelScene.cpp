@@ -81,7 +81,7 @@ void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode m
   const LevelFiles* files = rt.service<LevelFiles>();
   const auto file = track::levelFilePath(mode, index, files ? files->assetDir : LevelFiles{}.assetDir);
   try {
-    def = track::loadLevelFile(file);
+    def = files && files->level ? *files->level : track::loadLevelFile(file);
   } catch (const std::exception& e) {
     engine::logError("level scene: ", e.what(), "; playing a plain straight instead");
     def = fallbackLevel(mode, index);

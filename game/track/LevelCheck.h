@@ -1,44 +1,42 @@
-// The level check: loads a level file, builds it in a runtime of its own with
-// physics only, and lets TrackPilot drive one car over it on the fixed 1/60 s
-// clock, applying the level's pickup and zone rules to the car the way the
-// race code does (coins, nitro gauge, speed zones, checkpoints, falls revived
-// at the last checkpoint). It reports the run; it is not the level scene.
+// What the level check drives and what it reports: the car set-ups a player
+// can reach (car, and how many of each stat's four purchases are bought), the
+// result of one run of the real level scene, and the line printed for it. The
+// run itself is the level scene's (app/LevelCheckCommand); there are no race
+// rules here.
 #pragma once
-#include <filesystem>
-#include <functional>
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "game/state/UpgradeTables.h"
 #include "game/track/Track.h"
 
 namespace game::track {
 
-// One car as the store would set it up: the cars.json template and the four upgrade values.
-struct CheckCar {
-  std::string label = "car0-first";
-  int templateIndex = 0;
-  float speedKmh = 100.0f;
-  float nitroKmh = 180.0f;
-  float torque = 20000.0f;
-  float steerDeg = 32.0f;
+// A car as the store holds it after some purchases: steps[stat] of 0..4, Stat order.
+struct CheckSetup {
+  std::string label = "first";
+  int car = 0;
+  std::array<int, kStats> steps{};
+  bool bestBand = false;  // held to the level's best-car band instead of its first-car band
 };
-// Car 0 at its first-run values, car 0 part upgraded, and the best car (9) with every upgrade bought.
-CheckCar firstRunCar();
-CheckCar midCar();
-CheckCar bestCar();
 
-// The intro countdown holds the car this long while the run timer already counts.
-inline constexpr double kIntroSeconds = 3.0;
-// The finish reaches the level controller half a second after the line.
-inline constexpr double kFinishDelay = 0.5;
+CheckSetup firstSetup();     // car 0 at first-run values
+CheckSetup tutorialSetup();  // car 0 after the tutorial's two purchases (speed and handling)
+CheckSetup carSetup(int car, bool full);
+CheckSetup bestSetup();  // the dearest car with every purchase: held to the best-car band
+// "first", "tutorial", "car:N:stock", "car:N:full", "best", "both" (first and best); nullopt if unknown.
+std::optional<std::vector<CheckSetup>> parseCheckSetups(const std::string& text);
 
 struct CheckResult {
-  std::string file, name;
+  std::string file, name, setup;
   bool loaded = false;
   std::string error;  // the loader's message when not loaded
   bool finished = false;
-  double time = 0.0;  // the run timer at the finish: intro + drive + finish delay
+  double time = 0.0;  // the level timer at the result: intro + drive + the finish's delay
   int stars = 0;
-  int coins = 0, coinsPlaced = 0;
+  int coins = 0, coinsPlaced = 0, coinReward = 0;
   double topSpeedKmh = 0.0;
   int falls = 0;
   float reached = 0.0f;     // metres along the track where the car was last seen
@@ -46,19 +44,8 @@ struct CheckResult {
   DesignBand band;
 };
 
-// 3 from 10 s up to 50 s, 2 up to 90 s, 1 after, 0 under 10 s.
-int starsForTime(double seconds);
-CheckResult checkLevel(const std::filesystem::path& file, const CheckCar& car, double maxSeconds = 240.0);
-// The same run in a runtime the caller made (with a renderer, say): `ready` sees the car
-// before it moves, and the run stops early once `stop` says so.
-struct CheckHooks {
-  std::function<void(engine::GameObject& car)> ready;
-  std::function<bool()> stop;
-};
-CheckResult checkLevelIn(engine::Runtime& rt, const LevelDef& level, const CheckCar& car, double maxSeconds,
-                         const CheckHooks& hooks);
-// Finished with no fall, at least 10 s, and at least the stars the file was designed for with this car.
-bool withinBand(const CheckResult& r, bool bestCarRun);
+// Finished with no fall, at least 10 s, and at least the stars the file was designed for.
+bool withinBand(const CheckResult& r, bool bestBand);
 std::string describe(const CheckResult& r);  // the one line the check command prints
 
 }  // namespace game::track

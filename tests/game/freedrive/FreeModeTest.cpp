@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include "game/garage/CarModel.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/vehicle/Autopilot.h"
@@ -279,28 +281,30 @@ TEST(FreeMode, SteeringSchemeFromTheStoreAndItsButtons) {
 TEST(FreeMode, SelectedCarGetsItsStoredValuesAndNitroNeverRunsOut) {
   FreeRun run({}, [](Prefs p) {
     p.set(keys::vehical, 2);
-    p.set(keys::speed(2), 150);
-    p.set(keys::accel(2), 21000);
-    p.set(keys::steering(2), 33.0f);
-    p.set(keys::Nitro(2), 230);
+    p.set(keys::speed(2), 130);
+    p.set(keys::accel(2), 21800);
+    p.set(keys::steering(2), 40.0f);
+    p.set(keys::Nitro(2), 195);
   });
+  const game::CarModel model = game::carModel(2, {130, 195, 21800, 40});
   auto* car = run.ctl().car.get();
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(car->tag(), "Player");
   auto& cc = *car->getComponent<engine::CarController>();
-  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 150.0f);
-  EXPECT_FLOAT_EQ(cc.engineTorque, 21000.0f);
-  EXPECT_FLOAT_EQ(cc.steerAngleDeg, 33.0f);
+  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 130.0f);
+  EXPECT_FLOAT_EQ(cc.engineTorque, model.engineTorque);
+  EXPECT_FLOAT_EQ(cc.steerAngleDeg, 40.0f);
   EXPECT_TRUE(run.t.active("NOS")) << "the nitro button is there from the start";
   auto* nos = run.t.find("NOS")->getComponent<engine::Button>();
   nos->press();
   run.t.seconds(8.0);  // longer than a full gauge lasts in a level
-  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 230.0f);
+  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 195.0f);
+  EXPECT_FLOAT_EQ(cc.engineTorque, model.boostTorque);
   EXPECT_FLOAT_EQ(Booster::instance()->fillNos->fillAmount, 1.0f);
   EXPECT_FALSE(run.t.active("fillBg"));
   EXPECT_TRUE(run.t.active("NOS"));
   nos->release(true);
-  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 150.0f);
+  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 130.0f);
 }
 
 TEST(FreeMode, AutopilotDrivesIntoThePlacedBoxAndTheRewardReachesTheStore) {

@@ -13,8 +13,8 @@
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/CarVisual.h"
 #include "engine/vehicle/ScriptedDriver.h"
+#include "game/garage/CarModel.h"
 #include "game/garage/CarPaint.h"
-#include "game/garage/CarUpgrades.h"
 #include "game/garage/GarageCars.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
@@ -39,14 +39,18 @@ struct Road {
     car->transform().setPosition({0, 0.8f, 0});
     ctl = car->getComponent<engine::CarController>();
     driver = &car->addComponent<engine::ScriptedDriver>();
-    game::applyStoredUpgrades(*ctl);
+    game::selectedCarModel().apply(*ctl);
     game::addCarColorChanger(*car, spec);
   }
-  // Full throttle for `seconds`, with or without nitro; the top speed reached.
+  // Full throttle for `seconds`, with or without the nitro held; the top speed reached.
   float drive(engine::Runtime& rt, double seconds, bool boost) {
+    const game::CarModel m = game::selectedCarModel();
+    if (boost)
+      m.applyNitro(*ctl);
+    else
+      m.apply(*ctl);
     engine::CarControls c;
     c.throttle = 1.0f;
-    c.boost = boost;
     driver->steps = {{0.0, c}};
     driver->start();
     float top = 0;
@@ -90,21 +94,22 @@ TEST(RoadContract, TheNextStartDrivesWithWhatTheGarageBoughtAndPainted) {
   Harness h(HarnessOptions{"Main", data.path(), {}});
   h.frames(1);
   Road road(h.rt(), 0);
+  const game::CarModel bought = game::carModel(0, game::tableValues(0, {2, 1, 0, 0}));
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, 120.0f);  // the car's own is 130
-  EXPECT_FLOAT_EQ(road.ctl->boostMaxSpeedKmh, 185.0f);
-  EXPECT_FLOAT_EQ(road.ctl->engineTorque, 20000.0f);
+  EXPECT_FLOAT_EQ(bought.boostMaxSpeedKmh, 185.0f);
+  EXPECT_FLOAT_EQ(road.ctl->engineTorque, bought.engineTorque);
   EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, 32.0f);
   h.frames(1);
   EXPECT_NEAR(road.paint().r, 0xE5 / 255.0f, 1e-4f);
   EXPECT_NEAR(road.paint().g, 0x39 / 255.0f, 1e-4f);
 
   const float top = road.drive(h.rt(), 30, false);
-  EXPECT_GT(top, 112.0f);
+  EXPECT_GT(top, 118.0f);
   EXPECT_LE(top, 121.0f);
   const float boosted = road.drive(h.rt(), 20, true);
-  EXPECT_GT(boosted, 135.0f);
+  EXPECT_GT(boosted, 180.0f) << "the nitro reaches its own top speed";
   EXPECT_LE(boosted, 186.0f);
-  game::restoreAfterNitro(*road.ctl);
+  bought.apply(*road.ctl);  // the release
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, 120.0f);
 }
 
@@ -122,11 +127,12 @@ TEST(RoadContract, UnusableStoredValuesKeepTheCarsOwn) {
   h.log().expectError("\"accel1\" holds -20");
   h.log().expectError("\"steering1\" holds nan");
   Road road(h.rt(), 1);
-  const auto& spec = game::garageCars().cars[1];
-  EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, spec.maxSpeedKmh);
-  EXPECT_FLOAT_EQ(road.ctl->engineTorque, spec.engineTorque);
-  EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, spec.steerAngleDeg);
-  EXPECT_FLOAT_EQ(road.ctl->boostMaxSpeedKmh, 180.0f);  // the stored nitro is fine
+  // The table's first-run values stand in: the car drives as a new one does.
+  const game::CarModel first = game::carModel(1, game::tableValues(1));
+  EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, first.maxSpeedKmh);
+  EXPECT_FLOAT_EQ(road.ctl->engineTorque, first.engineTorque);
+  EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, first.steerAngleDeg);
+  EXPECT_GT(road.drive(h.rt(), 10, false), 60.0f) << "the car moves";
 }
 
 TEST(RoadContract, AHeadlessRunBuysPaintsAndDrivesOn) {

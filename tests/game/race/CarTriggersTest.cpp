@@ -3,6 +3,8 @@
 // handed to the car's handler as the physics world would.
 #include <gtest/gtest.h>
 
+#include "game/garage/CarModel.h"
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/vehicle/CarController.h"
@@ -22,7 +24,7 @@ testkit::HarnessOptions level(int tutState = 16) {
   o.startScene = "LevelsScene";
   o.seed = [tutState](Prefs p) {
     p.set(keys::speed(0), 130);
-    p.set(keys::accel(0), 23000);
+    p.set(keys::accel(0), 21000);
     p.set(keys::steering(0), 40.0f);
     p.set(keys::Nitro(0), 200);
     p.set(keys::Sound, 1.0f);
@@ -123,10 +125,10 @@ TEST(CarTriggers, SpeedZoneLimitHoldsUntilANitroReleaseRestoresTheStoredValues) 
   auto* nos = t.find("NOS")->getComponent<engine::Button>();
   nos->press();
   EXPECT_EQ(car().maxSpeedKmh, 200.0f);
-  EXPECT_EQ(car().engineTorque, 25000.0f);
+  EXPECT_EQ(car().engineTorque, game::drivenCarModel().boostTorque);
   nos->release(true);
   EXPECT_EQ(car().maxSpeedKmh, 130.0f);
-  EXPECT_EQ(car().engineTorque, 23000.0f);
+  EXPECT_EQ(car().engineTorque, game::drivenCarModel().engineTorque);
 }
 
 TEST(Nitro, GaugeHeldThreeSecondsThenAgainEmptiesAfterAboutTwoPointNineMore) {

@@ -22,7 +22,7 @@ namespace {
 void seedCar(Prefs p) {
   p.set(keys::earn, 500);
   p.set(keys::speed(0), 130);
-  p.set(keys::accel(0), 23000);
+  p.set(keys::accel(0), 21000);
   p.set(keys::steering(0), 40.0f);
   p.set(keys::Nitro(0), 200);
   p.set(keys::Sound, 1.0f);
@@ -273,6 +273,7 @@ TEST(LevelStart, BadStoredIndicesAndStatsPlayLevelZeroWithCarZeroAndChangeNoKey)
     p.set(keys::SelectedLevel, 20);
     p.set(keys::steering(0), std::nanf(""));
   }));
+  t.log().expectError("\"steering0\" holds nan");
   t.frames(2);
   GamePlayController& gp = *GamePlayController::instance();
   EXPECT_EQ(gp.levelIndex(), 0);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessRunner.h"
+#include "app/LevelCheckCommand.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
@@ -29,27 +30,29 @@ std::vector<int> shippedLevels(const char* mode) {
   return out;
 }
 
-// A car as the store holds it: by default car 0 as a first run has it, the values the levels are designed for.
-void seedCar(Prefs p, const track::CheckCar& car = track::firstRunCar()) {
-  const int v = car.templateIndex;
-  p.set(keys::vehical, v);
-  p.set(keys::speed(v), int32_t(car.speedKmh));
-  p.set(keys::accel(v), int32_t(car.torque));
-  p.set(keys::steering(v), car.steerDeg);
-  p.set(keys::Nitro(v), int32_t(car.nitroKmh));
-  p.set(keys::Sound, 1.0f);
-  p.set(keys::TutStates, 16);
+// The harness's level run to the result: the run timer, or -1 with no result in 240 s.
+double harnessRun(testkit::Harness& t, bool stunt) {
+  t.rt().setService(std::make_shared<RaceAutopilot>());
+  t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");
+  t.frames(1);
+  for (int s = 0; s < 240 * 60; ++s) {
+    t.frames(1);
+    auto* gp = GamePlayController::instance();
+    if (gp && gp->resultShown()) return gp->timer;
+    if (t.active("failPanel")) return -1.0;
+  }
+  return -1.0;
 }
 }  // namespace
 
 TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBestCar) {
-  for (const track::CheckCar& car : {track::firstRunCar(), track::bestCar()})
+  for (const track::CheckSetup& car : {track::firstSetup(), track::bestSetup()})
     for (const char* mode : {"gt", "stunt"}) {
       const bool stunt = std::string(mode) == "stunt";
       for (int level : shippedLevels(mode)) {
         SCOPED_TRACE(std::string(mode) + " level index " + std::to_string(level) + ", " + car.label);
         testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
-        seedCar(t.prefs(), car);
+        app::seedSetup(t.app(), car);
         t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, level);
         t.rt().setService(std::make_shared<RaceAutopilot>());
         t.rt().loadScene(stunt ? "ImpossibleStunts" : "LevelsScene");
@@ -111,7 +114,7 @@ TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
   fs::create_directories(assets.path() / "levels/gt");
   std::ofstream(assets.path() / "levels/gt/level01.json") << R"({"name": "Broken", "pieces": [{"piece": "spiral"}]})";
   testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
-  seedCar(t.prefs());
+  app::seedSetup(t.app(), track::firstSetup());
   t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
   t.rt().setService(std::make_shared<RaceAutopilot>());
   t.log().expectError("level01.json");
@@ -124,4 +127,31 @@ TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
   for (int s = 0; s < 60 && !GamePlayController::instance()->resultShown(); ++s) t.seconds(1.0);
   EXPECT_TRUE(GamePlayController::instance()->resultShown());
   EXPECT_EQ(t.prefs().get(keys::Unlock), 1);
+}
+
+// The level check is a run of the level scene: its time for a level and set-up is the one a
+// player's headless run of the same scene shows, to the millisecond.
+TEST(LevelRun, TheLevelCheckReportsTheTimeOfTheScenesOwnRun) {
+  struct Row {
+    track::Mode mode;
+    int index;
+    track::CheckSetup setup;
+  };
+  const Row rows[] = {{track::Mode::GT, 0, track::firstSetup()},
+                      {track::Mode::GT, 5, track::tutorialSetup()},
+                      {track::Mode::Stunt, 1, track::carSetup(2, false)},
+                      {track::Mode::Stunt, 8, track::carSetup(0, true)}};
+  for (const Row& row : rows) {
+    const auto file = track::levelFilePath(row.mode, row.index);
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(file.string() + ", " + row.setup.label);
+    const track::CheckResult check = app::runLevelFile(file.string(), row.setup);
+    ASSERT_TRUE(check.finished) << track::describe(check);
+    const bool stunt = row.mode == track::Mode::Stunt;
+    testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+    app::seedSetup(t.app(), row.setup);
+    t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, row.index);
+    const double scene = harnessRun(t, stunt);
+    EXPECT_NEAR(check.time, scene, 0.0005);
+  }
 }

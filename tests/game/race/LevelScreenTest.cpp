@@ -29,7 +29,7 @@ testkit::HarnessOptions level(std::string ads = "off") {
   o.startScene = "LevelsScene";
   o.seed = [](Prefs p) {
     p.set(keys::speed(0), 130);
-    p.set(keys::accel(0), 23000);
+    p.set(keys::accel(0), 21000);
     p.set(keys::steering(0), 40.0f);
     p.set(keys::Nitro(0), 200);
     p.set(keys::Sound, 1.0f);

@@ -2,12 +2,14 @@
 // beside the entry; one that rolls in slowly is not carried over the top.
 #include <gtest/gtest.h>
 
+#include "app/LevelCheckCommand.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/CarFactory.h"
 #include "engine/vehicle/CarSpec.h"
+#include "game/race/GamePlayController.h"
 #include "game/track/LevelCheck.h"
 #include "game/track/LoopAssist.h"
 
@@ -22,21 +24,23 @@ LevelDef loopLevel() {
 
 TEST(LoopPiece, CarriesAFastCarRoundAndOutBesideTheEntry) {
   LevelDef def = loopLevel();
-  for (const CheckCar& car : {firstRunCar(), bestCar()}) {
-    engine::Runtime rt;
-    engine::GameObject* carObj = nullptr;
+  for (const CheckSetup& setup : {firstSetup(), bestSetup()}) {
+    glm::vec3 last{0.0f};
     float top = -1e9f;
-    CheckHooks hooks;
-    hooks.ready = [&](engine::GameObject& c) { carObj = &c; };
-    hooks.stop = [&] {
-      top = std::max(top, carObj->transform().position().y);
+    app::SceneRunHooks hooks;
+    hooks.stop = [&](engine::Runtime&) {
+      if (auto* gp = game::GamePlayController::instance())
+        if (auto* car = gp->car.get()) {
+          last = car->transform().position();
+          top = std::max(top, last.y);
+        }
       return false;
     };
-    CheckResult r = checkLevelIn(rt, def, car, 60.0, hooks);
+    CheckResult r = app::runLevelScene(def, setup, 60.0, hooks);
     EXPECT_TRUE(r.finished) << describe(r);
-    EXPECT_GT(top, 14.0f) << car.label << " went over the top of the 8 m loop";
+    EXPECT_GT(top, 14.0f) << setup.label << " went over the top of the 8 m loop";
     // Out on the exit road, beside the way in.
-    EXPECT_GT(carObj->transform().position().x, 10.0f) << car.label;
+    EXPECT_GT(last.x, 10.0f) << setup.label;
   }
 }
 

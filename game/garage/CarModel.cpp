@@ -1,0 +1,211 @@
+#include "game/garage/CarModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/vehicle/CarController.h"
+#include "game/garage/GarageCars.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
+
+namespace game {
+
+namespace {
+
+// Tuned with bench_car_stats over the thirty levels (see engine/vehicle/TUNING.md).
+constexpr float kBasePull = 4.3f;         // m/s^2 at the wheels for the first car's first-run torque
+constexpr float kPullPerTorque = 1.5f;    // exponent: a car whose table starts higher pulls harder
+constexpr float kAccelStepsGain = 0.55f;  // all four acceleration steps: this much more pull
+constexpr float kBaseCorner = 18.0f;      // m/s^2 the steering limit allows at 32 degrees and grip 2.2
+constexpr float kGripStepsGain = 0.25f;   // all four handling steps: this much more tyre grip
+constexpr float kBoostPull = 6.5f;        // m/s^2 the nitro pulls with at its first-run value
+constexpr float kBoostStepsGain = 0.5f;   // all four nitro steps: this much more boost pull
+constexpr float kForcePerTorque = 0.25f;  // as CarController turns torque into newtons
+
+const StatKeys& k(Stat s) { return statKeys(s); }
+
+// How far along its own table the value is: 0 at first run, 1 after the fourth purchase.
+float progress(const StatRow& row, float v) {
+  const float lo = row.values.front(), hi = row.values.back();
+  return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
+}
+
+bool inTable(const StatRow& row, float v) {
+  const auto [lo, hi] = std::minmax_element(row.values.begin(), row.values.end());
+  return std::isfinite(v) && v > 0.0f && v >= *lo - 1e-3f && v <= *hi + 1e-3f;
+}
+
+}  // namespace
+
+float UpgradeValues::of(Stat s) const {
+  switch (s) {
+    case Stat::Speed: return speed;
+    case Stat::Nitro: return nitro;
+    case Stat::Accel: return accel;
+    case Stat::Steering: return steering;
+  }
+  return 0.0f;
+}
+
+float& UpgradeValues::of(Stat s) {
+  switch (s) {
+    case Stat::Speed: return speed;
+    case Stat::Nitro: return nitro;
+    case Stat::Accel: return accel;
+    case Stat::Steering: break;
+  }
+  return steering;
+}
+
+UpgradeValues tableValues(int car, const std::array<int, kStats>& steps) {
+  UpgradeValues v;
+  for (int s = 0; s < kStats; ++s)
+    v.of(Stat(s)) =
+        upgradeTables().row(Stat(s), car).values[std::size_t(std::clamp(steps[std::size_t(s)], 0, kPurchases))];
+  return v;
+}
+
+UpgradeValues storedValues(int car) {
+  Prefs p = prefs();
+  const UpgradeValues first = tableValues(car);
+  UpgradeValues v;
+  for (int i = 0; i < kStats; ++i) {
+    const Stat s = Stat(i);
+    const StatKeys& sk = k(s);
+    const bool has = sk.floatValue ? p.has(sk.floatValueKey(car)) : p.has(sk.intValue(car));
+    const float stored = sk.floatValue ? p.get(sk.floatValueKey(car)) : float(p.get(sk.intValue(car)));
+    const std::string name = sk.floatValue ? sk.floatValueKey(car).name : sk.intValue(car).name;
+    if (!has) {
+      engine::logWarn("car model: \"", name, "\" is not saved; using the first-run ", first.of(s));
+      v.of(s) = first.of(s);
+    } else if (!inTable(upgradeTables().row(s, car), stored)) {
+      engine::logError("car model: \"", name, "\" holds ", stored,
+                       ", which the car cannot drive with (outside its table); using the first-run ", first.of(s));
+      v.of(s) = first.of(s);
+    } else {
+      v.of(s) = stored;
+    }
+  }
+  return v;
+}
+
+CarModel carModel(int car, const UpgradeValues& values) {
+  const auto& cars = garageCars().cars;
+  car = std::clamp(car, 0, int(cars.size()) - 1);
+  const engine::CarSpec& spec = cars[std::size_t(car)];
+  const UpgradeTables& t = upgradeTables();
+  CarModel m;
+  m.car = car;
+  m.values = values;
+  m.mass = spec.mass;
+  m.centerOfMassHeight = spec.centerOfMassHeight;
+  const float fAccel = progress(t.row(Stat::Accel, car), values.accel);
+  const float fSteer = progress(t.row(Stat::Steering, car), values.steering);
+  const float fNitro = progress(t.row(Stat::Nitro, car), values.nitro);
+
+  m.maxSpeedKmh = values.speed;
+  // Pull is per kilogram: a heavy car has the engine for its weight, and its character is in the
+  // shape of the curve instead (a heavy car pulls hard low down and fades, a light one revs on).
+  const float firstTorque = t.row(Stat::Accel, car).values.front();
+  const float pull = kBasePull * std::pow(firstTorque / 20000.0f, kPullPerTorque) * (1.0f + kAccelStepsGain * fAccel);
+  m.engineTorque = pull * spec.mass / kForcePerTorque;
+  const float lowEnd = std::clamp((spec.mass - 1300.0f) / 2000.0f, -0.15f, 0.25f);
+  m.torqueCurve = {1.0f + lowEnd, 1.0f, 1.0f - lowEnd};
+
+  m.steerAngleDeg = values.steering;
+  m.grip = spec.setup.grip * (1.0f + kGripStepsGain * fSteer);
+  // The lock the steering keeps at speed grows with the stored angle and with the tyres' grip.
+  m.cornerAccel = kBaseCorner * (values.steering / 32.0f) * std::sqrt(m.grip / 2.2f);
+
+  m.boostMaxSpeedKmh = std::max(values.nitro, values.speed);
+  m.boostTorque = kBoostPull * (1.0f + kBoostStepsGain * fNitro) * spec.mass / kForcePerTorque;
+
+  // The figures: the controller's own force law, stepped on the fixed clock.
+  engine::CarController probe;
+  m.apply(probe);
+  probe.boostMaxSpeedKmh = m.boostMaxSpeedKmh;
+  probe.boostTorque = m.boostTorque;
+  const float dt = 1.0f / 60.0f;
+  float kmh = 0.0f, tt = 0.0f;
+  m.zeroTo100 = -1.0f;
+  for (int i = 0; i < 60 * 60; ++i) {
+    kmh += probe.flatRoadAccel(kmh, m.mass, false) * dt * 3.6f;
+    tt += dt;
+    if (m.zeroTo100 < 0.0f && kmh >= 100.0f) m.zeroTo100 = tt;
+  }
+  m.topSpeedKmh = kmh;
+  m.boostTopKmh = m.boostMaxSpeedKmh;
+  m.boostSeconds = -1.0f;
+  tt = 0.0f;
+  for (int i = 0; i < 60 * 30 && m.boostSeconds < 0.0f; ++i) {
+    kmh += probe.flatRoadAccel(kmh, m.mass, true) * dt * 3.6f;
+    tt += dt;
+    if (kmh >= m.boostTopKmh - 2.0f) m.boostSeconds = tt;
+  }
+  m.gripG = m.cornerAccel / 9.81f;
+  return m;
+}
+
+void CarModel::apply(engine::CarController& c) const {
+  c.maxSpeedKmh = maxSpeedKmh;
+  c.engineTorque = engineTorque;
+  c.steerAngleDeg = steerAngleDeg;
+  c.cornerAccel = cornerAccel;
+  c.torqueCurve = torqueCurve;
+  c.setup.grip = grip;
+  // The nitro button swaps the top speed and torque itself; the package's own boost stays out of it.
+  c.boostMaxSpeedKmh = 0.0f;
+}
+
+void CarModel::applyNitro(engine::CarController& c) const {
+  c.maxSpeedKmh = boostMaxSpeedKmh;
+  c.engineTorque = boostTorque;
+}
+
+int selectedCar() {
+  const int v = prefs().get(keys::vehical);
+  if (v >= 0 && v < GarageSettings::kCars) return v;
+  engine::logWarn("car model: \"vehical\" holds ", v, ", expected a car 0 to ", GarageSettings::kCars - 1,
+                  "; using car 0");
+  return 0;
+}
+
+CarModel selectedCarModel() {
+  const int v = selectedCar();
+  return carModel(v, storedValues(v));
+}
+
+namespace {
+struct DrivenCar {
+  CarModel model;
+};
+}  // namespace
+
+const CarModel& startCarModel(engine::CarController& c, int car) {
+  auto driven = std::make_shared<DrivenCar>(DrivenCar{carModel(car, storedValues(car))});
+  driven->model.apply(c);
+  engine::Runtime& rt = c.runtime();
+  rt.setService<DrivenCar>(driven);
+  return driven->model;
+}
+
+CarModel drivenCarModel() {
+  if (auto* rt = engine::Runtime::current())
+    if (auto* d = rt->service<DrivenCar>()) return d->model;
+  return selectedCarModel();
+}
+
+std::string describeFigures(const CarModel& m) {
+  char zero[32] = "-";
+  if (m.zeroTo100 > 0.0f) std::snprintf(zero, sizeof zero, "%.1f s", m.zeroTo100);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "TOP %.0f km/h  0-100 %s  GRIP %.2f g  BOOST %.0f km/h", m.topSpeedKmh, zero, m.gripG,
+                m.boostTopKmh);
+  return buf;
+}
+
+}  // namespace game

@@ -1,0 +1,122 @@
+// The one car model: stored values that cannot be driven fall back to the
+// table's first-run value with one line naming the key; every stat's steps
+// move the figure it stands for; and the level and free-drive starts give
+// the car exactly the model's settings, for cars across the garage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/vehicle/CarController.h"
+#include "game/freedrive/freeModeController.h"
+#include "game/garage/CarModel.h"
+#include "game/race/GamePlayController.h"
+#include "game/state/Keys.h"
+#include "tests/support/Harness.h"
+
+namespace {
+using namespace game;
+using testkit::Harness;
+using testkit::HarnessOptions;
+
+TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey) {
+  struct Row {
+    const char* what;
+    Stat stat;
+    float stored;
+    const char* line;  // the error line's key, or nullptr for a value the car drives with
+  };
+  const Row rows[] = {
+      {"zero speed", Stat::Speed, 0.0f, "\"speed3\" holds 0"},
+      {"negative torque", Stat::Accel, -20.0f, "\"accel3\" holds -20"},
+      {"not a number", Stat::Steering, std::nanf(""), "\"steering3\" holds nan"},
+      {"above the table", Stat::Nitro, 900.0f, "\"Nitro3\" holds 900"},
+      {"below the table", Stat::Steering, 5.0f, "\"steering3\" holds 5"},
+      {"a bought value", Stat::Speed, 130.0f, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Harness h(HarnessOptions{testkit::kQuietScene, {}, {}});
+    Prefs p = h.prefs();
+    const UpgradeValues first = tableValues(3);
+    for (int s = 0; s < kStats; ++s) {
+      const StatKeys& k = statKeys(Stat(s));
+      const float v = Stat(s) == row.stat ? row.stored : first.of(Stat(s));
+      if (k.floatValue)
+        p.set(k.floatValueKey(3), v);
+      else
+        p.set(k.intValue(3), int32_t(v));
+    }
+    testkit::LogCapture log;
+    if (row.line) log.expectError(row.line);
+    const UpgradeValues got = storedValues(3);
+    EXPECT_FLOAT_EQ(got.of(row.stat), row.line ? first.of(row.stat) : row.stored);
+    int lines = 0;
+    for (const std::string& l : log.lines()) lines += l.find("car model:") != std::string::npos;
+    EXPECT_EQ(lines, row.line ? 1 : 0);
+  }
+}
+
+TEST(CarModel, EachStatsStepsMoveItsOwnFigure) {
+  for (int car : {0, 4, 9}) {
+    SCOPED_TRACE("car " + std::to_string(car));
+    const CarModel stock = carModel(car, tableValues(car));
+    auto with = [&](Stat s) {
+      std::array<int, kStats> steps{};
+      steps[std::size_t(s)] = kPurchases;
+      return carModel(car, tableValues(car, steps));
+    };
+    EXPECT_GT(with(Stat::Speed).topSpeedKmh, stock.topSpeedKmh + 30.0f);
+    EXPECT_LT(with(Stat::Accel).zeroTo100, stock.zeroTo100 * 0.8f);
+    EXPECT_GT(with(Stat::Steering).gripG, stock.gripG * 1.2f);
+    EXPECT_GT(with(Stat::Nitro).boostTopKmh, stock.boostTopKmh);
+    // The car's own top speed is what full throttle reaches, and the nitro goes beyond it.
+    EXPECT_NEAR(stock.topSpeedKmh, stock.values.speed, 1.0f);
+    EXPECT_GT(stock.boostTopKmh, stock.topSpeedKmh + 40.0f);
+    EXPECT_GT(stock.zeroTo100, 0.0f) << "every car reaches 100 km/h";
+    // The steering limit grows with the stored angle at every speed.
+    engine::CarController a, b;
+    stock.apply(a);
+    with(Stat::Steering).apply(b);
+    for (float kmh : {10.0f, 40.0f, 80.0f, 120.0f}) EXPECT_GT(b.steerLimitDegAt(kmh), a.steerLimitDegAt(kmh)) << kmh;
+  }
+}
+
+TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
+  struct Row {
+    int car;
+    std::array<int, kStats> steps;
+  };
+  const Row rows[] = {{0, {0, 0, 0, 0}}, {2, {1, 2, 3, 4}}, {5, {4, 0, 2, 1}}, {9, {4, 4, 4, 4}}};
+  for (const Row& row : rows)
+    for (const char* scene : {"LevelsScene", "FreeMode"}) {
+      SCOPED_TRACE(std::string(scene) + ", car " + std::to_string(row.car));
+      const UpgradeValues v = tableValues(row.car, row.steps);
+      Harness h(HarnessOptions{scene,
+                               {},
+                               [&](Prefs p) {
+                                 p.set(keys::TutStates, 16);
+                                 p.set(keys::vehical, row.car);
+                                 p.set(keys::speed(row.car), int32_t(v.speed));
+                                 p.set(keys::Nitro(row.car), int32_t(v.nitro));
+                                 p.set(keys::accel(row.car), int32_t(v.accel));
+                                 p.set(keys::steering(row.car), v.steering);
+                               },
+                               {},
+                               "off"});
+      h.frames(2);
+      engine::GameObject* car =
+          std::string(scene) == "FreeMode"
+              ? (freeModeController::instance() ? freeModeController::instance()->car.get() : nullptr)
+              : (GamePlayController::instance() ? GamePlayController::instance()->car.get() : nullptr);
+      ASSERT_NE(car, nullptr);
+      const auto& cc = *car->getComponent<engine::CarController>();
+      const CarModel m = carModel(row.car, v);
+      EXPECT_FLOAT_EQ(cc.maxSpeedKmh, m.maxSpeedKmh);
+      EXPECT_FLOAT_EQ(cc.engineTorque, m.engineTorque);
+      EXPECT_FLOAT_EQ(cc.steerAngleDeg, m.steerAngleDeg);
+      EXPECT_FLOAT_EQ(cc.cornerAccel, m.cornerAccel);
+      EXPECT_FLOAT_EQ(cc.setup.grip, m.grip);
+    }
+}
+
+}  // namespace

@@ -49,10 +49,10 @@ TEST(TurnOnScreen, ALevelsRightTurnBendsRightAndItsLeftTurnLeft) {
                           {"piece": "curve", "turn": )"
         << turn << R"(, "radius": 30}, {"piece": "straight", "length": 200}]})";
     testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
-    const track::CheckCar car = track::firstRunCar();
-    t.prefs().set(keys::vehical, car.templateIndex);
+    const track::CheckSetup car = track::firstSetup();
+    t.prefs().set(keys::vehical, car.car);
     t.prefs().set(keys::TutStates, 16);
-    t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
+    t.rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path(), nullptr}));
     t.rt().loadScene("LevelsScene");
     t.seconds(4.0);  // past the intro: the driving camera behind the car
     ASSERT_TRUE(t.active("accelarator"));

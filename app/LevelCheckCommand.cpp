@@ -8,8 +8,9 @@
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/io/PngWrite.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/private/GlRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/vehicle/CarController.h"
 #include "game/flow/SceneNames.h"
@@ -234,7 +235,7 @@ int runLevelScreenshot(const LevelCheckOptions& o, const std::string& png, doubl
     if (!started) return;
     std::vector<std::uint8_t> pixels;
     const glm::ivec2 size{width, height};
-    written = renderer->renderToImage(app.runtime(), size, pixels) && engine::GlRenderer::writePng(png, size, pixels);
+    written = renderer->renderToImage(app.runtime(), size, pixels) && engine::writePng(png, size, pixels);
     app.runtime().removeSubsystem(renderer.get());
     renderer.reset();
   };

@@ -347,4 +347,19 @@ bool UiRouter::keyInput(const std::string& key, bool shift, bool ctrl) {
   return textedit::key(*f, key, shift, ctrl, rt_.service<Clipboard>());
 }
 
+int UiRouter::press(const GameObject& target) {
+  if (!unreachable(target).empty()) return -1;
+  const int finger = touchDown(*centreOf(target));
+  flush();
+  return finger;
+}
+
+bool UiRouter::tap(const GameObject& target) {
+  const int finger = press(target);
+  if (finger < 0) return false;
+  touchUp(finger);
+  flush();
+  return true;
+}
+
 }  // namespace engine

@@ -70,6 +70,11 @@ class UiRouter : public Subsystem {
   // Why a touch at the object's centre would not use it (not drawn, covered,
   // not interactable), or an empty text when it would.
   std::string unreachable(const GameObject& target) const;
+  // The automatic players' finger: a press (held until touchUp) or a tap on the object where
+  // it is drawn, routed at once; nothing is touched when unreachable() says why not, so a
+  // covering panel stops them as it stops a player. press() returns the finger or -1.
+  int press(const GameObject& target);
+  bool tap(const GameObject& target);
 
   // A turn of the mouse wheel at a pixel (notches > 0: away from the player)
   // scrolls the scroll strip under it, as a drag would; false when none is there.

@@ -78,25 +78,26 @@ void AdManager::startUp() {
 
 void AdManager::buildReleaseDate() {
   releaseBuilt_ = true;
-  std::chrono::year_month_day ymd{std::chrono::year(Year), std::chrono::month(unsigned(Month)),
-                                  std::chrono::day(unsigned(Day))};
-  if (!ymd.ok()) {
-    // Not a calendar date: the gate stays open, as an unset date would.
-    engine::logWarn("ad release date ", Year, "-", Month, "-", Day, " is not a valid date; ads are allowed");
-    releaseDate_ = std::chrono::system_clock::time_point::min();
-    return;
+  releaseDate_ = std::chrono::year_month_day{std::chrono::year(Year), std::chrono::month(unsigned(Month)),
+                                             std::chrono::day(unsigned(Day))};
+  // Held as a calendar date, never as a clock time: no year of four digits overflows it.
+  if (Year < 0 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || !releaseDate_.ok()) {
+    engine::logWarn("ad release date ", Year, "-", Month, "-", Day, " is not a calendar date; ads stay off");
+    releaseDate_ = {};
   }
-  std::tm tm{};
-  tm.tm_year = Year - 1900;
-  tm.tm_mon = Month - 1;
-  tm.tm_mday = Day;
-  tm.tm_isdst = -1;  // 00:00 local time of that day
-  releaseDate_ = std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 bool AdManager::ShowAdsForTimeCheck() {
   if (!releaseBuilt_) buildReleaseDate();
-  return releaseDate_ <= now();
+  if (!releaseDate_.ok()) return false;
+  // Today's local date against the release day: open from 00:00 of that day on.
+  const std::time_t t = std::chrono::system_clock::to_time_t(now());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const std::chrono::year_month_day today{std::chrono::year(tm.tm_year + 1900),
+                                          std::chrono::month(unsigned(tm.tm_mon + 1)),
+                                          std::chrono::day(unsigned(tm.tm_mday))};
+  return releaseDate_ <= today;
 }
 
 // ---- banners -----------------------------------------------------------------

@@ -80,7 +80,7 @@ class AdManager : public game::Singleton<AdManager> {
   engine::Task interstitialSequence(int sequenceNo);
   engine::Task rewardedSequence(int sequenceNo);
   engine::Task rewardStep();
-  std::chrono::system_clock::time_point releaseDate_{};
+  std::chrono::year_month_day releaseDate_{};  // not ok() when the date cannot be read: ads stay off
   bool releaseBuilt_ = false;
   int rewardedRunning_ = 0;
 };

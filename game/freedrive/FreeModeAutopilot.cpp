@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
@@ -25,10 +26,10 @@ void FreeModeAutopilot::update() {
   // A panel is read for a moment (in real time: the notice comes in slow motion), then answered.
   const char* answer = rt.find("rewardPanel") ? "RewardOK" : rt.find("girlPanel") ? "girlOk" : nullptr;
   if (answer) {
+    auto* router = engine::UiRouter::of(rt);
     if (panelSeen_ < 0) panelSeen_ = rt.time().unscaledTime;
     if (rt.time().unscaledTime - panelSeen_ >= readDelay)
-      if (auto* b = activeButton(rt, answer)) {
-        b->click();
+      if (auto* b = activeButton(rt, answer); b && router && router->tap(b->gameObject())) {
         panelSeen_ = -1.0;
         if (answer[0] == 'R') {
           stopped_ = true;

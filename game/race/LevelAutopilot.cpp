@@ -65,10 +65,7 @@ void LevelAutopilot::update() {
       return;
     }
     if (claimSeen_ < 0) claimSeen_ = rt.time().unscaledTime;
-    if (rt.time().unscaledTime - claimSeen_ >= claimDelay) {
-      router->touchUp(router->touchDown(*router->centreOf(*claim)));
-      router->flush();
-    }
+    if (rt.time().unscaledTime - claimSeen_ >= claimDelay) router->tap(*claim);
     return;
   }
   // Back on the road after a revive: pick the route up from where the car now stands.
@@ -100,11 +97,15 @@ void LevelAutopilot::update() {
   }
   const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
   const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;
-  if (want && !held) {
-    nos->press();
-    nosHeldSince_ = rt.time().time;
-  } else if (held && (!want || gp->isWin)) {
-    if (auto* o = booster->gameObject().getComponent<engine::Button>()) o->release(true);
+  // Held by a finger through the router: a panel over the button keeps it from being pressed.
+  auto* router = engine::UiRouter::of(rt);
+  if (want && !held && nosFinger_ < 0 && router) {
+    nosFinger_ = router->press(nos->gameObject());
+    if (nosFinger_ >= 0) nosHeldSince_ = rt.time().time;
+  } else if (nosFinger_ >= 0 && (!want || gp->isWin) && router) {
+    router->touchUp(nosFinger_);
+    router->flush();
+    nosFinger_ = -1;
     nosHeldSince_ = -1.0;
   }
 }

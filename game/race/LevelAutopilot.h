@@ -35,6 +35,7 @@ class LevelAutopilot : public engine::Behaviour {
   std::shared_ptr<const CarModel> model_;  // the car's own settings, read once a run
   double claimSeen_ = -1.0;
   double nosHeldSince_ = -1.0;
+  int nosFinger_ = -1;  // the router finger holding "NOS", or -1
   bool stopped_ = false;
   bool revived_ = false;  // crashed; the route is picked up again once the car is back
 };

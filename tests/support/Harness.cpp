@@ -6,6 +6,9 @@
 #include <random>
 
 #include "engine/core/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 
 namespace testkit {
 
@@ -137,6 +140,15 @@ void Harness::drag(std::string_view name, glm::vec2 by, int steps) {
   }
   r.touchUp(finger);
   frames(1);
+}
+
+engine::GameObject& coverTheScreen(engine::Runtime& rt) {
+  auto& cover = rt.createObject("TestCover");
+  cover.addComponent<engine::Canvas>().sortOrder = 10000;
+  auto& panel = rt.createObject("TestCoverPanel", &cover.transform());
+  panel.addComponent<engine::RectTransform>().at({0.5f, 0.5f}, {0, 0}, {4000, 4000});
+  panel.addComponent<engine::Image>();
+  return cover;
 }
 
 }  // namespace testkit

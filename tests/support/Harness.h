@@ -22,6 +22,11 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/LogWatch.h"
 
+namespace engine {
+class GameObject;
+class Runtime;
+}  // namespace engine
+
 namespace testkit {
 
 // A unique temporary folder, removed with the object.
@@ -91,5 +96,9 @@ class Harness {
   std::shared_ptr<FakePlatform> platform_ = std::make_shared<FakePlatform>();
   std::map<std::string, int, std::less<>> held_;  // button name -> finger
 };
+
+// A panel over the whole screen, above every canvas of the scene, as an ad or a
+// dialog covers it: a finger (or an automatic player) reaches nothing under it.
+engine::GameObject& coverTheScreen(engine::Runtime& rt);
 
 }  // namespace testkit

@@ -11,6 +11,7 @@
 #include "game/state/Keys.h"
 #include "tests/support/FakeAdNetwork.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LogWatch.h"
 
 using testkit::Harness;
 using testkit::HarnessOptions;
@@ -133,22 +134,41 @@ TEST(StartupFlow, RunStartedOnAnotherSceneStillGetsManagers) {
 
 TEST(StartupFlow, ReleaseDateGate) {
   Harness h;
-  auto* ads = Tessiro::AdManager::Instance();
   struct Case {
     int y, m, d;
     std::chrono::system_clock::time_point now;
     bool expected;
+    bool unreadable;
   };
-  for (const Case& c :
-       {Case{2026, 12, 1, localDate(2026, 11, 30, 23), false}, Case{2026, 12, 1, localDate(2026, 12, 1, 0), true},
-        Case{2026, 2, 30, localDate(2000, 1, 1), true},  // not a date: always open
-        Case{2030, 1, 1, localDate(2026, 12, 22), false}}) {
+  const auto today = localDate(2026, 12, 22);
+  for (const Case& c : {
+           Case{2026, 12, 1, localDate(2026, 11, 30, 23), false, false},
+           Case{2026, 12, 1, localDate(2026, 12, 1, 0), true, false},
+           Case{2030, 1, 1, today, false, false},
+           // Past the last day a 64-bit nanosecond clock holds (April 2262) and beyond.
+           Case{2262, 4, 12, today, false, false},
+           Case{2263, 1, 1, today, false, false},
+           Case{9999, 12, 31, today, false, false},
+           Case{0, 1, 1, today, true, false},  // year 0000: long past
+           // Not a date: ads stay off, with one line saying why.
+           Case{2026, 2, 30, localDate(2000, 1, 1), false, true},
+           Case{2026, 13, 1, today, false, true},
+           Case{2026, 0, 1, today, false, true},
+           Case{2026, 1, 0, today, false, true},
+           Case{10000, 1, 1, today, false, true},
+           Case{-1, 1, 1, today, false, true},
+       }) {
+    SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+    testkit::LogCapture log;
     Tessiro::AdManager fresh;  // unattached: the gate is pure date arithmetic
     fresh.Year = c.y;
     fresh.Month = c.m;
     fresh.Day = c.d;
     fresh.now = [now = c.now] { return now; };
-    EXPECT_EQ(fresh.ShowAdsForTimeCheck(), c.expected) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(fresh.ShowAdsForTimeCheck(), c.expected);
+    EXPECT_EQ(fresh.ShowAdsForTimeCheck(), c.expected);
+    std::size_t said = 0;
+    for (auto& l : log.lines()) said += l.find("is not a calendar date; ads stay off") != std::string::npos;
+    EXPECT_EQ(said, c.unreadable ? 1u : 0u);
   }
-  (void)ads;
 }

@@ -426,3 +426,18 @@ TEST(FreeMode, SceneWithABadMapFileSaysWhichFieldAndStillDrives) {
   EXPECT_TRUE(freeModeController::instance()->countTimer) << "the built-in map still counts down to a gift";
   EXPECT_EQ(t.prefs().get(keys::earn), coins);
 }
+
+// The autopilot answers the gift notice by a tap through the UI router: a panel over the screen holds the
+// answer back for as long as it stays, and once it goes the tap lands.
+TEST(FreeMode, ACoveringPanelHoldsTheAutopilotsTapUntilItGoes) {
+  FreeRun run({0, 0, 0, 0, 0}, {}, true);
+  engine::GameObject& cover = testkit::coverTheScreen(run.t.rt());
+  run.ctl().timer = 0.5f;
+  run.t.seconds(1.0);
+  ASSERT_TRUE(run.t.active("girlPanel"));
+  run.t.seconds(5.0);
+  EXPECT_TRUE(run.t.active("girlPanel")) << "answered through the cover";
+  run.t.rt().destroy(cover);
+  run.t.seconds(2.0);
+  EXPECT_FALSE(run.t.active("girlPanel"));
+}

@@ -9,6 +9,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
+#include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
@@ -153,5 +154,27 @@ TEST(LevelRun, TheLevelCheckReportsTheTimeOfTheScenesOwnRun) {
     t.prefs().set(stunt ? keys::SelectedLevel1 : keys::SelectedLevel, row.index);
     const double scene = harnessRun(t, stunt);
     EXPECT_NEAR(check.time, scene, 0.0005);
+  }
+}
+
+// The autopilot's nitro is a finger on "NOS" through the UI router: with a panel over the screen it never
+// holds the button, as a player could not; uncovered, it answers the tutorial's nitro hint with it.
+TEST(LevelRun, ACoveringPanelKeepsTheAutopilotsFingerOffTheNitro) {
+  for (const bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered" : "uncovered");
+    testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+    app::seedSetup(t.app(), track::firstSetup());
+    t.prefs().set(keys::TutStates, 7);  // the tutorial's nitro hint asks for a press of the button
+    t.prefs().set(keys::SelectedLevel, 0);
+    t.rt().setService(std::make_shared<RaceAutopilot>());
+    t.rt().loadScene("LevelsScene");
+    t.frames(1);
+    if (covered) testkit::coverTheScreen(t.rt());
+    bool held = false;
+    for (int f = 0; f < 60 * 40 && !held; ++f) {
+      t.frames(1);
+      held = Booster::instance() && Booster::instance()->held();
+    }
+    EXPECT_EQ(held, !covered);
   }
 }

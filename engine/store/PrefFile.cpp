@@ -123,7 +123,7 @@ int readRows(sqlite3* db, Rows& out, Check& check) {
   });
 }
 
-int openReadOnly(const fs::path& path, DbPtr& db, bool immutable) {
+int openReadOnly(const fs::path& path, DbPtr& db, bool immutable, int busyMs) {
   // immutable=1 reads a WAL file in a folder that takes no -shm file; it is only the second try,
   // as it also skips a -wal that a killed run left behind.
   std::string uri = "file:";
@@ -143,8 +143,8 @@ int openReadOnly(const fs::path& path, DbPtr& db, bool immutable) {
   db.reset(raw);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(raw, 1);
-    // Another copy of the game mid-commit holds the file only briefly; start-up may wait.
-    sqlite3_busy_timeout(raw, 500);
+    // A writer mid-commit holds the file only briefly; start-up may wait.
+    sqlite3_busy_timeout(raw, busyMs);
   }
   return rc;
 }
@@ -173,11 +173,17 @@ fs::path freeName(const fs::path& path, std::string_view tag) {
   }
 }
 
-}  // namespace
+bool companionsExist(const fs::path& path) {
+  std::error_code ec;
+  for (const char* c : {"-wal", "-shm", "-journal"})
+    if (fs::exists(withSuffix(path, c), ec) || ec) return true;
+  return false;
+}
 
-Check readExisting(const fs::path& path, Rows& out, bool immutable) {
+Check readFile(const fs::path& path, Rows& out, ReadMode mode, int busyMs) {
+  const bool immutable = mode != ReadMode::Normal || !companionsExist(path);
   DbPtr db;
-  int rc = openReadOnly(path, db, immutable);
+  int rc = openReadOnly(path, db, immutable, busyMs);
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
 
   std::vector<std::string> tables;
@@ -225,16 +231,30 @@ Check readExisting(const fs::path& path, Rows& out, bool immutable) {
   if (found != kPrefsColumns)
     return damaged(std::string("table prefs has (") + found + "), expected (" + kPrefsColumns + ")");
 
-  std::string integrity;
-  rc = forEachRow(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { integrity = columnText(s, 0); });
-  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
-  // SQLite reports over several lines; the log keeps one line per event.
-  std::replace(integrity.begin(), integrity.end(), '\n', ' ');
-  if (integrity != "ok") return damaged("integrity check failed: " + integrity);
+  if (mode != ReadMode::PastLock) {
+    std::string integrity;
+    rc = forEachRow(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { integrity = columnText(s, 0); });
+    if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
+    // SQLite reports over several lines; the log keeps one line per event.
+    std::replace(integrity.begin(), integrity.end(), '\n', ' ');
+    if (integrity != "ok") return damaged("integrity check failed: " + integrity);
+  }
 
   rc = readRows(db.get(), out, check);
   if (rc != SQLITE_OK) return fromSqlite(db.get(), rc);
   return check;
+}
+
+}  // namespace
+
+Check readExisting(const fs::path& path, Rows& out, ReadMode mode, int busyMs) {
+  Check result = readFile(path, out, mode, busyMs);
+  if (mode == ReadMode::PastLock && result.fault == Fault::Damaged) {
+    // A file read past a lock may be torn mid-checkpoint: never a reason to move it aside.
+    result.fault = Fault::Unusable;
+    result.code = SQLITE_BUSY;
+  }
+  return result;
 }
 
 fs::path moveAside(const fs::path& path, std::string& error, std::string_view owner) {

@@ -133,15 +133,35 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
 
   Rows loaded;
   Check check;
+  bool locked = false;
   if (fs::exists(st)) {
-    check = readExisting(path, loaded, false);
-    if (check.fault == Fault::Unusable && check.code != SQLITE_BUSY && check.code != SQLITE_LOCKED) {
-      // A folder that takes no -shm file cannot be read the usual way; an immutable read can.
-      // Not past a lock: that read would ignore a writer in the middle of its work.
+    check = readExisting(path, loaded, ReadMode::Normal);
+    if (check.fault == Fault::Unusable) {
+      // A folder that takes no -shm file cannot be read the usual way; an immutable read can. A
+      // program that keeps the file locked even against readers leaves only the bytes on disk:
+      // shown to the player, read again properly before anything is written.
+      locked = check.code == SQLITE_BUSY || check.code == SQLITE_LOCKED;
       loaded.clear();
-      Check second = readExisting(path, loaded, true);
-      if (second.fault == Fault::Unusable) second.reason = check.reason;
+      Check second = readExisting(path, loaded, locked ? ReadMode::PastLock : ReadMode::Immutable);
+      if (second.fault == Fault::Unusable || locked) second.reason = check.reason;
       check = std::move(second);
+    }
+    if (locked) {
+      store->resync_ = true;
+      store->mode_ = Mode::Retry;
+      store->notSaving_ = path.string() + " is locked by another program: " + check.reason;
+      store->lastTry_ = std::chrono::steady_clock::now();
+      if (check.fault != Fault::None) loaded.clear();
+      if (check.fault == Fault::None)
+        for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
+      for (auto& [key, value] : loaded) {
+        store->loadedKeys_.insert(key);
+        store->values_.insert_or_assign(std::move(key), std::move(value));
+      }
+      logError("prefs: cannot read ", path, " the usual way (", check.reason, "); playing on the ",
+               store->values_.size(),
+               " keys on disk, and saving once the other program lets go of it (its keys are read again first)");
+      return store;
     }
     if (check.fault == Fault::Unusable) {
       store->notSaving_ = path.string() + " cannot be read: " + check.reason;
@@ -168,7 +188,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
 
   // Keys read so far stay in memory whatever happens next: the player keeps their progress for
   // this run even when it cannot be saved.
-  for (auto& [key, value] : loaded) store->values_.insert_or_assign(std::move(key), std::move(value));
+  for (auto& [key, value] : loaded) {
+    store->loadedKeys_.insert(key);
+    store->values_.insert_or_assign(std::move(key), std::move(value));
+  }
   for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
   if (check.fault == Fault::Newer) {
     store->notSaving_ = path.string() + " was written by a newer version of the game";
@@ -186,6 +209,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   const std::string error = store->openForWriting(kBusyTimeoutMs);
   if (!error.empty()) {
     store->mode_ = Mode::Retry;
+    // A writer holding the file may change it before it lets go: read it again then.
+    store->resync_ = error.find("locked") != std::string::npos;
     store->notSaving_ = path.string() + " cannot be written: " + error;
     store->lastTry_ = std::chrono::steady_clock::now();
     logError("prefs: cannot write ", path, " (", error, "); playing on its ", store->values_.size(),
@@ -244,10 +269,52 @@ bool PrefStore::retryOpen() {
   if (now - lastTry_ < retryInterval_) return false;
   lastTry_ = now;
   // No waiting on a lock here: this runs inside a frame.
+  if (resync_) {
+    Rows rows;
+    Check check = readExisting(path_, rows, ReadMode::Normal, 0);
+    if (check.fault == Fault::Unusable) return false;
+    if (check.fault != Fault::None) {
+      mode_ = Mode::Never;
+      notSaving_ = path_.string() + " changed while it was locked: " + check.reason;
+      logError("prefs: ", path_, " was changed by another program while it was locked (", check.reason,
+               "); left it as it is and nothing of this run will be saved");
+      return false;
+    }
+    adopt(std::move(rows), std::move(check));
+  }
   const std::string error = openForWriting(0);
   if (!error.empty()) return false;
+  resync_ = false;
   logInfo("prefs: ", path_, " takes writes again; saving from now on");
   return true;
+}
+
+void PrefStore::adopt(Rows rows, preffile::Check check) {
+  int kept = 0, yielded = 0;
+  for (auto& [key, value] : rows) {
+    const bool pending = pending_.find(key) != pending_.end();
+    // Changed this run over a value read from the save: the player's. Written this run over a
+    // key this run had not seen (a first-run value, most likely): the save's.
+    if (pending && loadedKeys_.count(key)) {
+      ++kept;
+      continue;
+    }
+    if (pending) {
+      pending_.erase(key);
+      ++yielded;
+    }
+    loadedKeys_.insert(key);
+    values_.insert_or_assign(std::move(key), std::move(value));
+  }
+  for (const auto& [key, why] : check.badRows) {
+    logError("prefs: ", path_, ": skipped the unreadable key '", shown(key), "' (", shown(why), ")");
+    unreadable_.insert(key);
+  }
+  for (const std::string& key : check.repairedKeys) pending_.insert(key);
+  dropRows_ = std::move(check.dropRows);
+  copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
+  logInfo("prefs: read ", path_, " again now that it is free: ", rows.size(), " keys; kept this run's changes to ",
+          kept, ", took the save's value for ", yielded, " this run had not read");
 }
 
 PrefStore::~PrefStore() {

@@ -24,6 +24,9 @@ struct sqlite3_stmt;
 namespace engine {
 
 class WalCheckpointer;
+namespace preffile {
+struct Check;
+}
 
 enum class PrefType { Int, Float, String };
 
@@ -107,6 +110,9 @@ class PrefStore : public Committable {
   // returns why not, or empty on success.
   std::string openForWriting(int busyTimeoutMs);
   bool retryOpen();
+  // Takes in what a fresh read of the file found, after a lock kept this run from reading it
+  // properly: the save's keys, except those this run changed over a value it had read.
+  void adopt(std::vector<std::pair<std::string, PrefValue>> rows, preffile::Check check);
   const PrefValue* readAs(std::string_view key, PrefType wanted) const;
   // Stores v under key unless the key already holds exactly v; then nothing becomes pending.
   void write(std::string_view key, PrefValue v);
@@ -124,7 +130,9 @@ class PrefStore : public Committable {
   std::chrono::milliseconds retryInterval_{1000};
   std::chrono::steady_clock::time_point lastTry_{};
   mutable KeySet warnedKeys_;
-  KeySet unreadable_;  // rows skipped at load, for the whole run (dropped from the file on repair)
+  KeySet loadedKeys_;    // keys read from the file (what this run's writes went over)
+  bool resync_ = false;  // the file was locked: read it again before the first write
+  KeySet unreadable_;    // rows skipped at load, for the whole run (dropped from the file on repair)
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -75,10 +75,20 @@ struct Check {
 
 using Rows = std::vector<std::pair<std::string, PrefValue>>;
 
+// How readExisting reads:
+// - Normal: through SQLite's locks. With no -wal, -shm or -journal beside the file nobody is
+//   writing it, and the file is read as it is on disk, so the read leaves no new file behind (a
+//   -shm made by a read-only run would be read-only, and every later writer would fail on it).
+// - Immutable: without locks or -shm file (a folder that takes no new file); only a second try, as
+//   it skips a -wal that a killed run left behind.
+// - PastLock: the file as it is on disk while another program holds it locked against readers:
+//   for showing the save only (it may be half way through a checkpoint), so any fault is Unusable,
+//   never Damaged, and what it read must be read again before anything is written.
+enum class ReadMode { Normal, Immutable, PastLock };
+
 // Reads an existing file through a read-only connection, so a file that turns out not to be ours
-// is left exactly as it was found. immutable reads without locks or -shm file (a folder that takes
-// no new file); only for a second try, as it skips a -wal that a killed run left behind.
-Check readExisting(const fs::path& path, Rows& out, bool immutable);
+// is left exactly as it was found. busyMs: how long to wait for a writer mid-commit.
+Check readExisting(const fs::path& path, Rows& out, ReadMode mode, int busyMs = 500);
 
 // Renames the file and its WAL companions to the first free <file>.damaged-<stamp>[-n] name.
 // Returns the new name of the main file, or empty with `error` set. `owner` starts the log line

@@ -519,30 +519,46 @@ TEST_F(PrefStore, AReadOnlyFolderIsPlayedOnAndSavedFromTheFirstCommitAfterItTake
   EXPECT_EQ(store->getInt("UnlockVehical3"), 1);
 }
 
-TEST_F(PrefStore, ASaveThatCannotEvenBeReadIsNeverWrittenOver) {
-  seedProgress(dir_);
+// Locked even against readers: the keys on disk are shown, nothing is written while the lock
+// lasts, and the first commit after it goes reads the file again, so what the other program wrote
+// meanwhile is kept and a first-run value this run gave a key it could not see never replaces it.
+TEST_F(PrefStore, ASaveLockedEvenAgainstReadersIsShownAndSavedOnceFreeWithoutFirstRunValuesOverIt) {
+  const auto progress = seedProgress(dir_);
   sqlite3* other = nullptr;  // a program that keeps the file to itself, readers included
   ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other,
                          "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                         "UPDATE prefs SET ival = ival WHERE key = 'earn'",
+                         "INSERT INTO prefs(key, type, sval) VALUES('CarColor5', 2, '#00ff00')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   {
     auto store = Store::open(dir_);
     store->setRetryInterval(std::chrono::milliseconds(0));
     EXPECT_FALSE(store->persistent());
-    EXPECT_FALSE(store->hasKey("earn"));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    store->setInt("earn", 500);  // the first-run value, which must not replace the save
+    for (const auto& [key, value] : progress) EXPECT_EQ(store->getInt(key), value) << key;
+    EXPECT_THAT(store->notSavingReason(), HasSubstr("locked"));
+    EXPECT_FALSE(store->hasKey("CarColor5"));
+    store->setString("CarColor5", "#ffffff");  // the first-run paint of a key this run cannot see
+    store->setInt("earn", 5000);               // the player's own change
     EXPECT_FALSE(store->commit());
+    EXPECT_FALSE(store->commit()) << "retried at every commit while locked";
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->commit());
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->notSavingReason(), "");
+    EXPECT_EQ(store->getString("CarColor5"), "#00ff00") << "the save's value, read again";
+    EXPECT_EQ(store->getInt("earn"), 5000);
   }
   const auto errors = takeErrors();
   ASSERT_THAT(errors, SizeIs(1));
   EXPECT_THAT(errors[0], HasSubstr(dbPath().string()));
   EXPECT_THAT(errors[0], HasSubstr("locked"));
-  EXPECT_EQ(Store::open(dir_)->getInt("earn"), 4321);
+  auto reopened = Store::open(dir_);
+  EXPECT_EQ(reopened->getInt("earn"), 5000);
+  EXPECT_EQ(reopened->getString("CarColor5"), "#00ff00");
+  EXPECT_EQ(reopened->getInt("TutStates"), 16);
 }
 
 TEST_F(PrefStore, ADirectoryWhereTheSaveShouldBeIsLeftAlone) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/store/PrefStore.h"
 #include "tests/support/Harness.h"
@@ -47,12 +48,25 @@ struct Case {
   const char* name;
   std::function<void(const fs::path& dir)> prepare;  // after seeding
   testkit::RunOptions run;
-  bool lockedByAnotherProgram;
+  const char* lock;  // what another program holding the file has done, or nullptr
   int exitCode;
   const char* says;                  // in the log of the run
   std::vector<std::string> keeps;    // progress keys the dump still shows
   std::map<std::string, int> reads;  // other keys and what they read
+  // Mends the fault after the run (the lock, if any, is gone by then); the next run must save.
+  std::function<void(const fs::path& dir)> mend = {};
 };
+
+const char* kLocked = "BEGIN EXCLUSIVE";
+const char* kLockedAgainstReaders =
+    "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET ival = ival WHERE key = 'earn'";
+
+std::set<std::string> companions(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const char* c : {"prefs.db-wal", "prefs.db-shm", "prefs.db-journal"})
+    if (fs::exists(dir / c)) out.insert(c);
+  return out;
+}
 
 TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasSaved) {
   const std::vector<std::string> all = {"earn", "TotalStars", "Score", "UnlockVehical3", "TutStates"};
@@ -62,29 +76,32 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
   fullDisk.fileSizeLimit = 2048;  // smaller than one page of the write-ahead log
   const fs::path db = "prefs.db";
   const Case cases[] = {
-      {"healthy save", {}, {}, false, 0, "scene \"Main\" loaded", all, {}},
+      {"healthy save", {}, {}, nullptr, 0, "scene \"Main\" loaded", all, {}},
       {"read-only folder",
        [](const fs::path& d) { fs::permissions(d, fs::perms(0555)); },
        asNobody,
-       false,
+       nullptr,
        4,
        "cannot write",
        all,
-       {}},
+       {},
+       [](const fs::path& d) { fs::permissions(d, fs::perms(0755)); }},
       {"read-only file",
        [](const fs::path& d) { fs::permissions(d / "prefs.db", fs::perms(0444)); },
        asNobody,
-       false,
+       nullptr,
        4,
        "read-only",
        all,
-       {}},
-      {"locked by another program", {}, {}, true, 4, "locked", all, {}},
-      {"full disk", {}, fullDisk, false, 4, "cannot write", all, {}},
+       {},
+       [](const fs::path& d) { fs::permissions(d / "prefs.db", fs::perms(0644)); }},
+      {"locked by another program", {}, {}, kLocked, 4, "locked", all, {}, [](const fs::path&) {}},
+      {"locked even against readers", {}, {}, kLockedAgainstReaders, 4, "locked", all, {}, [](const fs::path&) {}},
+      {"full disk", {}, fullDisk, nullptr, 4, "cannot write", all, {}},
       {"one bad row",
        [](const fs::path& d) { sql(d / "prefs.db", "UPDATE prefs SET type = 7 WHERE key = 'TotalStars'"); },
        {},
-       false,
+       nullptr,
        0,
        "TotalStars",
        {"earn", "Score", "UnlockVehical3", "TutStates"},
@@ -92,7 +109,7 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
       {"an int kept as text",
        [](const fs::path& d) { sql(d / "prefs.db", "UPDATE prefs SET ival = NULL, sval = '4321' WHERE key = 'earn'"); },
        {},
-       false,
+       nullptr,
        0,
        "scene \"Main\" loaded",
        all,
@@ -100,7 +117,7 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
       {"no meta table",
        [](const fs::path& d) { sql(d / "prefs.db", "DROP TABLE meta"); },
        {},
-       false,
+       nullptr,
        0,
        "scene \"Main\" loaded",
        all,
@@ -108,7 +125,7 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
       {"newer schema",
        [](const fs::path& d) { sql(d / "prefs.db", "UPDATE meta SET value = 3 WHERE name = 'schema_version'"); },
        {},
-       false,
+       nullptr,
        4,
        "newer version",
        all,
@@ -120,7 +137,7 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
          fs::create_directories(d / "prefs.db" / "photos");
        },
        {},
-       false,
+       nullptr,
        4,
        "is a directory",
        {},
@@ -134,11 +151,12 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
     if (c.run.asOtherUser) testkit::giveToOtherUser(dir);
     if (c.prepare) c.prepare(dir);
     const std::string before = fs::is_regular_file(dir / db) ? readBytes(dir / db) : "";
+    const auto companionsBefore = companions(dir);
 
     sqlite3* other = nullptr;
-    if (c.lockedByAnotherProgram) {
+    if (c.lock) {
       ASSERT_EQ(sqlite3_open((dir / db).c_str(), &other), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
     }
     const testkit::RunResult r = testkit::runStuntline(
         {"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dir.string(), "--dump-state", "-"}, c.run);
@@ -170,6 +188,22 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
     }
     if (std::string(c.name) == "directory in place") {
       EXPECT_TRUE(fs::is_directory(dir / db / "photos"));
+    }
+    // (A full disk is a writing run: its log files are its own, made before the disk filled.)
+    if (c.exitCode == 4 && c.run.fileSizeLimit < 0) {
+      EXPECT_EQ(companions(dir), companionsBefore) << "a run that could not save leaves no log files behind";
+    }
+    if (c.mend) {
+      // The fault mended, the very next run saves: its first-run keys land beside the progress.
+      c.mend(dir);
+      const testkit::RunResult healed =
+          testkit::runStuntline({"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dir.string()}, c.run);
+      EXPECT_EQ(healed.code, 0) << healed.err;
+      fs::permissions(dir, fs::perms(0755));
+      testkit::LogCapture quiet;
+      auto store = engine::PrefStore::open(dir);
+      EXPECT_TRUE(store->hasKey("Music")) << "written by the mended run";
+      for (const std::string& key : all) EXPECT_EQ(store->getInt(key), kProgress.at(key)) << key;
     }
   }
 }

@@ -149,14 +149,18 @@ void playercontroller::onTriggerEnter(engine::Collider& other) {
     }
     o.setActive(false);
   }
-  if (o.compareTag("gameover") && gp) {
-    if (gp->isWin) return;
-    gp->isLevelPaused = 0;
-    ads->RequestInterstitial();
-    if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
-    LoadingScript::Loading_Index = 3;
-    GameoverMether();
-  }
+  if (o.compareTag("gameover") && gp) crash();
+}
+
+void playercontroller::crash() {
+  auto* gp = GamePlayController::instance();
+  if (!gp || gp->isWin) return;
+  auto* ads = Tessiro::AdManager::Instance();
+  gp->isLevelPaused = 0;
+  ads->RequestInterstitial();
+  if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
+  LoadingScript::Loading_Index = 3;
+  GameoverMether();
 }
 
 void playercontroller::GameoverMether() {

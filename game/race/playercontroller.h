@@ -28,6 +28,8 @@ class playercontroller : public engine::Behaviour {
 
   void Revive();
   void GameoverMether();
+  // What meeting a "gameover" volume does: the crash overlay, then the fail panel.
+  void crash();
 
   void start() override;
   void update() override;

@@ -35,6 +35,7 @@
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
+#include "game/race/RoadRecovery.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
@@ -441,6 +442,8 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& ctlObj = rt.createObject("freeModeController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<LevelKeys>();
+  // The map's one wide ground lies at y = 0, walled round: under it is off the world.
+  ctlObj.addComponent<RoadRecovery>().floorY = -6.0f;
   ctlObj.addComponent<AdTimeFreeze>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
     auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();

@@ -33,6 +33,7 @@
 #include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
 #include "game/race/PanelPulse.h"
+#include "game/race/RoadRecovery.h"
 #include "game/race/SpeedBracker.h"
 #include "game/race/SteeringWheel.h"
 #include "game/race/StuntEnabler.h"
@@ -436,6 +437,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<RoadRecovery>();
   ctlObj.addComponent<AdTimeFreeze>();
   ctlObj.addComponent<StuntEnabler>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) ctlObj.addComponent<LevelAutopilot>();

@@ -34,10 +34,10 @@ struct Straight {
                "pieces": [{"piece": "straight", "length": 400}],
                "items": [{"type": "checkpoint", "at": 60}]})";
     t = std::make_unique<testkit::Harness>(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
-    const track::CheckCar car = track::firstRunCar();
-    t->prefs().set(keys::vehical, car.templateIndex);
+    const track::CheckSetup car = track::firstSetup();
+    t->prefs().set(keys::vehical, car.car);
     t->prefs().set(keys::TutStates, 16);
-    t->rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path()}));
+    t->rt().setService(std::make_shared<LevelFiles>(LevelFiles{assets.path(), nullptr}));
     t->rt().loadScene("LevelsScene");
     t->frames(2);
   }

@@ -35,6 +35,10 @@ void RoadRecovery::start() {
     if (std::isinf(lowest))
       if (engine::GameObject* sp = rt.find("SpawnPoint")) lowest = sp->transform().position().y;
     floor_ = (std::isinf(lowest) ? 0.0f : lowest) - floorMargin;
+    // A sky track's fall volume is a crash zone of the game's own: the floor lies under it, so a
+    // fall into it still fails (and offers the revive) as it always has.
+    if (engine::GameObject* fall = rt.findIncludingInactive("FallZone"))
+      floor_ = std::min(floor_, fall->transform().position().y - 5.0f - floorMargin);
   }
   // Over everything, the ads' screens included: the fade is the picture itself going dark.
   engine::GameObject& c = ui::canvas(rt, "RecoveryFade", 1000);

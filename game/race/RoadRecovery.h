@@ -27,7 +27,8 @@ class RoadRecovery : public engine::Behaviour {
   enum class Reason { None, Key, Roof, Floor, Stuck };
 
   // Below this height the car has left everything drivable; NaN: the lowest
-  // point of the level's centre line less floorMargin (or the spawn's, in free drive).
+  // point of the level's centre line less floorMargin (or the spawn's), and under
+  // a sky track's fall volume ("FallZone", a crash zone) when there is one.
   float floorY = std::numeric_limits<float>::quiet_NaN();
   float floorMargin = 6.0f;
   float worldFloorDepth = 60.0f;  // the world's floor lies this far under the level's

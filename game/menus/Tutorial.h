@@ -9,7 +9,7 @@ namespace game::tutorial {
 // Values above this mean the tutorial is over.
 inline constexpr int32_t kLastState = 15;
 
-bool exists();  // the save has a row for it, readable or not
+bool exists();    // the save has a row for it, readable or not
 int32_t state();  // 0 when missing
 void store(int32_t s);
 bool complete();     // state > 15

@@ -7,9 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
-#include "engine/world/RenderWorld.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/UiTree.h"
+#include "engine/world/RenderWorld.h"
 
 namespace engine {
 namespace {

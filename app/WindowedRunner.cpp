@@ -38,9 +38,13 @@ std::filesystem::path glyphCacheDir(const AppOptions& options) {
   return cacheDir();
 }
 
-// The faces shipped in the run's asset folder.
+// The faces shipped in the run's asset folder, with their glyphs baked beside them (installed) or in
+// this build's tree.
 engine::UiFonts fontsOf(const AppOptions& options) {
-  return engine::UiFonts::in((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "fonts");
+  engine::UiFonts fonts =
+      engine::UiFonts::in((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "fonts");
+  fonts.baked.push_back(STUNTLINE_BAKED_GLYPHS);
+  return fonts;
 }
 
 // Fonts and sprites need no GL: they are made on a worker while the window and its context open.

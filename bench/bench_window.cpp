@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kWarmup = 30, kFrames = 180, kSettle = 20, kRaceFrames = 300;
-// In the game's own loop a new preset first tries its 3D pass at both sizes: measured after that.
-constexpr int kSettleTrial = kSettle + GlRenderer::kSettleFrames + 2 * GlRenderer::kSizeTrialFrames + 3;
+// A new preset makes its shader variants and targets in its first frames: measured after that.
+constexpr int kSettleTrial = kSettle + GlRenderer::kSettleFrames;
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -412,6 +413,13 @@ void levelRace(int preset, glm::ivec2 size) {
   Figures f = m.finish();
   char name[64];
   std::snprintf(name, sizeof name, "GT 1 %dx%d p%d", size.x, size.y, preset);
+  // BENCH_SHOTS=DIR keeps the last race frame of each row as a picture, to compare looks.
+  if (const char* dir = std::getenv("BENCH_SHOTS")) {
+    std::vector<std::uint8_t> rgba;
+    if (renderer.renderToImage(rt, size, rgba))
+      GlRenderer::writePng(
+          std::string(dir) + "/race_" + std::to_string(size.x) + "_p" + std::to_string(preset) + ".png", size, rgba);
+  }
   row(name, f, &limits);
   QualityPreset q = qualityPreset(preset);
   std::printf("%26s raw %.2f cpu-ms, %.0f fps; 3D at %.0f%%, %d samples, race from frame %d\n", "", limits.raw.cpuMs,
@@ -424,8 +432,11 @@ void levelRace(int preset, glm::ivec2 size) {
 void gameLevel(bool large) {
   std::vector<glm::ivec2> sizes{{kWidth, kHeight}};
   if (large) sizes.push_back({1920, 1080});
+  // BENCH_PRESETS=35 races only presets 3 and 5 (profiling one preset).
+  const char* only = std::getenv("BENCH_PRESETS");
   for (glm::ivec2 size : sizes)
-    for (int preset = 0; preset < 6; ++preset) levelRace(preset, size);
+    for (int preset = 0; preset < 6; ++preset)
+      if (!only || std::strchr(only, '0' + preset)) levelRace(preset, size);
 }
 
 void drivenLevel(const Limits& limits) {
@@ -448,6 +459,15 @@ int startupChild() {
 void startup(const char* self) {
   std::vector<double> ms;
   std::string scene;
+  // A player's first start: a fresh home of its own (save, settings, cache), kept for the starts after it.
+  char home[] = "/tmp/stuntline-bench-XXXXXX";
+  if (!mkdtemp(home)) return;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+    const char* old = std::getenv(var);
+    saved.emplace_back(var, old ? old : "");
+    setenv(var, (std::string(home) + "/" + var).c_str(), 1);
+  }
   for (int i = 0; i < 7; ++i) {
     int fd[2];
     if (pipe(fd) != 0) return;
@@ -479,13 +499,21 @@ void startup(const char* self) {
     fclose(f);
     waitpid(pid, nullptr, 0);
   }
+  for (const auto& [var, value] : saved)
+    if (value.empty())
+      unsetenv(var.c_str());
+    else
+      setenv(var.c_str(), value.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
   if (ms.empty()) return;
-  // The first run may bake the glyph cache; the median is a warm start.
-  std::printf("first frame (\"%s\"): first run %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(), [&] {
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }());
+  // The first start is a fresh save's; the median is a second start's.
+  std::printf("first frame (\"%s\"): fresh save %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(),
+              [&] {
+                std::vector<double> s = ms;
+                std::sort(s.begin(), s.end());
+                return s[s.size() / 2];
+              }());
 }
 
 // Peak memory of the whole process, as a player runs it (default cap, frames reused): a fresh

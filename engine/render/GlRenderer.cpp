@@ -65,52 +65,10 @@ void GlRenderer::sceneUnloading(Runtime& rt) {
   shownSignature_ = 0;
   sceneKept_ = false;
   keptFull_ = false;
-  restartSizeTrial();
-}
-
-void GlRenderer::restartSizeTrial() {
-  sizeTrial_ = SizeTrial::Scaled;
-  fullSize_ = false;
-  drawnAs_ = 0;
-  trialSkip_ = kSettleFrames;
-  scaledMs_.clear();
-  fullMs_.clear();
-}
-
-void GlRenderer::noteSizeTrial(float ms) {
-  int drawn = drawnAs_;
-  drawnAs_ = 0;
-  if (drawn == 0 || sizeTrial_ == SizeTrial::Decided) return;
-  // The first frames after a switch remake the 3D target.
-  if (trialSkip_ > 0) {
-    --trialSkip_;
-    return;
-  }
-  bool full = sizeTrial_ == SizeTrial::Full;
-  if (drawn != (full ? 2 : 1)) return;
-  auto& into = full ? fullMs_ : scaledMs_;
-  into.push_back(ms);
-  if (int(into.size()) < kSizeTrialFrames) return;
-  if (!full) {
-    sizeTrial_ = SizeTrial::Full;
-    trialSkip_ = 3;
-    return;
-  }
-  // Medians: a frame that waited on something else says nothing about the sizes.
-  auto median = [](std::vector<float> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  // Only a clear gain: where the work says nothing (frames held by the display, or a GPU of its own
-  // whose load the clock does not see) the two sizes tie, and the preset's size stands.
-  fullSize_ = median(fullMs_) < median(scaledMs_) * kSizeTrialGain;
-  sizeTrial_ = SizeTrial::Decided;
 }
 
 void GlRenderer::reportFrameWork(float ms) {
-  if (!std::isfinite(ms) || ms < 0) return;
-  noteSizeTrial(ms);
-  if (budgetMs_ <= 0) return;
+  if (!std::isfinite(ms) || ms < 0 || budgetMs_ <= 0) return;
   // A scene's first frames build its shaders and targets, and a frame many times over the budget
   // is a one-off stall: a smaller picture would save neither, and would stay smaller long after.
   if (settleFrames_ > 0) {
@@ -190,7 +148,6 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.triangles = 0;
   stats_.shadowDrawn = false;
   stats_.reused3d = false;
-  drawnAs_ = 0;
   stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;
   lap(unused);
@@ -213,19 +170,8 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
 
   // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
   paintUi(rt, size);
-  // The size trial runs only while the preset's own scale is in force: under load the smaller pass pays.
-  bool trial = window && q.resolutionScale < 1.0f && dynamicScale_ >= 1.0f && !cameras_.empty();
-  if (trial && q.resolutionScale != trialScale_) {
-    trialScale_ = q.resolutionScale;
-    restartSizeTrial();
-  } else if (window && q.resolutionScale >= 1.0f) {
-    trialScale_ = -1;
-  }
-  // A scene that once needed a smaller pass to hold its budget keeps the preset's size: the full size
-  // would only send it back there.
-  if (dynamicScale_ < 1.0f && window) fullSize_ = false;
-  bool fullSize = trial && (sizeTrial_ == SizeTrial::Full || (sizeTrial_ == SizeTrial::Decided && fullSize_));
-  float scale = fullSize ? 1.0f : q.resolutionScale * (window ? dynamicScale_ : 1.0f);
+  // Each preset draws its 3D at its own scale; only the frame budget makes it smaller.
+  float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
   std::uint64_t signature = 0;
   if (window && reuseFrames && !cameras_.empty()) {
@@ -262,7 +208,11 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     // picture is drawn there too, and its colour alone is kept, so the frames after it only copy it
     // back (no kept depth buffer). Scaled or multisampled, the 3D goes to its own target.
     int samples = gpu_.supportedSamples(q.msaaSamples);
-    bool straight = window && s3 == size && samples == 0 && windowHasDepth();
+    stats_.samples = samples;
+    // The edge filter reads the finished picture, so it too is drawn to a target of its own.
+    bool filter = q.edgeFilter && edgeFilter_.ok();
+    stats_.edgeFiltered = filter;
+    bool straight = window && s3 == size && samples == 0 && !filter && windowHasDepth();
     bool direct = straight && !still;
     bool keepCopy = straight && still;
     if (!reuse) {
@@ -270,12 +220,11 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       if (direct) {
         gpu_.releaseTarget(scene_);
       } else if (!keepCopy) {
-        gpu_.ensureTarget(scene_, s3, samples, true);
+        gpu_.ensureTarget(scene_, s3, samples, true, filter);
         target = scene_.fbo;
       }
       sceneKept_ = window && !direct;
       draw3d(target, s3, q, look, light);
-      if (trial) drawnAs_ = fullSize ? 2 : 1;
       if (keepCopy) {
         gpu_.ensureTarget(scene_, s3, 0, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -291,21 +240,27 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
       glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       lap(stats_.blitMs);
     } else if ((!direct && !keepCopy) || reuse) {
-      GLuint from = scene_.fbo;
-      if (scene_.samples > 0 && s3 != size) {
-        // A multisampled target resolves at its own size before it is scaled.
-        gpu_.ensureTarget(resolve_, s3, 0, false);
+      GLuint from = scene_.fbo, picture = scene_.texture;
+      if (scene_.samples > 0 && (s3 != size || filter)) {
+        // A multisampled target resolves at its own size before it is scaled or filtered.
+        gpu_.ensureTarget(resolve_, s3, 0, false, filter);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
         glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         from = resolve_.fbo;
+        picture = resolve_.texture;
       } else {
         gpu_.releaseTarget(resolve_);
       }
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
-                        s3 == size ? GL_NEAREST : GL_LINEAR);
+      if (filter && picture) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        edgeFilter_.draw(picture, s3, size);
+      } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                          s3 == size ? GL_NEAREST : GL_LINEAR);
+      }
       if (window && still && !straight) {
         // A still picture is kept as the window shows it, scaled up (or resolved) once: the frames
         // that reuse it under a changing UI copy it 1:1, which costs far less than scaling again.

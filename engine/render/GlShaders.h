@@ -152,6 +152,43 @@ void main() {
 }
 )";
 
+// The edge filter: the picture's brightness at the pixel and at its four corners (each a bilinear
+// lookup of four texels) says where an edge runs; two and four lookups along it are blended, and the
+// wider blend kept only where it stays within the local brightness range (no smeared detail).
+inline const char* kEdgeFilterVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline const char* kEdgeFilterFragment = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+uniform vec2 uTexel;
+out vec4 fragColor;
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+void main() {
+  vec3 m = texture(uPicture, vUv).rgb;
+  float lm = dot(m, kLuma);
+  float nw = dot(texture(uPicture, vUv + vec2(-0.5, -0.5) * uTexel).rgb, kLuma);
+  float ne = dot(texture(uPicture, vUv + vec2(0.5, -0.5) * uTexel).rgb, kLuma);
+  float sw = dot(texture(uPicture, vUv + vec2(-0.5, 0.5) * uTexel).rgb, kLuma);
+  float se = dot(texture(uPicture, vUv + vec2(0.5, 0.5) * uTexel).rgb, kLuma);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
+  vec3 near = 0.5 * (texture(uPicture, vUv - dir * 0.1667).rgb + texture(uPicture, vUv + dir * 0.1667).rgb);
+  vec3 wide = near * 0.5 + 0.25 * (texture(uPicture, vUv - dir * 0.5).rgb + texture(uPicture, vUv + dir * 0.5).rgb);
+  float lw = dot(wide, kLuma);
+  fragColor = vec4(lw < lo || lw > hi ? near : wide, 1.0);
+}
+)";
+
 inline const char* kUiVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;

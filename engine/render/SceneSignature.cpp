@@ -50,6 +50,7 @@ std::uint64_t sceneSignature(const RenderWorld& world, const RenderSettings& loo
   h(q.shadowMapSize);
   h(q.softShadows);
   h(q.msaaSamples);
+  h(q.edgeFilter);
   h(look.skyIndex);
   h(look.ambientColor);
   h(look.ambientIntensity);

@@ -178,6 +178,7 @@ std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::str
 
 bool Font::load(const std::string& path, UiAtlas& atlas, const BakeOptions& options) {
   fromCache_ = false;
+  fromBaked_ = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     logError("font: cannot open \"", path, "\"; text will not be drawn (install fonts-dejavu-core)");
@@ -204,11 +205,14 @@ bool Font::load(const std::string& path, UiAtlas& atlas, const BakeOptions& opti
   std::uint64_t key = bakeKey(impl_->data, set);
   std::vector<Baked> baked;
   std::filesystem::path file;
-  if (!options.cacheDir.empty()) {
+  // A face other than the one the build baked (another file under the same name) is not taken from there.
+  for (const auto& dir : options.bakedDirs)
+    if (!fromBaked_ && !dir.empty()) fromBaked_ = readCache(cacheFile(dir, path), key, baked, true);
+  if (!fromBaked_ && !options.cacheDir.empty()) {
     file = cacheFile(options.cacheDir, path);
     fromCache_ = readCache(file, key, baked);
   }
-  if (!fromCache_) {
+  if (!fromCache_ && !fromBaked_) {
     baked = bake(set);
     if (!file.empty()) writeCache(file, key, baked);
   }
@@ -217,7 +221,23 @@ bool Font::load(const std::string& path, UiAtlas& atlas, const BakeOptions& opti
   return true;
 }
 
-bool Font::readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out) {
+bool Font::bakeInto(const std::string& ttfPath, const std::filesystem::path& dir,
+                    const std::vector<std::uint32_t>& codepoints) {
+  // Loaded with `dir` as its cache: an up-to-date file stays as it is, any other is baked anew.
+  Font font;
+  UiAtlas atlas;
+  Font::BakeOptions o;
+  o.codepoints = codepoints;
+  o.cacheDir = dir;
+  if (!font.load(ttfPath, atlas, o)) return false;
+  const std::vector<std::uint32_t>& set = codepoints.empty() ? defaultGlyphSet() : codepoints;
+  std::vector<Baked> check;
+  if (readCache(cacheFile(dir, ttfPath), bakeKey(font.impl_->data, set), check, true)) return true;
+  logError("font: cannot write the baked glyphs of \"", ttfPath, "\" into \"", dir.string(), "\"");
+  return false;
+}
+
+bool Font::readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out, bool quiet) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -240,13 +260,14 @@ bool Font::readCache(const std::filesystem::path& file, std::uint64_t key, std::
   ok = ok && v.empty();
   if (!ok) {
     out.clear();
+    if (quiet) return false;
     // Another font, another glyph list or a damaged file: bake again and replace it.
     logInfo("font: the glyph cache \"", file.string(), "\" is out of date; baking the glyphs again");
   }
   return ok;
 }
 
-void Font::writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked) {
+bool Font::writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked) {
   std::string out;
   out.append(kCacheMagic, sizeof kCacheMagic);
   put(out, key);
@@ -272,14 +293,16 @@ void Font::writeCache(const std::filesystem::path& file, std::uint64_t key, cons
     if (!f) {
       logWarn("font: cannot write the glyph cache \"", file.string(), "\"; the glyphs are baked again next start");
       std::filesystem::remove(tmp, ec);
-      return;
+      return false;
     }
   }
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
     logWarn("font: cannot write the glyph cache \"", file.string(), "\" (", ec.message(), ")");
     std::filesystem::remove(tmp, ec);
+    return false;
   }
+  return true;
 }
 
 const Font::Glyph* Font::glyph(std::uint32_t cp) const {

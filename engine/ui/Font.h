@@ -2,8 +2,9 @@
 // the metrics to measure and lay out text at any size (sizes are em sizes in
 // canvas units). Owned by the UI painter or a test; GL-free. A missing font
 // file is logged once and leaves a font that measures roughly and draws nothing.
-// Baking costs a few hundred milliseconds, so the glyphs can be kept in a cache
-// folder, checked by a hash of the font's bytes and the bake parameters.
+// Baking costs a few hundred milliseconds, so the build bakes the shipped faces
+// beforehand (read-only folders of baked glyphs) and other faces can be kept in a
+// cache folder; both are checked by a hash of the font's bytes and the bake parameters.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,8 @@ class Font {
   struct BakeOptions {
     std::filesystem::path cacheDir;         // empty: bake every time, write nothing
     std::vector<std::uint32_t> codepoints;  // empty: defaultGlyphSet()
+    // Folders of glyphs baked with the build, read first and never written.
+    std::vector<std::filesystem::path> bakedDirs;
   };
   // The game's glyphs: ASCII, Latin-1, Latin Extended-A and the symbols the UI uses.
   static const std::vector<std::uint32_t>& defaultGlyphSet();
@@ -40,6 +43,11 @@ class Font {
   bool loaded() const { return loaded_; }
   // The last load took its glyphs from the cache instead of baking them.
   bool fromCache() const { return fromCache_; }
+  // The last load took its glyphs from a folder baked with the build.
+  bool fromBaked() const { return fromBaked_; }
+  // Bakes the face into `dir` as the build does (`<stem>.glyphs`); false, with a message, when it cannot.
+  static bool bakeInto(const std::string& ttfPath, const std::filesystem::path& dir,
+                       const std::vector<std::uint32_t>& codepoints = {});
 
   struct Glyph {
     AtlasRegion region;
@@ -65,12 +73,14 @@ class Font {
   static std::uint64_t bakeKey(const std::vector<unsigned char>& font, const std::vector<std::uint32_t>& set);
   std::vector<Baked> bake(const std::vector<std::uint32_t>& set) const;
   void place(std::vector<Baked>& baked, UiAtlas& atlas, const std::string& path);
-  static bool readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out);
-  static void writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked);
+  static bool readCache(const std::filesystem::path& file, std::uint64_t key, std::vector<Baked>& out,
+                        bool quiet = false);
+  static bool writeCache(const std::filesystem::path& file, std::uint64_t key, const std::vector<Baked>& baked);
 
   float ascent_ = 30, descent_ = -10, lineHeight_ = 47;
   bool loaded_ = false;
   bool fromCache_ = false;
+  bool fromBaked_ = false;
 };
 
 std::vector<std::uint32_t> decodeUtf8(std::string_view s);

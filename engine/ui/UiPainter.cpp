@@ -61,6 +61,7 @@ std::string faceFile(const std::filesystem::path& wanted, const char* system) {
 UiPainter::UiPainter(const std::filesystem::path& glyphCacheDir, const UiFonts& fonts) {
   Font::BakeOptions bake;
   bake.cacheDir = glyphCacheDir;
+  bake.bakedDirs = fonts.baked;
   regular_.load(faceFile(fonts.regular, kRegularFont), atlas_, bake);
   if (!bold_.load(faceFile(fonts.bold, kBoldFont), atlas_, bake)) logWarn("font: bold text falls back to no text");
   sprites_.build(atlas_);

@@ -38,8 +38,12 @@ struct UiFonts {
   static constexpr const char* kRegularName = "DejaVuSans.ttf";
   static constexpr const char* kBoldName = "DejaVuSans-Bold.ttf";
   std::filesystem::path regular, bold;  // empty: the system's
-  // The faces in `folder` (an asset folder's fonts/).
-  static UiFonts in(const std::filesystem::path& folder) { return {folder / kRegularName, folder / kBoldName}; }
+  // Where their glyphs baked with the build are (an asset folder's fonts/, the build's own).
+  std::vector<std::filesystem::path> baked;
+  // The faces in `folder` (an asset folder's fonts/), with the glyphs baked beside them.
+  static UiFonts in(const std::filesystem::path& folder) {
+    return {folder / kRegularName, folder / kBoldName, {folder}};
+  }
 };
 
 class UiPainter {

@@ -20,6 +20,7 @@
 #include "engine/core/Subsystem.h"
 #include "engine/render/EffectsPass.h"
 #include "engine/render/QualityPresets.h"
+#include "engine/render/private/EdgeFilterPass.h"
 #include "engine/render/private/GpuResources.h"
 #include "engine/render/private/ShadowPass.h"
 #include "engine/render/private/UiPass.h"
@@ -39,8 +40,10 @@ struct FrameStats {
   int uiGraphics = 0;
   float frameMs = 0;  // smoothed time between frames, from the unscaled clock
   bool shadowDrawn = false;
-  bool reused3d = false;    // the 3D picture was the last frame's (nothing in it changed)
-  float sceneScale = 1.0f;  // the 3D pass's share of the window's size this frame
+  bool reused3d = false;      // the 3D picture was the last frame's (nothing in it changed)
+  float sceneScale = 1.0f;    // the 3D pass's share of the window's size this frame
+  int samples = 0;            // the 3D pass's samples per pixel this frame (0: not multisampled)
+  bool edgeFiltered = false;  // the 3D picture went through the edge filter
   // Milliseconds per pass, filled only while `profilePasses` is on (each pass then waits for the GPU).
   float shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
 };
@@ -82,14 +85,6 @@ class GlRenderer : public Subsystem {
   void reportFrameWork(float ms);
   float dynamicScale() const { return dynamicScale_; }
 
-  // A preset's smaller 3D pass costs a copy up to the window's size. Where the 3D pass is cheap (a
-  // menu's backdrop) that copy costs more than the pixels save, so the window's frames try both sizes
-  // on the reported frame work, kSizeTrialFrames frames each, and keep the full size when its median
-  // is under kSizeTrialGain of the smaller size's. Tried again after a new scene or a new preset.
-  static constexpr int kSizeTrialFrames = 32;
-  static constexpr float kSizeTrialGain = 0.99f;
-  bool fullSizeChosen() const { return sizeTrial_ == SizeTrial::Decided && fullSize_; }
-
   void render(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
 
@@ -111,8 +106,6 @@ class GlRenderer : public Subsystem {
   bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);
-  void restartSizeTrial();
-  void noteSizeTrial(float ms);
 
   Runtime& rt_;
   RenderWorld* world_ = nullptr;
@@ -122,6 +115,7 @@ class GlRenderer : public Subsystem {
   ShadowPass shadow_;
   WorldPass worldPass_;
   EffectsPass effects_;
+  EdgeFilterPass edgeFilter_;
   UiPass ui_;
   RenderTarget scene_, resolve_, capture_, still_;
   FrameStats stats_;
@@ -139,13 +133,6 @@ class GlRenderer : public Subsystem {
   std::vector<UiVertex> shownVerts_;
   std::vector<UiBatch> shownBatches_;
   FrameStats shownStats_;
-  // The size trial: which size the last window frame drew its 3D at (0: neither, or not drawn).
-  enum class SizeTrial { Scaled, Full, Decided };
-  SizeTrial sizeTrial_ = SizeTrial::Scaled;
-  bool fullSize_ = false;
-  int drawnAs_ = 0, trialSkip_ = kSettleFrames;
-  float trialScale_ = -1;
-  std::vector<float> scaledMs_, fullMs_;
 };
 
 }  // namespace engine

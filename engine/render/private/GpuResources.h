@@ -28,6 +28,7 @@ struct RenderTarget {
   GLuint fbo = 0, color = 0, depth = 0;
   glm::ivec2 size{0};
   int samples = 0;
+  GLuint texture = 0;  // the colour as a texture a pass can read (single-sampled targets that ask for it)
 };
 
 class GpuResources {
@@ -43,9 +44,10 @@ class GpuResources {
   // Meshes of an unloaded scene: their GPU copies go.
   void dropUnusedMeshes();
 
-  // (Re)made only when the size, samples or depth change. Samples are clamped
-  // down to a count the driver supports (none when it has none that low).
-  void ensureTarget(RenderTarget& t, glm::ivec2 size, int samples, bool depth);
+  // (Re)made only when the size, samples, depth or readable colour change. Samples are clamped
+  // down to a count the driver supports (none when it has none that low). A readable colour
+  // (a texture, linearly filtered) is for single-sampled targets only.
+  void ensureTarget(RenderTarget& t, glm::ivec2 size, int samples, bool depth, bool readable = false);
   int supportedSamples(int wanted);
   void releaseTarget(RenderTarget& t);
 

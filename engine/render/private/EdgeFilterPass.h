@@ -1,0 +1,30 @@
+// The top preset's anti-aliasing on any driver: a post filter over the finished 3D
+// picture that finds edges by their brightness and blends along them, scaling the
+// picture up to the target on the way. Four samples a pixel cost a software
+// rasteriser three times the whole frame; this costs about a tenth of it.
+// Owned by GlRenderer; it draws one full-screen triangle.
+#pragma once
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "engine/render/private/GlProgram.h"
+
+namespace engine {
+
+class EdgeFilterPass {
+ public:
+  EdgeFilterPass();
+  ~EdgeFilterPass();
+  EdgeFilterPass(const EdgeFilterPass&) = delete;
+  EdgeFilterPass& operator=(const EdgeFilterPass&) = delete;
+  bool ok() const { return ok_; }
+  // Draws `picture` (a texture of `from` pixels) filtered into the bound framebuffer's `to` pixels.
+  void draw(GLuint picture, glm::ivec2 from, glm::ivec2 to);
+
+ private:
+  GlProgram program_;
+  GLuint vao_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace engine

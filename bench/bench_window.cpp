@@ -31,6 +31,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/io/PngWrite.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
@@ -417,8 +418,8 @@ void levelRace(int preset, glm::ivec2 size) {
   if (const char* dir = std::getenv("BENCH_SHOTS")) {
     std::vector<std::uint8_t> rgba;
     if (renderer.renderToImage(rt, size, rgba))
-      GlRenderer::writePng(
-          std::string(dir) + "/race_" + std::to_string(size.x) + "_p" + std::to_string(preset) + ".png", size, rgba);
+      writePng(std::string(dir) + "/race_" + std::to_string(size.x) + "_p" + std::to_string(preset) + ".png", size,
+               rgba);
   }
   row(name, f, &limits);
   QualityPreset q = qualityPreset(preset);

@@ -103,7 +103,18 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     store_ = engine::PrefStore::inMemory();
   } else {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
-    store_ = engine::PrefStore::open(options_.dataDir);
+    // One copy per save: a second one writing the same file would undo the first's purchases.
+    std::string holder;
+    saveLock_ = engine::SaveLock::acquire(options_.dataDir, holder);
+    if (!saveLock_) {
+      const std::string why =
+          "another copy of the game (" + holder + ") is playing the save in " + options_.dataDir.string();
+      if (!options_.saveReadOnly) throw SaveInUse(why);
+      engine::logWarn("prefs: ", why, "; this copy plays on it without saving");
+      store_ = engine::PrefStore::openReadOnly(options_.dataDir, why + "; this copy does not save");
+    } else {
+      store_ = engine::PrefStore::open(options_.dataDir);
+    }
   }
 
   if (!clock) clock = std::make_unique<engine::FixedClock>(options_.step);
@@ -127,7 +138,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     so.signIn = servicesMode == "offline" ? engine::LocalGameServicesOptions::SignIn::Fail
                                           : engine::LocalGameServicesOptions::SignIn::Succeed;
     so.rejectReports = servicesMode == "reject";
-    if (!options_.memoryStore) so.dataDir = options_.dataDir;
+    if (!options_.memoryStore && saveLock_) so.dataDir = options_.dataDir;
     so.playerName = services->player;
     auto local = std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so);
     rt.setService<engine::GameServices>(local);

@@ -4,10 +4,13 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/store/SaveLock.h"
 
 namespace engine {
 class DeferredAudioDevice;
@@ -40,6 +43,14 @@ struct AppOptions {
   // "reject" (signed in, every report refused) or "none". Empty: online in the window,
   // none headless.
   std::string services;
+  // Another copy of the game holds the save: play on it without saving (the window's choice).
+  bool saveReadOnly = false;
+};
+
+// Thrown by GameApp when another copy of the game is playing the same save and the options did
+// not ask to play on it read-only. The text names the data folder.
+struct SaveInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 class GameApp {
@@ -66,6 +77,7 @@ class GameApp {
 
  private:
   AppOptions options_;
+  std::optional<engine::SaveLock> saveLock_;  // held for the app's life; outlives the store's last commit
   std::unique_ptr<engine::PrefStore> store_;
   std::unique_ptr<engine::Runtime> runtime_;
   std::unique_ptr<engine::Subsystem> servicesSettle_;   // headless runs only; outlives the Runtime

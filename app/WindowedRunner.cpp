@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/PngWrite.h"
+#include "engine/platform/ChoiceBox.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/FramePacer.h"
@@ -23,9 +25,23 @@
 namespace app {
 namespace {
 
-std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) {
+// The window asks what to do when another copy holds the save; other runs stop with the reason.
+std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock,
+                                 bool askWhenInUse = false) {
   try {
     return std::make_unique<GameApp>(options, std::move(clock));
+  } catch (const SaveInUse& e) {
+    std::cerr << "stuntline: " << e.what() << "\n";
+    if (!askWhenInUse) return nullptr;
+    std::string text = e.what();
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    const int choice =
+        engine::askChoice("Stuntline", text + ".\n\nThis copy can quit, or play on the save without saving anything.",
+                          {"Quit", "Play without saving"});
+    if (choice != 1) return nullptr;
+    AppOptions readOnly = options;
+    readOnly.saveReadOnly = true;
+    return makeApp(readOnly, std::make_unique<engine::RealClock>());
   } catch (const std::exception& e) {  // bad settings file or start scene
     std::cerr << "stuntline: " << e.what() << "\n";
     return nullptr;
@@ -78,7 +94,7 @@ int runWindowed(const AppOptions& options,
     std::cerr << "stuntline: " << window.error() << "\n";
     return 3;
   }
-  auto app = makeApp(options, std::make_unique<engine::RealClock>());
+  auto app = makeApp(options, std::make_unique<engine::RealClock>(), true);
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // Both before start(): the first scene's objects join the render registry as they are made.

@@ -223,6 +223,28 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   return store;
 }
 
+std::unique_ptr<PrefStore> PrefStore::openReadOnly(const fs::path& dir, std::string why) {
+  auto store = inMemory();
+  store->path_ = dir / kFileName;
+  store->mode_ = Mode::Never;
+  store->notSaving_ = std::move(why);
+  std::error_code ec;
+  if (!fs::is_regular_file(store->path_, ec)) return store;
+  Rows loaded;
+  Check check = readExisting(store->path_, loaded, ReadMode::Normal);
+  if (check.fault == Fault::Unusable) {
+    loaded.clear();
+    check = readExisting(store->path_, loaded, ReadMode::PastLock);
+  }
+  if (check.fault != Fault::None && check.fault != Fault::Newer) {
+    logError("prefs: cannot read ", store->path_, ": ", check.reason, "; this copy starts from first-run values");
+    return store;
+  }
+  for (auto& [key, value] : loaded) store->values_.insert_or_assign(std::move(key), std::move(value));
+  for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
+  return store;
+}
+
 std::string PrefStore::openForWriting(int busyTimeoutMs) {
   if (copyAsideFirst_) {
     std::string error;

@@ -52,6 +52,9 @@ class PrefStore : public Committable {
   //   values and never writes to it, so a readable save is never replaced by them.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& dir);
   static std::unique_ptr<PrefStore> inMemory();
+  // Plays on what <dir>/prefs.db holds and never writes a byte to the folder (another copy of the
+  // game is saving there); `why` is its notSavingReason().
+  static std::unique_ptr<PrefStore> openReadOnly(const std::filesystem::path& dir, std::string why);
 
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;

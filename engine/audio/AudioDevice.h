@@ -1,4 +1,4 @@
-// Where sources play: the sound card through SDL2_mixer in a window, or the
+// Where sources play: the sound card through SDL audio in a window, or the
 // null device headless (it keeps the same bookkeeping so tests can read what
 // plays). Chosen once by the app and stored as a Runtime service.
 #pragma once

@@ -1,7 +1,6 @@
 #include "engine/audio/SdlAudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,12 +12,13 @@
 namespace engine {
 
 namespace {
-constexpr int kCarrierFrames = 4096;
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 1024;
 constexpr int kStopFadeFrames = 256;  // ~6 ms: long enough not to click, short enough to feel instant
 bool gOpen = false;
 
 // std::clamp passes NaN through; a NaN pitch becomes the audio thread's read position.
-int mixVolume(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)) : 0; }
+float mixVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 float clampPitch(float p) { return std::clamp(p, 0.05f, 8.0f); }
 }  // namespace
 
@@ -26,8 +26,8 @@ struct SdlAudioDevice::Voice {
   ClipRef clip;  // keeps the samples alive while the audio thread reads them
   bool loop = false;
   double rateRatio = 1.0;  // clip samples per output frame at pitch 1
-  int outChannels = 2;
   std::atomic<float> pitch{1.0f};
+  std::atomic<float> volume{1.0f};
   std::atomic<bool> stopping{false};
   std::atomic<bool> done{false};
   // Touched by the audio thread only.
@@ -37,55 +37,62 @@ struct SdlAudioDevice::Voice {
 
 namespace {
 
-// Runs on the audio thread with the mixer locked: writes the voice's next frames
-// over the carrier's silence. Linear interpolation is plenty for our clips.
-void SDLCALL renderVoice(int, void* stream, int len, void* udata) {
-  auto* v = static_cast<SdlAudioDevice::Voice*>(udata);
-  auto* out = static_cast<Sint16*>(stream);
-  const int ch = v->outChannels;
-  const int frames = len / int(sizeof(Sint16)) / ch;
-  if (v->done.load(std::memory_order_relaxed)) {
-    std::memset(stream, 0, std::size_t(len));
-    return;
-  }
-  const std::vector<std::int16_t>& s = v->clip->samples;
+// Runs on the audio thread: adds the voice's next frames, at its pitch and volume, to the
+// mono mix. Linear interpolation is plenty for our clips.
+void mixVoice(SdlAudioDevice::Voice& v, float* mix, int frames) {
+  if (v.done.load(std::memory_order_relaxed)) return;
+  const std::vector<std::int16_t>& s = v.clip->samples;
   const std::size_t n = s.size();
   const double length = double(n);
-  const double step = v->rateRatio * double(v->pitch.load(std::memory_order_relaxed));
-  const bool stopping = v->stopping.load(std::memory_order_relaxed);
+  const double step = v.rateRatio * double(v.pitch.load(std::memory_order_relaxed));
+  const float volume = v.volume.load(std::memory_order_relaxed);
+  const bool stopping = v.stopping.load(std::memory_order_relaxed);
   bool finished = false;
-  for (int f = 0; f < frames; ++f) {
-    float x = 0.0f;
-    if (!finished) {
-      const std::size_t i = std::size_t(v->position);
-      const float frac = float(v->position - double(i));
-      const float a = s[i];
-      const float b = i + 1 < n ? s[i + 1] : (v->loop ? s[0] : 0.0f);
-      x = a + (b - a) * frac;
-      if (stopping) {
-        x *= v->fade;
-        v->fade -= 1.0f / kStopFadeFrames;
-        finished = v->fade <= 0.0f;
-      }
-      v->position += step;
-      if (v->position >= length) {
-        if (v->loop)
-          v->position = std::fmod(v->position, length);
-        else
-          finished = true;
-      }
+  for (int f = 0; f < frames && !finished; ++f) {
+    const std::size_t i = std::size_t(v.position);
+    const float frac = float(v.position - double(i));
+    const float a = s[i];
+    const float b = i + 1 < n ? s[i + 1] : (v.loop ? s[0] : 0.0f);
+    float x = a + (b - a) * frac;
+    if (stopping) {
+      x *= v.fade;
+      v.fade -= 1.0f / kStopFadeFrames;
+      finished = v.fade <= 0.0f;
     }
-    const Sint16 sample = Sint16(std::clamp(std::lrint(x), -32768L, 32767L));
-    for (int c = 0; c < ch; ++c) out[f * ch + c] = sample;
+    mix[f] += x * volume;
+    v.position += step;
+    if (v.position >= length) {
+      if (v.loop)
+        v.position = std::fmod(v.position, length);
+      else
+        finished = true;
+    }
   }
-  if (finished) v->done.store(true, std::memory_order_relaxed);
+  if (finished) v.done.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace
 
+// SDL calls this with the device locked, so no slot changes while it reads them.
+void SdlAudioDevice::mix(void* self, std::uint8_t* stream, int len) {
+  auto& d = *static_cast<SdlAudioDevice*>(self);
+  auto* out = reinterpret_cast<Sint16*>(stream);
+  const int ch = d.outChannels_;
+  const int frames = len / int(sizeof(Sint16)) / ch;
+  if (int(d.mixBuffer_.size()) < frames) d.mixBuffer_.resize(std::size_t(frames));
+  float* mix = d.mixBuffer_.data();
+  std::fill(mix, mix + frames, 0.0f);
+  for (Channel& c : d.channels_)
+    if (c.state) mixVoice(*c.state, mix, frames);
+  for (int f = 0; f < frames; ++f) {
+    const Sint16 sample = Sint16(std::clamp(std::lrint(mix[f]), -32768L, 32767L));
+    for (int c = 0; c < ch; ++c) out[f * ch + c] = sample;
+  }
+}
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(const char* driver, std::string* error) {
   if (gOpen) {
-    *error = "the mixer is already open";
+    *error = "the sound device is already open";
     return nullptr;
   }
   // An override beats SDL_AUDIODRIVER from the environment; SDL reads it only while
@@ -97,29 +104,32 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(const char* driver, std::st
     *error = SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    *error = Mix_GetError();
+  // The device is made before the object that its callback reads, so the callback is
+  // handed the object only once it exists: the device starts paused until then.
+  auto device = std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(0, kRate, 2, ""));
+  SDL_AudioSpec want{}, have{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;  // the only format mix() writes: SDL converts from it
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = [](void* self, Uint8* stream, int len) { mix(self, stream, len); };
+  want.userdata = device.get();
+  const SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (id == 0 || have.freq <= 0 || have.channels <= 0) {
+    *error = id == 0 ? SDL_GetError() : "the sound device opened with no rate or channels";
+    if (id) SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
-  // Mix_OpenAudio lets rate and channel count change but not the sample format;
-  // the effect writes 16-bit samples, so anything else would be noise.
-  if (format != MIX_DEFAULT_FORMAT || rate <= 0 || channels <= 0) {
-    *error = "the mixer opened in a sample format we do not write";
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  Mix_AllocateChannels(kChannels);
-  // The mixer marks a paused channel with the tick count of the pause, so a
-  // pause in SDL's first millisecond would be a no-op: let the clock start.
-  while (SDL_GetTicks() == 0) SDL_Delay(1);
   const char* name = SDL_GetCurrentAudioDriver();
+  device->device_ = id;
+  device->rate_ = have.freq;
+  device->outChannels_ = have.channels;
+  device->driver_ = name ? name : "?";
   gOpen = true;
-  return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(rate, channels, name ? name : "?"));
+  SDL_PauseAudioDevice(id, 0);
+  return device;
 }
 
 std::unique_ptr<AudioDevice> SdlAudioDevice::openOrFallback(const char* fallbackDriver) {
@@ -138,28 +148,28 @@ std::unique_ptr<AudioDevice> SdlAudioDevice::openOrFallback(const char* fallback
   return std::make_unique<NullAudioDevice>();
 }
 
-SdlAudioDevice::SdlAudioDevice(int rate, int outChannels, std::string driver)
-    : rate_(rate), outChannels_(outChannels), driver_(std::move(driver)) {
-  silence_.assign(std::size_t(kCarrierFrames) * std::size_t(outChannels_) * sizeof(Sint16), 0);
-  carrier_ = Mix_QuickLoad_RAW(silence_.data(), Uint32(silence_.size()));
-  if (!carrier_) logWarn("audio: could not make the mixer's carrier chunk (", Mix_GetError(), "); sounds stay silent");
+SdlAudioDevice::SdlAudioDevice(std::uint32_t device, int rate, int outChannels, std::string driver)
+    : device_(device), rate_(rate), outChannels_(outChannels), driver_(std::move(driver)) {
+  mixBuffer_.resize(std::size_t(kBufferFrames) * 4);
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-  // Halting takes the mixer's lock and drops the effects, so no voice is read after this.
-  Mix_HaltChannel(-1);
+  if (!device_) return;  // never opened: no callback can be reading it
+  // Closing waits for the callback to return and stops it, so no voice is read after this.
+  SDL_CloseAudioDevice(device_);
   for (Channel& c : channels_) c = {};
-  if (carrier_) Mix_FreeChunk(carrier_);
-  Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gOpen = false;
 }
 
 void SdlAudioDevice::release(int channel) {
   Channel& c = channels_[std::size_t(channel)];
-  Mix_HaltChannel(channel);
   if (c.voice) voiceChannel_.erase(c.voice);
-  c = {};
+  std::unique_ptr<Voice> gone;
+  SDL_LockAudioDevice(device_);
+  gone = std::move(c.state);
+  c.voice = 0;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudioDevice::reclaimFinished() {
@@ -168,7 +178,7 @@ void SdlAudioDevice::reclaimFinished() {
 }
 
 int SdlAudioDevice::play(const ClipRef& clip, float volume, bool loop, float pitch) {
-  if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || !carrier_) return -1;
+  if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || !device_) return -1;
   reclaimFinished();
   int channel = -1;
   for (int i = 0; i < kChannels && channel < 0; ++i)
@@ -187,22 +197,12 @@ int SdlAudioDevice::play(const ClipRef& clip, float volume, bool loop, float pit
   state->clip = clip;
   state->loop = loop;
   state->rateRatio = double(clip->sampleRate) / double(rate_);
-  state->outChannels = outChannels_;
   state->pitch.store(std::isfinite(pitch) ? clampPitch(pitch) : 1.0f);
-  Mix_Volume(channel, mixVolume(volume));
-  if (Mix_PlayChannel(channel, carrier_, -1) < 0) {
-    logWarn("audio: could not start '", clip->name, "' (", Mix_GetError(), ")");
-    return -1;
-  }
-  if (paused_) Mix_Pause(channel);
-  // Registered after starting: until then the channel mixes only the carrier's silence.
-  if (Mix_RegisterEffect(channel, renderVoice, nullptr, state.get()) == 0) {
-    logWarn("audio: could not attach '", clip->name, "' to its channel (", Mix_GetError(), ")");
-    Mix_HaltChannel(channel);
-    return -1;
-  }
+  state->volume.store(mixVolume(volume));
   const int voice = nextVoice_++;
+  SDL_LockAudioDevice(device_);
   channels_[std::size_t(channel)] = {voice, std::move(state)};
+  SDL_UnlockAudioDevice(device_);
   voiceChannel_[voice] = channel;
   return voice;
 }
@@ -223,7 +223,8 @@ void SdlAudioDevice::stop(int voice) {
 
 void SdlAudioDevice::setVolume(int voice, float volume) {
   if (!std::isfinite(volume)) return;  // a bad frame's value is no reason to go silent
-  if (auto it = voiceChannel_.find(voice); it != voiceChannel_.end()) Mix_Volume(it->second, mixVolume(volume));
+  if (auto it = voiceChannel_.find(voice); it != voiceChannel_.end())
+    channels_[std::size_t(it->second)].state->volume.store(mixVolume(volume));
 }
 
 void SdlAudioDevice::setPitch(int voice, float pitch) {
@@ -236,16 +237,14 @@ bool SdlAudioDevice::isPlaying(int voice) const {
   auto it = voiceChannel_.find(voice);
   if (it == voiceChannel_.end()) return false;
   const Channel& c = channels_[std::size_t(it->second)];
-  return c.voice == voice && !c.state->done.load() && Mix_Playing(it->second) != 0;
+  return c.voice == voice && !c.state->done.load();
 }
 
 void SdlAudioDevice::setPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
-  if (paused)
-    Mix_Pause(-1);
-  else
-    Mix_Resume(-1);
+  // The callback stops being called, so every voice, and one started meanwhile, waits.
+  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 }  // namespace engine

@@ -1,12 +1,13 @@
-// The sound card through SDL2_mixer. The app opens it once (openOrFallback) and
-// stores it as the Runtime's AudioDevice; while it lives it owns SDL's audio
-// subsystem and the mixer. It does not decide what plays: sources do.
+// The sound card through SDL's own audio device. The app opens it once
+// (openOrFallback) and stores it as the Runtime's AudioDevice; while it lives it
+// owns SDL's audio subsystem. It does not decide what plays: sources do.
 //
-// Each voice is a mixer channel looping a silent carrier chunk, with an effect
-// that reads our clip at the voice's pitch into the stream; the mixer applies
-// the channel volume. So the engine loop can change pitch every frame without
-// restarting or keeping a converted copy per pitch. The audio thread reads only
-// the clip and a few atomics; all bookkeeping stays on the main thread.
+// Each voice is one of kChannels slots that SDL's audio callback mixes: it reads
+// the voice's clip at the voice's pitch and volume into the stream, so the engine
+// loop can change pitch every frame without restarting or keeping a converted
+// copy per pitch. The audio thread reads only the clips and a few atomics; a slot
+// is filled or emptied under the device's lock, and all bookkeeping stays on the
+// main thread.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,8 +17,6 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -30,7 +29,7 @@ class SdlAudioDevice : public AudioDevice {
   static std::unique_ptr<AudioDevice> openOrFallback(const char* fallbackDriver = "dummy");
   // Opens on the named driver, or on SDL's own choice (SDL_AUDIODRIVER or the first
   // that works) when driver is nullptr. nullptr with *error set when it cannot.
-  // One device at a time: the mixer is a process-wide thing.
+  // One device at a time: SDL's audio subsystem is a process-wide thing.
   static std::unique_ptr<SdlAudioDevice> open(const char* driver, std::string* error);
 
   ~SdlAudioDevice() override;
@@ -55,7 +54,8 @@ class SdlAudioDevice : public AudioDevice {
   struct Voice;  // what the audio thread reads; defined with the effect
 
  private:
-  SdlAudioDevice(int rate, int outChannels, std::string driver);
+  SdlAudioDevice(std::uint32_t device, int rate, int outChannels, std::string driver);
+  static void mix(void* self, std::uint8_t* stream, int len);
   void release(int channel);
   void reclaimFinished();
 
@@ -64,12 +64,12 @@ class SdlAudioDevice : public AudioDevice {
     std::unique_ptr<Voice> state;
   };
 
+  std::uint32_t device_ = 0;
   int rate_;
   int outChannels_;
   std::string driver_;
-  std::vector<std::uint8_t> silence_;
-  Mix_Chunk* carrier_ = nullptr;
   std::array<Channel, kChannels> channels_;
+  std::vector<float> mixBuffer_;  // the audio thread's, one float per output sample
   std::map<int, int> voiceChannel_;
   int nextVoice_ = 1;
   bool paused_ = false;

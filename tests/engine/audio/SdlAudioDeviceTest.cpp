@@ -294,3 +294,44 @@ TEST_F(AudioSdlDevice, ANonFinitePitchKeepsTheVoiceAsItWas) {
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+TEST_F(AudioSdlDevice, VoicesAddUpAndALoudSumClipsInsteadOfWrapping) {
+  const fs::path file = fs::temp_directory_path() / ("stuntline-audio-sum-" + std::to_string(getpid()) + ".raw");
+  int rate = 0, channels = 0;
+  {
+    ScopedEnv disk("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
+    std::string error;
+    auto device = SdlAudioDevice::open(nullptr, &error);
+    ASSERT_NE(device, nullptr) << error;
+    rate = device->outputRate();
+    channels = device->outputChannels();
+    // Started during a pause, both begin on the same frame: in phase, 1.5 times full scale.
+    device->setPaused(true);
+    device->play(sine(0.1, 440, 0.75), 1.0f, true, 1.0f);
+    device->play(sine(0.1, 440, 0.75), 1.0f, true, 1.0f);
+    device->setPaused(false);
+    std::this_thread::sleep_for(400ms);
+  }
+  const std::vector<std::int16_t> mono = readFirstChannel(file, channels);
+  fs::remove(file);
+  std::size_t start = 0;
+  while (start < mono.size() && mono[start] == 0) ++start;
+  const std::size_t size = std::size_t(rate / 20);
+  ASSERT_GT(mono.size(), start + 4 * size);
+  for (std::size_t at = start; at + 2 * size <= mono.size(); at += size) {
+    int crossings = 0, peak = 0;
+    for (std::size_t i = at + 1; i < at + size; ++i) {
+      crossings += mono[i - 1] < 0 && mono[i] >= 0;
+      peak = std::max(peak, std::abs(int(mono[i])));
+    }
+    EXPECT_GE(peak, 32767) << "both voices are heard, together past full scale, at " << at;
+    EXPECT_NEAR(crossings * 20.0, 440.0, 66.0) << "a wrapped sum would flip sign and add crossings, at " << at;
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -26,8 +26,10 @@ glm::vec3 Autopilot::lookAhead(const glm::vec3& pos, float distance) const {
 // limit (a bend's or the one it asks) by braking at brakeDecel.
 float Autopilot::plannedSpeedKmh(const glm::vec3& pos, float topKmh, float cornerAccel) const {
   float best = topKmh / 3.6f;
+  // Far enough ahead to stop from the top speed (a nitro's too) for whatever comes.
+  const float horizon = std::max(250.0f, best * best / (2.0f * brakeDecel) + 50.0f);
   float along = glm::length(flat(route[next_].position - pos));
-  for (int j = next_; j < int(route.size()) && along < 250.0f; ++j) {
+  for (int j = next_; j < int(route.size()) && along < horizon; ++j) {
     float limit = route[j].speedKmh > 0.0f ? route[j].speedKmh / 3.6f : best;
     if (j > 0 && j + 1 < int(route.size())) {
       glm::vec2 a = flat(route[j].position - route[j - 1].position);
@@ -79,14 +81,15 @@ void Autopilot::drive(CarController& car, CarControls& c) {
   float steerDeg = glm::degrees(std::atan(2.0f * wheelbase * std::sin(alpha) / ld));
   c.steer = std::clamp(steerDeg / std::max(car.steerLimitDeg(), 1.0f), -1.0f, 1.0f);
 
-  float boostTop = std::max(car.maxSpeedKmh, car.boostMaxSpeedKmh);
-  float wanted = plannedSpeedKmh(pos, boost ? boostTop : car.maxSpeedKmh, cornerShare * car.cornerAccel);
+  const float top = ownTopKmh > 0.0f ? ownTopKmh : car.maxSpeedKmh;
+  const float boostTop = boostTopKmh > 0.0f ? boostTopKmh : std::max(car.maxSpeedKmh, car.boostMaxSpeedKmh);
+  float wanted = plannedSpeedKmh(pos, boost ? boostTop : top, cornerShare * car.cornerAccel);
   float err = wanted - car.speedKmh();
   if (err > 0.0f)
     c.throttle = std::clamp(err / 3.0f, 0.0f, 1.0f);
   else if (err < -2.0f)
     c.brake = std::clamp(-err / 10.0f, 0.0f, 1.0f);
-  c.boost = boost && wanted > car.maxSpeedKmh + 1.0f;
+  c.boost = boost && wanted > top + 1.0f;
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ class Autopilot : public CarDriver {
   // (CarController::cornerAccel), so a car that holds the road better takes them faster.
   float cornerShare = 7.0f / 18.0f;
   float brakeDecel = 6.0f;  // m/s^2 it plans to slow down with
+  // The car's own top speed and its nitro's, when the game swaps the controller's top speed
+  // for the nitro's while the button is held (0: read them off the controller).
+  float ownTopKmh = 0.0f, boostTopKmh = 0.0f;
   float reachRadius = 4.0f;
 
   int nextPoint() const { return next_; }

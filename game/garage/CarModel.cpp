@@ -23,7 +23,8 @@ constexpr float kAccelStepsGain = 0.55f;  // all four acceleration steps: this m
 constexpr float kBaseCorner = 18.0f;      // m/s^2 the steering limit allows at 32 degrees and grip 2.2
 constexpr float kGripStepsGain = 0.25f;   // all four handling steps: this much more tyre grip
 constexpr float kBoostPull = 6.5f;        // m/s^2 the nitro pulls with at its first-run value
-constexpr float kBoostStepsGain = 0.5f;   // all four nitro steps: this much more boost pull
+constexpr float kBoostStepsGain = 1.2f;   // all four nitro steps: this much more boost pull
+constexpr float kBoostTopSteps = 30.0f;   // km/h all four nitro steps add to the boost's top speed beyond the table's
 constexpr float kForcePerTorque = 0.25f;  // as CarController turns torque into newtons
 
 const StatKeys& k(Stat s) { return statKeys(s); }
@@ -121,7 +122,7 @@ CarModel carModel(int car, const UpgradeValues& values) {
   // The lock the steering keeps at speed grows with the stored angle and with the tyres' grip.
   m.cornerAccel = kBaseCorner * (values.steering / 32.0f) * std::sqrt(m.grip / 2.2f);
 
-  m.boostMaxSpeedKmh = std::max(values.nitro, values.speed);
+  m.boostMaxSpeedKmh = std::max(values.nitro + kBoostTopSteps * fNitro, values.speed);
   m.boostTorque = kBoostPull * (1.0f + kBoostStepsGain * fNitro) * spec.mass / kForcePerTorque;
 
   // The figures: the controller's own force law, stepped on the fixed clock.

@@ -94,6 +94,8 @@ void LevelAutopilot::update() {
   if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr) {
     if (!model_) model_ = std::make_shared<CarModel>(drivenCarModel());
     limited = !held && cc->maxSpeedKmh < model_->maxSpeedKmh;
+    // Held, the controller's top speed is the nitro's: the pilot still needs to know the car's own.
+    p->setTopSpeeds(held ? model_->maxSpeedKmh : cc->maxSpeedKmh, model_->boostMaxSpeedKmh);
   }
   const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
   const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;

@@ -29,6 +29,11 @@ class TrackPilot : public engine::CarDriver {
   bool inLoop() const { return loop_ >= 0; }
   bool wantsNitro() const { return wantsNitro_; }
   const engine::Autopilot& autopilot() const { return pilot_; }
+  // The car's own top speed and its nitro's, for a game that swaps the controller's while nitro is held.
+  void setTopSpeeds(float ownKmh, float boostKmh) {
+    pilot_.ownTopKmh = ownKmh;
+    pilot_.boostTopKmh = boostKmh;
+  }
 
   void drive(engine::CarController& car, engine::CarControls& controls) override;
 

@@ -298,7 +298,8 @@ TEST(FreeMode, SelectedCarGetsItsStoredValuesAndNitroNeverRunsOut) {
   auto* nos = run.t.find("NOS")->getComponent<engine::Button>();
   nos->press();
   run.t.seconds(8.0);  // longer than a full gauge lasts in a level
-  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, 195.0f);
+  EXPECT_FLOAT_EQ(cc.maxSpeedKmh, model.boostMaxSpeedKmh);
+  EXPECT_GT(model.boostMaxSpeedKmh, 195.0f) << "a bought nitro step goes beyond the table's top speed";
   EXPECT_FLOAT_EQ(cc.engineTorque, model.boostTorque);
   EXPECT_FLOAT_EQ(Booster::instance()->fillNos->fillAmount, 1.0f);
   EXPECT_FALSE(run.t.active("fillBg"));

@@ -96,7 +96,7 @@ TEST(RoadContract, TheNextStartDrivesWithWhatTheGarageBoughtAndPainted) {
   Road road(h.rt(), 0);
   const game::CarModel bought = game::carModel(0, game::tableValues(0, {2, 1, 0, 0}));
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, 120.0f);  // the car's own is 130
-  EXPECT_FLOAT_EQ(bought.boostMaxSpeedKmh, 185.0f);
+  EXPECT_GT(bought.boostMaxSpeedKmh, 185.0f) << "the nitro step's 185 and the steps' own reach";
   EXPECT_FLOAT_EQ(road.ctl->engineTorque, bought.engineTorque);
   EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, 32.0f);
   h.frames(1);
@@ -107,8 +107,8 @@ TEST(RoadContract, TheNextStartDrivesWithWhatTheGarageBoughtAndPainted) {
   EXPECT_GT(top, 118.0f);
   EXPECT_LE(top, 121.0f);
   const float boosted = road.drive(h.rt(), 20, true);
-  EXPECT_GT(boosted, 180.0f) << "the nitro reaches its own top speed";
-  EXPECT_LE(boosted, 186.0f);
+  EXPECT_GT(boosted, bought.boostMaxSpeedKmh - 3.0f) << "the nitro reaches its own top speed";
+  EXPECT_LE(boosted, bought.boostMaxSpeedKmh + 1.0f);
   bought.apply(*road.ctl);  // the release
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, 120.0f);
 }

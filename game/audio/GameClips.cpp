@@ -89,6 +89,49 @@ Wave nitro() {
   return w;
 }
 
+// Tyres sliding: noise through a narrow band near 2 kHz that wavers. A loop with no seam: the
+// wobble fits whole cycles into the second, and the extra tail is faded into the start.
+Wave squeal() {
+  const int n = samplesFor(1.0), m = samplesFor(0.05);
+  Wave w(std::size_t(n + m), 0.0f);
+  Noise noise{0x5a11u};
+  float low = 0.0f, band = 0.0f;
+  for (int i = 0; i < n + m; ++i) {
+    const double t = double(i) / kRate;
+    const double fc = 2100.0 + 260.0 * std::sin(2.0 * kPi * 6.0 * t) + 120.0 * std::sin(2.0 * kPi * 13.0 * t);
+    const float f = float(2.0 * std::sin(kPi * fc / kRate));
+    const float x = noise.next();
+    low += f * band;
+    const float high = x - low - 0.08f * band;  // a high Q: more whistle than hiss
+    band += f * high;
+    w[std::size_t(i)] = band;
+  }
+  for (int i = 0; i < m; ++i) {
+    const float k = float(i) / float(m);
+    w[std::size_t(i)] = w[std::size_t(i)] * k + w[std::size_t(n + i)] * (1.0f - k);
+  }
+  w.resize(std::size_t(n));
+  return w;
+}
+
+// A landing: a low body thump falling in pitch, with a short crunch of noise on top.
+Wave thump() {
+  const int n = samplesFor(0.45);
+  Wave w(std::size_t(n), 0.0f);
+  Noise noise{0x7a3bu};
+  const float* sine = sineTable().data();
+  std::uint32_t phase = 0;
+  float low = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const double t = double(i) / kRate;
+    phase += phaseStep(38.0 + 70.0 * std::exp(-t / 0.04));
+    low += 0.08f * (noise.next() - low);
+    w[std::size_t(i)] =
+        sine[phase >> Table::kShift] * float(std::exp(-t / 0.11)) + 1.6f * low * float(std::exp(-t / 0.03));
+  }
+  return w;
+}
+
 // One second of engine at its base pitch; the player's revs come from the source's
 // pitch. Every periodic part fits a whole number of cycles into the loop, and the
 // timed parts wrap around its end, so the loop has no seam.
@@ -210,6 +253,8 @@ void synthesizeGameClips(engine::AudioClips& clips) {
   clips.add(makeClip("finish", finish(), 0.8f, 0.004, 0.12));
   clips.add(makeClip("nitro", nitro(), 0.85f, 0.004, 0.06));
   clips.add(makeClip("engine", engineLoop(), 0.8f, 0.0, 0.0));
+  clips.add(makeClip("squeal", squeal(), 0.45f, 0.0, 0.0));
+  clips.add(makeClip("thump", thump(), 0.9f, 0.001, 0.05));
   clips.add(menu.get());
   clips.add(level.get());
 }

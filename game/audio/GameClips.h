@@ -7,8 +7,9 @@
 
 namespace game {
 
-// Adds "click", "finish", "tick", "star", "nitro", "engine", "menuMusic" and
-// "levelMusic". The last three loop seamlessly; the others fade in and out.
+// Adds "click", "finish", "tick", "star", "nitro", "engine", "squeal", "thump",
+// "menuMusic" and "levelMusic". The engine, the squeal and the music loop
+// seamlessly; the others fade in and out.
 void synthesizeGameClips(engine::AudioClips& clips);
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
 #include "game/camera/ChaseClearance.h"
+#include "game/dressing/CarEffects.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/ObstacleMover.h"
 #include "game/dressing/SceneCameraRotator.h"
@@ -127,6 +128,7 @@ engine::Template levelCar(const engine::CarSpec& spec) {
             auto& fx = flame.addComponent<engine::ParticleEffect>();
             fx.startColor = {1.0f, 0.7f, 0.2f, 0.95f};
             fx.endColor = {0.2f, 0.4f, 1.0f, 0.0f};
+            car.addComponent<CarEffects>();
             return car;
           }};
 }

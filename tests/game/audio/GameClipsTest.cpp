@@ -34,9 +34,10 @@ TEST(GameClips, MakesEveryClipAtItsLengthAudibleAndUnclipped) {
     bool loops;
   };
   const Case cases[] = {
-      {"click", 0.04, 0.08, false},   {"tick", 0.025, 0.055, false},   {"star", 0.4, 0.6, false},
-      {"finish", 1.2, 1.8, false},    {"nitro", 0.65, 0.95, false},    {"engine", 0.9, 1.1, true},
-      {"menuMusic", 8.0, 16.0, true}, {"levelMusic", 8.0, 16.0, true},
+      {"click", 0.04, 0.08, false},    {"tick", 0.025, 0.055, false}, {"star", 0.4, 0.6, false},
+      {"finish", 1.2, 1.8, false},     {"nitro", 0.65, 0.95, false},  {"engine", 0.9, 1.1, true},
+      {"squeal", 0.9, 1.1, true},      {"thump", 0.35, 0.55, false},  {"menuMusic", 8.0, 16.0, true},
+      {"levelMusic", 8.0, 16.0, true},
   };
   engine::AudioClips clips;
   game::synthesizeGameClips(clips);

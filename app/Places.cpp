@@ -42,4 +42,18 @@ std::filesystem::path picturesDir() {
   return {};
 }
 
+std::filesystem::path screenshotFile(const std::filesystem::path& dataDir, std::time_t when) {
+  const auto pictures = picturesDir();
+  const auto dir = pictures.empty() ? dataDir / "screenshots" : pictures / "Stuntline";
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+  const std::string base = std::string("Stuntline ") + stamp;
+  std::error_code ec;
+  auto file = dir / (base + ".png");
+  for (int n = 2; std::filesystem::exists(file, ec); ++n) file = dir / (base + " " + std::to_string(n) + ".png");
+  return file;
+}
+
 }  // namespace app

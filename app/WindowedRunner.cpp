@@ -12,6 +12,7 @@
 #include "app/Script.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/io/PngWrite.h"
 #include "engine/platform/ChoiceBox.h"
 #include "engine/platform/SdlInput.h"
@@ -69,6 +70,20 @@ std::future<std::unique_ptr<engine::UiPainter>> preparePainter(const AppOptions&
   return std::async(std::launch::async, [dir = glyphCacheDir(options), fonts = fontsOf(options)] {
     return std::make_unique<engine::UiPainter>(dir, fonts);
   });
+}
+
+// F12: the window's picture as it stands, into the pictures folder (Places.h).
+void takeScreenshot(engine::Runtime& rt, engine::GlRenderer& renderer, glm::ivec2 size, const AppOptions& options) {
+  const auto file =
+      screenshotFile(options.dataDir.empty() ? GameApp::defaultDataDir() : options.dataDir, std::time(nullptr));
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::vector<std::uint8_t> pixels;
+  if (size.x > 0 && size.y > 0 && renderer.renderToImage(rt, size, pixels) &&
+      engine::writePng(file.string(), size, pixels))
+    engine::logInfo("screenshot: wrote ", file.string());
+  else
+    engine::logWarn("screenshot: could not write ", file.string());
 }
 
 }  // namespace
@@ -135,6 +150,8 @@ int runWindowed(const AppOptions& options,
     presented = false;
     auto begun = std::chrono::steady_clock::now();
     rt.tick();
+    if (auto* in = rt.service<engine::Input>(); in && in->keyDown("F12"))
+      takeScreenshot(rt, renderer, window.drawableSize(), app->options());
     if (presented)
       renderer.reportFrameWork(
           std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());

@@ -1,6 +1,8 @@
-// The app going to the background (window lost focus, phone app paused) and
-// coming back. A runtime service: the window posts, the game listens (pause
-// menus, audio pause, store commit). Headless runs and tests post by hand.
+// The app going to the background (the window minimised or hidden, a phone app
+// paused) and coming back to the foreground (restored), and, apart from those,
+// the window losing the keyboard focus to another window (a level pauses). A
+// runtime service: the window posts, the game listens (pause menus, audio
+// pause, store commit, the app-open ad). Headless runs and tests post by hand.
 #pragma once
 #include <functional>
 #include <vector>
@@ -11,12 +13,16 @@ class AppEvents {
  public:
   std::vector<std::function<void()>> onBackground;
   std::vector<std::function<void()>> onForeground;
+  std::vector<std::function<void()>> onFocusLost;
   bool inBackground() const { return background_; }
   // Repeats of the same state are dropped (a window sends focus events in bursts).
   void postBackground() {
     if (background_) return;
     background_ = true;
     for (auto& f : std::vector<std::function<void()>>(onBackground)) f();
+  }
+  void postFocusLost() {
+    for (auto& f : std::vector<std::function<void()>>(onFocusLost)) f();
   }
   void postForeground() {
     if (!background_) return;

@@ -101,10 +101,16 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
     case SDL_QUIT: rt.requestQuit(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) router_->pointerAt(std::nullopt);
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        if (auto* a = rt.service<AppEvents>()) a->postBackground();
-      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
-        if (auto* a = rt.service<AppEvents>()) a->postForeground();
+      // Only minimising or hiding sends the app to the background (and restoring brings it
+      // back, the app-open ad's moment); another window taking the focus pauses a level.
+      if (auto* a = rt.service<AppEvents>()) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) a->postFocusLost();
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          a->postFocusLost();
+          a->postBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          a->postForeground();
+        }
       }
       break;
     case SDL_KEYDOWN:

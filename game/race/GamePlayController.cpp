@@ -422,6 +422,21 @@ void GamePlayController::pauseStep() {
   if (prefs().get(keys::TutStates) > 15) ads->ShowBanner02();
 }
 
+void GamePlayController::pauseAtOnce() {
+  engine::GameObject* paus = runtime().find("Paus");
+  const bool pausing = isInvoking("pauseStep");
+  if (isWin || crashed_ || (!pausing && !(paus && paus->activeInHierarchy()))) return;
+  cancelInvoke("pauseStep");
+  if (!pausing) {
+    LoadingScript::Loading_Index = 2;
+    isLevelPaused = 1;
+    auto* ads = Tessiro::AdManager::Instance();
+    ads->RequestInterstitial();
+    if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
+  }
+  pauseStep();
+}
+
 void GamePlayController::PanelButtonClick(engine::Button& button) { PanelButtonClick(button.gameObject().name()); }
 
 void GamePlayController::PanelButtonClick(const std::string& name) {

@@ -69,6 +69,8 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   bool resultShown() const { return resultShown_; }
   // From a crash until a revive: the driving camera holds still instead of following the car down.
   bool crashed() const { return crashed_; }
+  // The window lost the focus mid-run: the pause panel at once, without the overlay's 3 s.
+  void pauseAtOnce();
   // Whether this run set a new best time (and which value was written).
   bool newBest() const { return newBest_; }
 

@@ -31,6 +31,7 @@
 #include "game/freedrive/freeModeController.h"
 #include "game/garage/GarageCars.h"
 #include "game/race/AdTimeFreeze.h"
+#include "game/race/FocusPause.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelTrack.h"
@@ -442,6 +443,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& ctlObj = rt.createObject("freeModeController");
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<FocusPause>();
   // The map's one wide ground lies at y = 0, walled round: under it is off the world.
   ctlObj.addComponent<RoadRecovery>().floorY = -6.0f;
   ctlObj.addComponent<AdTimeFreeze>();

@@ -27,6 +27,7 @@
 #include "game/race/AdTimeFreeze.h"
 #include "game/race/Booster.h"
 #include "game/race/DrivingHud.h"
+#include "game/race/FocusPause.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
@@ -439,6 +440,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<FocusPause>();
   ctlObj.addComponent<RoadRecovery>();
   ctlObj.addComponent<AdTimeFreeze>();
   ctlObj.addComponent<StuntEnabler>();

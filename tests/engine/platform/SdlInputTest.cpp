@@ -10,6 +10,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppEvents.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/Canvas.h"
@@ -129,6 +130,43 @@ TEST(SdlInput, APressAndReleaseInOneFrameIsAClick) {
     EXPECT_EQ(clicks, c.clicks);
     EXPECT_TRUE(rt.service<Input>()->touches.empty()) << "no touch is left behind";
   }
+}
+
+// Minimised or hidden is the background (the app-open ad's moment on return);
+// another window taking the focus is only a focus change.
+TEST(SdlInput, FocusChangesAreNotTheAppGoingToTheBackground) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no window here: " << window.error();
+  Runtime rt;
+  UiRouter::install(rt);
+  SdlInput input(rt, window);
+  AppEvents& events = *rt.service<AppEvents>();
+  int lost = 0, back = 0, fore = 0;
+  events.onFocusLost.push_back([&] { ++lost; });
+  events.onBackground.push_back([&] { ++back; });
+  events.onForeground.push_back([&] { ++fore; });
+  auto send = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = SDL_GetWindowID(window.handle());
+    push(e);
+    input.pollEvents(rt);
+  };
+  send(SDL_WINDOWEVENT_FOCUS_LOST);
+  send(SDL_WINDOWEVENT_FOCUS_GAINED);
+  send(SDL_WINDOWEVENT_FOCUS_LOST);
+  send(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(lost, 2);
+  EXPECT_EQ(back, 0);
+  EXPECT_EQ(fore, 0) << "two focus switches bring no app-open ad";
+  send(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(back, 1);
+  EXPECT_TRUE(events.inBackground());
+  send(SDL_WINDOWEVENT_RESTORED);
+  send(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(fore, 1) << "the return from minimised is the foreground";
 }
 
 }  // namespace

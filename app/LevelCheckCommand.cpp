@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/CareerRun.h"
 #include "app/GameApp.h"
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
@@ -81,21 +82,24 @@ CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double
 
   AppOptions o;
   o.headless = true;
-  o.memoryStore = true;
+  o.memoryStore = hooks.save.empty();
+  o.dataDir = hooks.save;
   o.ads = "off";
   o.services = "none";
   const bool stunt = level.mode == Mode::Stunt;
   o.startScene = std::string(stunt ? game::scenes::ImpossibleStunts : game::scenes::LevelsScene);
   GameApp app(o);
   engine::Runtime& rt = app.runtime();
-  seedSetup(app, setup);
+  if (hooks.save.empty()) seedSetup(app, setup);
   {
     game::Prefs p(app.store());
     p.set(stunt ? game::keys::SelectedLevel1 : game::keys::SelectedLevel, levelIndexOf(level.file));
   }
-  game::LevelFiles files;
-  files.level = std::make_shared<const LevelDef>(level);
-  rt.setService(std::make_shared<game::LevelFiles>(files));
+  if (hooks.save.empty()) {
+    game::LevelFiles files;
+    files.level = std::make_shared<const LevelDef>(level);
+    rt.setService(std::make_shared<game::LevelFiles>(files));
+  }
   rt.setService(std::make_shared<game::RaceAutopilot>());
   if (hooks.beforeLoad) hooks.beforeLoad(app);
   if (!app.start()) {
@@ -158,6 +162,7 @@ CheckResult runLevelFile(const std::string& file, const CheckSetup& setup) {
 }
 
 int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
+  if (o.setup == "career") return runCareer(out);
   const auto setups = parseCheckSetups(o.setup);
   if (!setups) {
     std::cerr << "stuntline --check-levels: --check-setup expects first, tutorial, car:N:stock, car:N:full, best, "

@@ -6,6 +6,7 @@
 // player's career from a fresh save instead (app/CareerRun). With a screenshot
 // file it draws one moment of the run.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -32,6 +33,9 @@ struct SceneRunHooks {
   std::function<bool(engine::Runtime&)> stop;  // asked after every frame: true ends the run early
   std::function<void(GameApp&)> afterRun;      // the scene is still there
   bool revive = false;  // a fall is revived as the fail panel's rewarded "Revive" pays, instead of ending the run
+  // Set: the run plays on this save folder as it stands (the career), with the level's own file,
+  // instead of a seeded save in memory; the level is chosen as the level selection's tile does.
+  std::filesystem::path save;
 };
 
 // The store of a player who has this set-up (tutorial done, the car owned and chosen, its purchases made).

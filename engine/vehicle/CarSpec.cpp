@@ -1,9 +1,8 @@
 #include "engine/vehicle/CarSpec.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/io/DataFile.h"
 
 namespace engine {
 namespace {
@@ -90,7 +89,9 @@ CarSpec readCar(const json& c, const Reader& r) {
   s.setup.grip = r.number(c, "grip", 0.3f, 10.0f);
   s.setup.rollInfluence = r.optNumber(c, "rollInfluence", 0.08f, 0.0f, 1.0f);
   const json& paint = r.need(c, "paintMaterialIndex");
-  if (!paint.is_number_integer() || paint.get<int>() < 0) r.fail("paintMaterialIndex", "an integer >= 0");
+  // An index into the body's material list, which is made this long: bounded before it sizes it.
+  if (!wholeNumberIn(paint, 0, kMaxPaintMaterialIndex))
+    r.fail("paintMaterialIndex", "a whole number from 0 to " + std::to_string(kMaxPaintMaterialIndex));
   s.paintMaterialIndex = paint.get<int>();
   s.chaseDistance = r.number(c, "chaseDistance", 2.0f, 30.0f);
   s.colour = r.colour(c, "colour");
@@ -119,9 +120,9 @@ std::optional<CarBodyStyle> carBodyStyleFromName(const std::string& name) {
 std::vector<CarSpec> parseCarSpecs(const std::string& text, const std::string& fileName) {
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw CarDataError(fileName + ": " + e.what());
+    doc = parseDataJson(text, fileName);
+  } catch (const DataFileError& e) {
+    throw CarDataError(e.what());
   }
   Reader top{fileName, "cars"};
   if (!doc.is_object() || !doc.contains("cars") || !doc["cars"].is_array() || doc["cars"].empty())
@@ -133,11 +134,13 @@ std::vector<CarSpec> parseCarSpecs(const std::string& text, const std::string& f
 }
 
 std::vector<CarSpec> loadCarSpecs(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw CarDataError(file.string() + ": cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseCarSpecs(ss.str(), file.string());
+  std::string text;
+  try {
+    text = readDataFile(file, kMaxCarsFileBytes);
+  } catch (const DataFileError& e) {
+    throw CarDataError(e.what());
+  }
+  return parseCarSpecs(text, file.string());
 }
 
 }  // namespace engine

@@ -43,6 +43,11 @@ class CarDataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Ten cars take about 6 KB; a larger file is not ours.
+inline constexpr std::size_t kMaxCarsFileBytes = 256 * 1024;
+// A body has a handful of materials; the paint's index sizes the list.
+inline constexpr int kMaxPaintMaterialIndex = 15;
+
 // Throws CarDataError ("<file>: cars[3].mass: expected a number > 0").
 std::vector<CarSpec> loadCarSpecs(const std::filesystem::path& file);
 std::vector<CarSpec> parseCarSpecs(const std::string& json, const std::string& fileName);

@@ -15,7 +15,7 @@ using nlohmann::json;
 std::string str(const json& obj, const char* key, const std::string& where) {
   auto it = obj.find(key);
   if (it == obj.end()) return "";
-  if (!it->is_string()) throw SettingsError(where + "." + key + ": expected text, found " + it->dump());
+  if (!it->is_string()) throw SettingsError(where + "." + key + ": expected text, found " + engine::shortJson(*it));
   return it->get<std::string>();
 }
 
@@ -38,11 +38,11 @@ BannersPosition position(const json& obj, const char* key, BannersPosition fallb
   if (it->is_string())
     for (int i = 0; i < 6; ++i)
       if (it->get<std::string>() == names[i]) return BannersPosition(i);
-  if (it->is_number_integer() && it->get<int>() >= 1 && it->get<int>() <= 6) return BannersPosition(it->get<int>() - 1);
+  if (engine::wholeNumberIn(*it, 1, 6)) return BannersPosition(it->get<int>() - 1);
   throw SettingsError(where + "." + key +
                       ": expected a banner position (Bottom, Top, BottomLeft, BottomRight, TopLeft, "
                       "TopRight, or its code 1 to 6), found " +
-                      it->dump());
+                      engine::shortJson(*it));
 }
 
 std::vector<AdNetworkSequence> sequences(const json& j, const char* key, const std::string& where) {
@@ -52,13 +52,14 @@ std::vector<AdNetworkSequence> sequences(const json& j, const char* key, const s
     throw SettingsError(w + ": missing (expected a list of network lists, such as [[\"BRISA\", \"CORVIN\"]])");
   // Every caller asks for sequence 0, so an empty list could never show an ad.
   if (!it->is_array() || it->empty())
-    throw SettingsError(w + ": expected at least one sequence, such as [[\"BRISA\", \"CORVIN\"]], found " + it->dump());
+    throw SettingsError(w + ": expected at least one sequence, such as [[\"BRISA\", \"CORVIN\"]], found " +
+                        engine::shortJson(*it));
   std::vector<AdNetworkSequence> out;
   for (std::size_t i = 0; i < it->size(); ++i) {
     const json& s = (*it)[i];
     std::string ws = w + "[" + std::to_string(i) + "]";
     if (!s.is_array() || s.empty())
-      throw SettingsError(ws + ": expected a list of one or more networks, found " + s.dump());
+      throw SettingsError(ws + ": expected a list of one or more networks, found " + engine::shortJson(s));
     AdNetworkSequence seq;
     for (std::size_t k = 0; k < s.size(); ++k) {
       if (s[k] == "BRISA")
@@ -148,7 +149,8 @@ AdSettings record(const json& s, const std::string& w) {
     else if (*it == "AMAZON")
       r.pmTargetPlatform = TargetPlatform::AMAZON;
     else
-      throw SettingsError(w + ".pmTargetPlatform: expected \"GooglePlay\", \"IOS\" or \"AMAZON\", found " + it->dump());
+      throw SettingsError(w + ".pmTargetPlatform: expected \"GooglePlay\", \"IOS\" or \"AMAZON\", found " +
+                          engine::shortJson(*it));
   }
   r.pmAppIDAndroid = str(s, "pmAppIDAndroid", w);
   r.pmSignatureAndroid = str(s, "pmSignatureAndroid", w);
@@ -169,12 +171,13 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
   if (!j.is_object()) throw SettingsError(where + ": expected a JSON object at the top");
   AdConfig c;
   if (auto it = j.find("isTestAds"); it != j.end()) {
-    if (!it->is_boolean()) throw SettingsError(where + ": isTestAds: expected true or false, found " + it->dump());
+    if (!it->is_boolean())
+      throw SettingsError(where + ": isTestAds: expected true or false, found " + engine::shortJson(*it));
     c.isTestAds = it->get<bool>();
   }
   if (auto it = j.find("runAs"); it != j.end()) {
     if (*it != "Android" && *it != "IOS")
-      throw SettingsError(where + ": runAs: expected \"Android\" or \"IOS\", found " + it->dump());
+      throw SettingsError(where + ": runAs: expected \"Android\" or \"IOS\", found " + engine::shortJson(*it));
     c.runAs = it->get<std::string>();
   }
   auto s = j.find("settings");
@@ -184,7 +187,8 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
   c.rewardedAdSequences = sequences(j, "rewardedAdSequences", where);
   if (auto it = j.find("auxiliary"); it != j.end()) {
     if (!it->is_object() || !it->contains("enabled") || !(*it)["enabled"].is_boolean())
-      throw SettingsError(where + ": auxiliary: expected {\"enabled\": true or false}, found " + it->dump());
+      throw SettingsError(where + ": auxiliary: expected {\"enabled\": true or false}, found " +
+                          engine::shortJson(*it));
     c.auxiliaryEnabled = (*it)["enabled"].get<bool>();
   }
   auto nets = j.find("networks");

@@ -1,12 +1,12 @@
 #include "game/freedrive/FreeModeSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/DataFile.h"
 #include "game/state/AssetFolder.h"
 
 namespace game {
@@ -41,10 +41,9 @@ struct Reader {
   }
   int32_t integer(const json& v, const std::string& field, int32_t lo, int32_t hi) const {
     if (!v.is_number_integer()) fail(field, "expected a whole number");
-    const long long n = v.get<long long>();
-    if (n < lo || n > hi)
+    if (!engine::wholeNumberIn(v, lo, hi))
       fail(field, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return int32_t(n);
+    return v.get<int32_t>();
   }
   // A list the game draws three from: it must hold at least three entries.
   const json& drawList(const json& obj, const std::string& key, const std::string& field) const {
@@ -97,9 +96,9 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
   Reader r{fileName};
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::exception& e) {
-    throw FreeModeFileError(fileName + ": not valid JSON: " + e.what());
+    doc = engine::parseDataJson(text, fileName);
+  } catch (const engine::DataFileError& e) {
+    throw FreeModeFileError(e.what());
   }
   if (!doc.is_object()) r.fail("(top)", "expected an object");
   r.knownKeys(doc, "", {"note", "countdowns", "rewards", "giftPlaces", "skies", "map"});
@@ -176,12 +175,16 @@ FreeModeSettings parseFreeMode(const std::string& text, const std::string& fileN
 }
 
 FreeModeSettings loadFreeModeFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
   const std::string shown = file.filename().string();
-  if (!in) throw FreeModeFileError(shown + ": cannot be read (" + file.string() + ")");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseFreeMode(ss.str(), shown);
+  // The map with its hill road is a few KB; a larger file is not ours.
+  constexpr std::size_t kMaxFreeModeBytes = 256 * 1024;
+  std::string text;
+  try {
+    text = engine::readDataFile(file, kMaxFreeModeBytes, shown);
+  } catch (const engine::DataFileError& e) {
+    throw FreeModeFileError(std::string(e.what()) + " (" + file.string() + ")");
+  }
+  return parseFreeMode(text, shown);
 }
 
 }  // namespace game

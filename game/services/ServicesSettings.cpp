@@ -17,7 +17,7 @@ std::string textField(const nlohmann::json& obj, const std::string& key, const s
     if (!required) return {};
     throw SettingsError(where + "." + key + ": missing (expected text)");
   }
-  if (!it->is_string()) throw SettingsError(where + "." + key + ": expected text, found " + it->dump());
+  if (!it->is_string()) throw SettingsError(where + "." + key + ": expected text, found " + engine::shortJson(*it));
   std::string s = it->get<std::string>();
   if (required && s.empty()) throw SettingsError(where + "." + key + ": must not be empty");
   return s;
@@ -49,7 +49,7 @@ ServicesSettings ServicesSettings::fromJson(const nlohmann::json& j, const std::
   for (std::size_t i = 0; i < list->size(); ++i) {
     const std::string w = where + ": achievements[" + std::to_string(i) + "]";
     const nlohmann::json& a = (*list)[i];
-    if (!a.is_object()) throw SettingsError(w + ": expected {id, name, description}, found " + a.dump());
+    if (!a.is_object()) throw SettingsError(w + ": expected {id, name, description}, found " + engine::shortJson(a));
     engine::AchievementInfo info{textField(a, "id", w), textField(a, "name", w), textField(a, "description", w, false)};
     if (!seen.insert(info.id).second) throw SettingsError(w + ".id: \"" + info.id + "\" is used twice");
     s.achievements.push_back(std::move(info));
@@ -57,7 +57,8 @@ ServicesSettings ServicesSettings::fromJson(const nlohmann::json& j, const std::
 
   if (auto t = j.find("signInTimeoutSeconds"); t != j.end()) {
     if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() <= 0)
-      throw SettingsError(where + ": signInTimeoutSeconds: expected a positive number of seconds, found " + t->dump());
+      throw SettingsError(where + ": signInTimeoutSeconds: expected a positive number of seconds, found " +
+                          engine::shortJson(*t));
     s.signInTimeoutSeconds = t->get<double>();
   }
   if (j.contains("player")) s.player = textField(j, "player", where);
@@ -66,7 +67,7 @@ ServicesSettings ServicesSettings::fromJson(const nlohmann::json& j, const std::
     for (std::size_t i = 0; i < p->size(); ++i) {
       const std::string w = where + ": crossPromotion[" + std::to_string(i) + "]";
       const nlohmann::json& e = (*p)[i];
-      if (!e.is_object()) throw SettingsError(w + ": expected {title, url, bundleId}, found " + e.dump());
+      if (!e.is_object()) throw SettingsError(w + ": expected {title, url, bundleId}, found " + engine::shortJson(e));
       s.crossPromotion.push_back(
           {textField(e, "title", w), textField(e, "url", w), textField(e, "bundleId", w, false)});
     }

@@ -1,21 +1,17 @@
 #include "game/state/GameSettings.h"
 
-#include <fstream>
+#include <limits>
 
 #include "engine/core/Runtime.h"
 
 namespace game {
 
 nlohmann::json readSettingsFile(const std::filesystem::path& file, const std::string& kind) {
-  std::ifstream in(file);
-  if (!in) throw SettingsError(file.string() + ": cannot open the " + kind + " settings file");
-  nlohmann::json j;
   try {
-    in >> j;
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SettingsError(file.string() + ": not valid JSON: " + e.what());
+    return engine::parseDataJson(engine::readDataFile(file, kMaxSettingsFileBytes), file.string());
+  } catch (const engine::DataFileError& e) {
+    throw SettingsError(std::string(e.what()) + " (the " + kind + " settings file)");
   }
-  return j;
 }
 
 GameSettings GameSettings::load(const std::filesystem::path& file) {
@@ -25,8 +21,8 @@ GameSettings GameSettings::load(const std::filesystem::path& file) {
 int GameSettings::intField(const nlohmann::json& obj, const std::string& key, const std::string& where) {
   auto it = obj.find(key);
   if (it == obj.end()) throw SettingsError(where + "." + key + ": missing (expected a whole number)");
-  if (!it->is_number_integer())
-    throw SettingsError(where + "." + key + ": expected a whole number, found " + it->dump());
+  if (!engine::wholeNumberIn(*it, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+    throw SettingsError(where + "." + key + ": expected a whole number, found " + engine::shortJson(*it));
   return it->get<int>();
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/DataFile.h"
+
 namespace game {
 
 // A data error that stops start-up: says which file and which field.
@@ -15,8 +17,11 @@ struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a settings file as JSON; throws SettingsError naming the file when it cannot be opened
-// ("cannot open the <kind> settings file") or is not JSON.
+// A settings file (game, ads, services) is a page of ids and numbers; a larger one is not ours.
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+
+// Reads a settings file as JSON within the data-file bounds; throws SettingsError naming the file
+// when it cannot be read, is not a regular file, is too large or too deep, or is not JSON.
 nlohmann::json readSettingsFile(const std::filesystem::path& file, const std::string& kind);
 
 struct ReleaseDate {

@@ -14,19 +14,19 @@ const nlohmann::json& arrayField(const nlohmann::json& obj, const std::string& k
     throw SettingsError(where + "." + key + ": missing (expected a list of " + std::to_string(size) + ")");
   if (!it->is_array() || it->size() != size)
     throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
-                        it->dump());
+                        engine::shortJson(*it));
   return *it;
 }
 
 std::string priceField(const nlohmann::json& v, const std::string& field) {
   if (!v.is_string() || !parsePrice(v.get<std::string>()))
     throw SettingsError(field + ": expected a whole number of at most 9 digits in a string (\"1500\"), found " +
-                        v.dump());
+                        engine::shortJson(v));
   return v.get<std::string>();
 }
 
 float numberField(const nlohmann::json& v, const std::string& field) {
-  if (!v.is_number()) throw SettingsError(field + ": expected a number, found " + v.dump());
+  if (!v.is_number()) throw SettingsError(field + ": expected a number, found " + engine::shortJson(v));
   return v.get<float>();
 }
 
@@ -66,7 +66,7 @@ GarageSettings GarageSettings::fromSettings(const GameSettings& s) {
   if (sp == g.end()) throw SettingsError(where + ".speed: missing (expected units per second above 0)");
   out.speed = numberField(*sp, where + ".speed");
   if (!(out.speed > 0.0f))
-    throw SettingsError(where + ".speed: expected units per second above 0, found " + sp->dump());
+    throw SettingsError(where + ".speed: expected units per second above 0, found " + engine::shortJson(*sp));
   return out;
 }
 

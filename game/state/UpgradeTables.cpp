@@ -1,12 +1,11 @@
 #include "game/state/UpgradeTables.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "engine/io/DataFile.h"
 #include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
@@ -31,25 +30,25 @@ const json& list(const json& obj, const char* key, std::size_t size, const std::
   const json& v = need(obj, key, where);
   if (!v.is_array() || v.size() != size)
     throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
-                        v.dump());
+                        engine::shortJson(v));
   return v;
 }
 
 int32_t coins(const json& v, const std::string& where) {
   if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxPrice)
     throw SettingsError(where + ": expected a whole number of coins from 0 to " + std::to_string(kMaxPrice) +
-                        ", found " + v.dump());
+                        ", found " + engine::shortJson(v));
   return v.get<int32_t>();
 }
 
 float fraction(const json& v, const std::string& where) {
   if (!v.is_number() || !(v.get<double>() >= 0.0 && v.get<double>() <= 1.0))
-    throw SettingsError(where + ": expected a bar fraction from 0 to 1, found " + v.dump());
+    throw SettingsError(where + ": expected a bar fraction from 0 to 1, found " + engine::shortJson(v));
   return v.get<float>();
 }
 
 StatRow parseRow(const json& r, Stat stat, const std::string& where) {
-  if (!r.is_object()) throw SettingsError(where + ": expected an object, found " + r.dump());
+  if (!r.is_object()) throw SettingsError(where + ": expected an object, found " + engine::shortJson(r));
   StatRow row;
   const json& values = list(r, "values", kPurchases + 1, where);
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -59,7 +58,7 @@ StatRow parseRow(const json& r, Stat stat, const std::string& where) {
     if (!values[i].is_number() || (whole && !values[i].is_number_integer()) ||
         !std::isfinite(values[i].get<double>()) || values[i].get<double>() <= 0.0 || values[i].get<double>() > 1e6)
       throw SettingsError(w + ": expected " + (whole ? "a whole number" : "a number") + " above 0, found " +
-                          values[i].dump());
+                          engine::shortJson(values[i]));
     row.values[i] = values[i].get<float>();
   }
   row.price = coins(need(r, "price", where), where + ".price");
@@ -70,7 +69,8 @@ StatRow parseRow(const json& r, Stat stat, const std::string& where) {
   const json& texts = list(r, "texts", kPurchases + 1, where);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (!texts[i].is_string() || texts[i].get<std::string>().empty())
-      throw SettingsError(where + ".texts[" + std::to_string(i) + "]: expected a range text, found " + texts[i].dump());
+      throw SettingsError(where + ".texts[" + std::to_string(i) + "]: expected a range text, found " +
+                          engine::shortJson(texts[i]));
     row.texts[i] = texts[i].get<std::string>();
   }
   return row;
@@ -87,9 +87,9 @@ int32_t StatRow::priceAt(int n) const {
 UpgradeTables UpgradeTables::parse(const std::string& text, const std::string& fileName) {
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw SettingsError(fileName + ": " + e.what());
+    doc = engine::parseDataJson(text, fileName);
+  } catch (const engine::DataFileError& e) {
+    throw SettingsError(e.what());
   }
   if (!doc.is_object()) throw SettingsError(fileName + ": expected an object");
   UpgradeTables t;
@@ -109,11 +109,13 @@ UpgradeTables UpgradeTables::parse(const std::string& text, const std::string& f
 }
 
 UpgradeTables UpgradeTables::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw SettingsError(file.string() + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file.string());
+  // Forty rows take about 8 KB; a larger file is not ours.
+  constexpr std::size_t kMaxBytes = 256 * 1024;
+  try {
+    return parse(engine::readDataFile(file, kMaxBytes), file.string());
+  } catch (const engine::DataFileError& e) {
+    throw SettingsError(e.what());
+  }
 }
 
 const UpgradeTables& upgradeTables() {

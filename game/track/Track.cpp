@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/DataFile.h"
 #include "engine/render/RenderSettings.h"
 #include "game/track/TrackLayout.h"
 
@@ -30,7 +30,7 @@ struct Reader {
     double d = v.get<double>();
     if (!std::isfinite(d) || d < lo || d > hi) {
       std::ostringstream s;
-      s << "expected a number from " << lo << " to " << hi << ", got " << v.dump();
+      s << "expected a number from " << lo << " to " << hi << ", got " << engine::shortJson(v);
       fail(field, s.str());
     }
     return float(d);
@@ -46,7 +46,7 @@ struct Reader {
   glm::vec3 colour(const json& v, const std::string& field) const {
     std::string s = v.is_string() ? v.get<std::string>() : "";
     if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-      fail(field, "expected a colour \"#rrggbb\", got " + v.dump());
+      fail(field, "expected a colour \"#rrggbb\", got " + engine::shortJson(v));
     unsigned rgb = unsigned(std::stoul(s.substr(1), nullptr, 16));
     return glm::vec3(float((rgb >> 16) & 255), float((rgb >> 8) & 255), float(rgb & 255)) / 255.0f;
   }
@@ -323,10 +323,9 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   Reader r{fileName};
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::exception& e) {
-    // Also a number too large for a double, which the parser reports as out of range.
-    throw LevelFileError(fileName + ": not valid JSON: " + e.what());
+    doc = engine::parseDataJson(text, fileName);
+  } catch (const engine::DataFileError& e) {
+    throw LevelFileError(e.what());
   }
   if (!doc.is_object()) r.fail("(top)", "expected an object");
   r.knownKeys(
@@ -420,14 +419,18 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
 }
 
 LevelDef loadLevelFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LevelFileError(path.string() + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
   // Messages name the file as the level folder knows it ("gt/level03.json"), or as given.
   std::string shown = path.string();
   if (path.has_parent_path()) shown = (path.parent_path().filename() / path.filename()).string();
-  return parseLevel(s.str(), shown);
+  // A level of 400 pieces is about 16 KB; four times the largest we could play is plenty.
+  constexpr std::size_t kMaxLevelBytes = 256 * 1024;
+  std::string text;
+  try {
+    text = engine::readDataFile(path, kMaxLevelBytes, shown);
+  } catch (const engine::DataFileError& e) {
+    throw LevelFileError(e.what());
+  }
+  return parseLevel(text, shown);
 }
 
 }  // namespace game::track

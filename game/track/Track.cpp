@@ -1,8 +1,12 @@
 #include "game/track/Track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -210,6 +214,40 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
 }
 
 // The checks that need the whole track: placement along it and what a car can actually drive.
+// The first pair (i, j), every other sample, i < j and in the order a walk of all pairs would meet
+// them, of samples more than minApart metres apart along the road that lie within each other's
+// clearance at the same height. A grid of cells as wide as the largest clearance keeps it near
+// linear in the number of samples: only the nine cells round a sample can hold its partner.
+std::optional<std::pair<std::size_t, std::size_t>> firstCrossing(const std::vector<LayoutSample>& ls, float minApart) {
+  float widest = 0.0f;
+  for (const LayoutSample& s : ls) widest = std::max(widest, s.width);
+  const float cell = widest + 2.0f;
+  if (!(cell > 0.0f) || !std::isfinite(cell)) return std::nullopt;
+  const auto key = [&](float x, float z) {
+    return std::pair<long long, long long>{(long long)(std::floor(x / cell)), (long long)(std::floor(z / cell))};
+  };
+  std::map<std::pair<long long, long long>, std::vector<std::size_t>> grid;
+  for (std::size_t j = 0; j < ls.size(); j += 2) grid[key(ls[j].position.x, ls[j].position.z)].push_back(j);
+  for (std::size_t i = 0; i < ls.size(); i += 2) {
+    const auto [cx, cz] = key(ls[i].position.x, ls[i].position.z);
+    std::optional<std::size_t> first;
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dz = -1; dz <= 1; ++dz) {
+        const auto it = grid.find({cx + dx, cz + dz});
+        if (it == grid.end()) continue;
+        for (std::size_t j : it->second) {
+          if (j <= i || (first && j >= *first)) continue;
+          if (ls[j].distance - ls[i].distance < minApart) continue;
+          const glm::vec2 d{ls[j].position.x - ls[i].position.x, ls[j].position.z - ls[i].position.z};
+          const float clearance = 0.5f * (ls[i].width + ls[j].width) + 2.0f;
+          if (std::fabs(ls[j].position.y - ls[i].position.y) < 6.0f && glm::length(d) < clearance) first = j;
+        }
+      }
+    if (first) return std::pair{i, *first};
+  }
+  return std::nullopt;
+}
+
 void validate(const Reader& r, const LevelDef& L) {
   const float len = L.length();
   Layout layout = layoutTrack(L);
@@ -226,16 +264,13 @@ void validate(const Reader& r, const LevelDef& L) {
 
   // A road that runs back over itself at the same height would be two roads in one place.
   const std::vector<LayoutSample>& ls = layout.samples;
-  for (std::size_t i = 0; i < ls.size(); i += 2)
-    for (std::size_t j = i + 2; j < ls.size(); j += 2) {
-      if (ls[j].distance - ls[i].distance < 4.0f * L.width + 40.0f) continue;
-      glm::vec2 d{ls[j].position.x - ls[i].position.x, ls[j].position.z - ls[i].position.z};
-      float clearance = 0.5f * (ls[i].width + ls[j].width) + 2.0f;
-      if (std::fabs(ls[j].position.y - ls[i].position.y) < 6.0f && glm::length(d) < clearance)
-        r.fail("pieces[" + std::to_string(ls[j].piece) + "]",
-               "the road at " + fmt(std::round(ls[j].distance)) + " m runs into the road at " +
-                   fmt(std::round(ls[i].distance)) + " m (pieces[" + std::to_string(ls[i].piece) + "])");
-    }
+  if (const auto hit = firstCrossing(ls, 4.0f * L.width + 40.0f)) {
+    const LayoutSample& a = ls[hit->first];
+    const LayoutSample& b = ls[hit->second];
+    r.fail("pieces[" + std::to_string(b.piece) + "]", "the road at " + fmt(std::round(b.distance)) +
+                                                          " m runs into the road at " + fmt(std::round(a.distance)) +
+                                                          " m (pieces[" + std::to_string(a.piece) + "])");
+  }
 
   auto past = [&](float d, const std::string& field) {
     if (d > len + 1e-3f) r.fail(field, fmt(d) + " m is past the end of the track (" + fmt(std::round(len)) + " m)");

@@ -6,7 +6,8 @@ namespace engine::shaders {
 
 // The lit shader is built in variants (SHADOWS 0 none, 1 one tap, 2 four taps; FOG; TEXTURED):
 // a software rasteriser runs both sides of a branch for every pixel, so what a frame does not
-// use is left out of the text rather than switched off by a uniform.
+// use is left out of the text rather than switched off by a uniform. Every pixel of the world
+// runs it, so it is kept to one texture fetch, the shadow taps, three square roots and no pow.
 inline const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -14,7 +15,8 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-out vec3 vWorld;
+uniform vec3 uCamPos;
+out vec3 vToEye;
 out vec3 vNormal;
 #if TEXTURED
 uniform vec4 uUvTransform;
@@ -26,7 +28,8 @@ out vec3 vLight;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
+  // Linear in the position, so interpolated exactly: the pixel needs no world position of its own.
+  vToEye = uCamPos - world.xyz;
   vNormal = uNormalMat * aNormal;
 #if TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
@@ -42,7 +45,7 @@ void main() {
 )";
 
 inline const char* kLitFragment = R"(
-in vec3 vWorld;
+in vec3 vToEye;
 in vec3 vNormal;
 uniform vec3 uColor;
 uniform float uAlpha;
@@ -51,14 +54,13 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
-uniform vec3 uCamPos;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
 #if FOG
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec3 uFog;  // start, 1 / (end - start)
 #endif
 #if SHADOWS
 in vec3 vLight;
@@ -67,8 +69,8 @@ uniform float uShadowTexel;
 
 // Each lookup of the linear depth texture is already a 2x2 comparison; soft shadows take
 // four of them half a texel apart (a 3x3-texel footprint for four taps instead of nine).
+// Outside the map the texture's border (the far plane) answers lit, so no test is needed here.
 float shadowAt(vec3 p) {
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
 #if SHADOWS == 1
   return texture(uShadow, p);
 #else
@@ -95,13 +97,19 @@ void main() {
 #endif
   float diffuse = max(dot(n, toLight), 0.0) * lit;
   vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-  vec3 viewDir = normalize(uCamPos - vWorld);
-  float spec = pow(max(dot(n, normalize(toLight + viewDir)), 0.0), 48.0) * 0.25 * lit;
+  float eye2 = dot(vToEye, vToEye);
+  float invEye = inversesqrt(eye2);
+  // The highlight's power of 48 by squaring: x^32 * x^16.
+  float x = max(dot(n, normalize(toLight + vToEye * invEye)), 0.0);
+  float x2 = x * x;
+  float x4 = x2 * x2;
+  float x8 = x4 * x4;
+  float x16 = x8 * x8;
+  float spec = x16 * x16 * x16 * 0.25 * lit;
   vec3 color = base * (ambient + diffuse * uLightColor) + spec * uLightColor;
   color = mix(color, base, uEmission);
 #if FOG
-  float d = length(uCamPos - vWorld);
-  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  float f = clamp((eye2 * invEye - uFog.x) * uFog.y, 0.0, 1.0);
   color = mix(color, uFogColor, f);
 #endif
   fragColor = vec4(color, uAlpha);
@@ -120,23 +128,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// The view ray's far and near points are projective in screen space: interpolated as
-// homogeneous vectors and divided per pixel they are exact, with no matrix per pixel.
+// The sky: the pixels no mesh covered. A perspective camera's far and near planes are affine in
+// the screen (their points' w does not change across it), so the view ray, their difference, is
+// made at the three corners and interpolated exactly; the pixel only normalises it. Its gradient
+// takes one pow, and the sun's disc and glow powers of the cosine by squaring (896 for 900).
 inline const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
-out vec4 vFar;
-out vec4 vNear;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
-  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+  vRay = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline const char* kSkyFragment = R"(
-in vec4 vFar;
-in vec4 vNear;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -144,10 +153,20 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
-  vec3 c = dir.y > 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
-  float sun = max(dot(dir, uSunDir), 0.0);
-  c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  vec3 dir = normalize(vRay);
+  bool up = dir.y > 0.0;
+  vec3 c = mix(uHorizon, up ? uZenith : uGround, pow(abs(dir.y), up ? 0.6 : 0.35));
+  float s = max(dot(dir, uSunDir), 0.0);
+  float s2 = s * s;
+  float s4 = s2 * s2;
+  float s8 = s4 * s4;
+  float s16 = s8 * s8;
+  float s32 = s16 * s16;
+  float s64 = s32 * s32;
+  float s128 = s64 * s64;
+  float s256 = s128 * s128;
+  float s512 = s256 * s256;
+  c += uSunColor * (s512 * s256 * s128 * 1.5 + s8 * s4 * 0.18);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -213,9 +232,21 @@ in vec4 vShape;
 uniform sampler2D uAtlas;
 uniform float uEdge;
 out vec4 fragColor;
-// Three kinds of quad share one draw, so this is straight-line code with one atlas fetch: a
-// software rasteriser would run every branch for every pixel anyway.
+// KIND 0 texture, 1 distance field, 2 rounded rectangle: the screen's UI draws each run of quads
+// with the variant for its kind, since a software rasteriser would run every branch for every
+// pixel. KIND 3 is all three in straight-line code with one atlas fetch, for the world's sprites.
 void main() {
+#if KIND == 0
+  fragColor = texture(uAtlas, vUv) * vColor;
+#elif KIND == 1
+  vec4 t = texture(uAtlas, vUv);
+  float w = max(fwidth(t.a), 0.004) * 0.75;
+  fragColor = vec4(t.rgb * vColor.rgb, vColor.a * smoothstep(uEdge - w, uEdge + w, t.a));
+#elif KIND == 2
+  vec2 q = abs(vUv) - vShape.yz + vShape.w;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+  fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
+#else
   vec4 t = texture(uAtlas, vUv);
   float w = max(fwidth(t.a), 0.004) * 0.75;
   float sdf = smoothstep(uEdge - w, uEdge + w, t.a);
@@ -226,6 +257,7 @@ void main() {
   vec4 glyph = vec4(t.rgb * vColor.rgb, vColor.a * sdf);
   vec4 rounded = vec4(vColor.rgb, vColor.a * box);
   fragColor = vShape.x < 0.5 ? image : (vShape.x < 1.5 ? glyph : rounded);
+#endif
 }
 )";
 

@@ -49,8 +49,11 @@ void ShadowPass::ensureMap(Map& m, int size) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Past the map's edge the border, at the far plane, answers lit: the shader tests no bounds.
+  const GLfloat far[4] = {1, 1, 1, 1};
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
@@ -150,9 +153,17 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, const glm::
     // The still world's depth copied under the moving casters: a copy of the map costs far less
     // than drawing the level into it again.
     if (!full_.texture) ensureMap(full_, size);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // A straight copy of the texels where the driver has one: a depth blit is a drawn pass.
+    static const bool copyImage =
+        epoxy_gl_version() >= (epoxy_is_desktop_gl() ? 43 : 32) || epoxy_has_gl_extension("GL_ARB_copy_image");
+    if (copyImage) {
+      glCopyImageSubData(still_.texture, GL_TEXTURE_2D, 0, 0, 0, 0, full_.texture, GL_TEXTURE_2D, 0, 0, 0, 0, size,
+                         size, 1);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
+      glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, full_.fbo);
     draw(movingCasters_, lightViewProj, stats);
     texture_ = full_.texture;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,9 +11,17 @@
 #include "engine/render/private/GlRenderer.h"
 
 namespace engine {
+namespace {
+
+int kindOf(const UiVertex& v) { return v.shape.x < 0.5f ? 0 : (v.shape.x < 1.5f ? 1 : 2); }
+
+}  // namespace
 
 UiPass::UiPass() {
-  ok_ = ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment);
+  ok_ = ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment, "#define KIND 3\n");
+  for (int k = 0; k < 3; ++k)
+    ok_ = ok_ &&
+          kinds_[k].build("ui", shaders::kUiVertex, shaders::kUiFragment, "#define KIND " + std::to_string(k) + "\n");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -63,11 +72,14 @@ void UiPass::uploadAtlas(const UiAtlas& atlas) {
   atlasVersion_ = atlas.version();
 }
 
-void UiPass::bind(const glm::mat4& proj, const std::vector<UiVertex>& verts) {
-  ui_.use();
-  ui_.set("uProj", proj);
-  ui_.set("uAtlas", 0);
-  ui_.set("uEdge", UiAtlas::kSdfEdge);
+void UiPass::bind(GlProgram& program, const glm::mat4& proj, const std::vector<UiVertex>& verts) {
+  for (GlProgram* p : {&ui_, &kinds_[0], &kinds_[1], &kinds_[2]}) {
+    if (p != &program && &program != &kinds_[0]) continue;
+    p->use();
+    p->set("uProj", proj);
+    p->set("uAtlas", 0);
+    p->set("uEdge", UiAtlas::kSdfEdge);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
@@ -78,11 +90,12 @@ void UiPass::bind(const glm::mat4& proj, const std::vector<UiVertex>& verts) {
 void UiPass::drawBatches(const std::vector<UiVertex>& verts, const std::vector<UiBatch>& batches, glm::ivec2 size,
                          FrameStats& stats) {
   if (verts.empty()) return;
-  bind(glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f), verts);
+  bind(kinds_[0], glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f), verts);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  int current = -1;
   for (const UiBatch& b : batches) {
     if (!b.count) continue;
     if (b.scissor) {
@@ -92,8 +105,20 @@ void UiPass::drawBatches(const std::vector<UiVertex>& verts, const std::vector<U
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
-    ++stats.drawCalls;
+    // Runs of triangles of one kind, in painting order.
+    std::size_t end = std::min(b.first + b.count, verts.size());
+    for (std::size_t run = b.first; run + 2 < end;) {
+      int kind = kindOf(verts[run]);
+      std::size_t next = run + 3;
+      while (next + 2 < end && kindOf(verts[next]) == kind) next += 3;
+      if (kind != current) {
+        kinds_[kind].use();
+        current = kind;
+      }
+      glDrawArrays(GL_TRIANGLES, GLint(run), GLsizei(next - run));
+      ++stats.drawCalls;
+      run = next;
+    }
     stats.triangles += long(b.count / 3);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -103,7 +128,7 @@ void UiPass::drawBatches(const std::vector<UiVertex>& verts, const std::vector<U
 void UiPass::drawWorld(const std::vector<UiVertex>& verts, const glm::mat4& viewProj, bool additive,
                        FrameStats& stats) {
   if (verts.empty()) return;
-  bind(viewProj, verts);
+  bind(ui_, viewProj, verts);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);

@@ -124,12 +124,19 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
     GpuMesh& g = gpu.mesh(r->mesh);
     glm::mat4 model = r->transform().drawMatrix();
     glm::vec3 center = glm::vec3(model * glm::vec4(g.center, 1));
-    if (!rendermath::sphereVisible(planes, center, g.radius * rendermath::maxScale(model))) continue;
+    float radius = g.radius * rendermath::maxScale(model);
+    if (!rendermath::sphereVisible(planes, center, radius)) continue;
     float dist = glm::length(center - view.position);
     for (std::size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
       const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
       if (r->mesh->subMesh(i).indexCount == 0 || m.alpha <= 0.001f) continue;
-      (m.alpha < 0.999f ? blended_ : opaque_).push_back({r, &g, model, i, dist});
+      // Opaque things go by their far side: the ground and the sea, whose centre may be nearer than
+      // the road and the props standing on them, come after those, so the depth test spares their
+      // hidden pixels the shading.
+      if (m.alpha < 0.999f)
+        blended_.push_back({r, &g, model, i, dist});
+      else
+        opaque_.push_back({r, &g, model, i, dist + radius});
     }
   }
   // Near first, so the depth test rejects hidden pixels before they are shaded; a stable sort
@@ -153,7 +160,7 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   frame_.ground = glm::mix(amb, sky.ground * look.ambientIntensity, 0.5f) * 0.7f;
   frame_.camPos = view.position;
   frame_.fogColor = look.fogColor;
-  frame_.fog = glm::vec3(look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+  frame_.fog = glm::vec3(look.fogStart, 1.0f / std::max(look.fogEnd - look.fogStart, 0.001f), 0.0f);
   frame_.shadowTexel = shadows ? 1.0f / float(q.shadowMapSize) : 0.0f;
   int shadowTaps = !shadows ? 0 : (q.softShadows ? 2 : 1);
   plain_ = lit(shadowTaps, look.fog, false);

@@ -32,8 +32,9 @@ class UiPass {
   void drawWorld(const std::vector<UiVertex>& verts, const glm::mat4& viewProj, bool additive, FrameStats& stats);
 
  private:
-  void bind(const glm::mat4& proj, const std::vector<UiVertex>& verts);
-  GlProgram ui_;
+  void bind(GlProgram& program, const glm::mat4& proj, const std::vector<UiVertex>& verts);
+  GlProgram ui_;        // every kind in one program (world sprites)
+  GlProgram kinds_[3];  // one kind each (the screen's UI, drawn in runs of one kind)
   GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
   std::uint32_t atlasVersion_ = 0;
   bool atlasMade_ = false;

@@ -34,6 +34,12 @@ int runHeadless(const AppOptions& options) {
     if (script) script->runDue(rt);
     if (script && script->aborted()) break;
     rt.tick();
+    if (!rt.sceneRefusal().empty()) break;
+  }
+  if (!rt.sceneRefusal().empty()) {
+    // The scene asked for could not be built: the run did not play what it was asked to.
+    app->shutdown();
+    return kExitBadInput;
   }
   if (script && !script->aborted()) script->runDue(rt);
   if (script && script->aborted()) {

@@ -94,6 +94,10 @@ class Runtime {
   const std::string& activeSceneName() const;
   int activeSceneBuildIndex() const;
   bool sceneLoadPending() const { return !pendingScene_.empty(); }
+  // A scene builder that cannot build what the save asks for says why (one error line) and
+  // builds nothing; the refusal stays readable until the next load, so a headless run can fail.
+  void refuseScene(std::string why);
+  const std::string& sceneRefusal() const { return sceneRefusal_; }
 
   // Time and the frame.
   Time& time() { return time_; }
@@ -192,6 +196,7 @@ class Runtime {
   std::unique_ptr<Scene> survivors_;
   Scene* building_ = nullptr;
   std::string pendingScene_;
+  std::string sceneRefusal_;
   std::vector<std::shared_ptr<bool>> pendingAsync_;
   int asyncDelayFrames_ = 0;
 

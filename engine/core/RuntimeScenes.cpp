@@ -90,6 +90,11 @@ AsyncLoad Runtime::loadSceneAsync(std::string_view name) {
   return op;
 }
 
+void Runtime::refuseScene(std::string why) {
+  logError("scene \"", activeSceneName(), "\" not built: ", why);
+  sceneRefusal_ = std::move(why);
+}
+
 const std::string& Runtime::activeSceneName() const { return active_->name(); }
 int Runtime::activeSceneBuildIndex() const { return active_->buildIndex(); }
 
@@ -126,11 +131,12 @@ void Runtime::doSceneLoad() {
   graveyard_.clear();
   active_ = std::make_unique<Scene>(name, registry_.positionOf(name));
 
+  sceneRefusal_.clear();
   building_ = active_.get();
   (*registry_.builder(name))(*this);
   building_ = nullptr;
   flushAwake();
-  logInfo("scene \"", name, "\" loaded (", active_->objects_.size(), " objects)");
+  if (sceneRefusal_.empty()) logInfo("scene \"", name, "\" loaded (", active_->objects_.size(), " objects)");
   for (auto& d : pendingAsync_) *d = true;
   pendingAsync_.clear();
 }

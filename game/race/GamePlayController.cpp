@@ -101,7 +101,7 @@ void GamePlayController::start() {
 
   stunt_ = runtime().activeSceneName() != scenes::LevelsScene;
   const auto& levelKey = stunt_ ? keys::SelectedLevel1 : keys::SelectedLevel;
-  const int32_t storedLevel = p.get(levelKey);
+  const int32_t storedLevel = playLevel;
   level_ = storedLevel;
   if (!inLevels(level_) || level_ >= int(levels.size())) {
     engine::logWarn("GamePlayController: stored \"", levelKey.name, "\" = ", storedLevel,
@@ -135,8 +135,7 @@ void GamePlayController::start() {
 }
 
 void GamePlayController::placeCar() {
-  Prefs p = prefs();
-  const int32_t stored = p.get(keys::vehical);
+  const int32_t stored = playCar;
   vehicle_ = stored;
   if (vehicle_ < 0 || vehicle_ >= int(vehicals.size())) {
     engine::logWarn("GamePlayController: stored \"vehical\" = ", stored, " is not a car 0..", int(vehicals.size()) - 1,

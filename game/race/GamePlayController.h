@@ -44,6 +44,10 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   engine::Handle<engine::Text> bestTimeText;                 // best time of the level beside the run time
   engine::Handle<engine::GameObject> drivingControls;        // "VrocCanvas": out of the way while a panel is up
 
+  // The level and car of this run: read from the save once, by the scene builder, which refuses
+  // to build a level scene for an index out of range.
+  int playLevel = 0, playCar = 0;
+
   // Run state.
   int32_t score = 0;
   int32_t star = 0, levelStar = 0;

@@ -433,11 +433,27 @@ engine::Template playerCarTemplate(const engine::CarSpec& spec) { return levelCa
 void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   const bool stunt = sceneName == scenes::ImpossibleStunts;
   const track::Mode mode = stunt ? track::Mode::Stunt : track::Mode::GT;
+  // The one read of the chosen level and car for this run; out of range, nothing is built.
+  const auto& levelKey = stunt ? keys::SelectedLevel1 : keys::SelectedLevel;
+  const int32_t play = prefs().get(levelKey);
+  const int32_t car = prefs().get(keys::vehical);
+  const int cars = int(garageCars().cars.size());
+  if (play < 0 || play >= Ctl::kLevels) {
+    rt.refuseScene("stored \"" + std::string(levelKey.name) + "\" = " + std::to_string(play) + " is not a level 0.." +
+                   std::to_string(Ctl::kLevels - 1));
+    return;
+  }
+  if (car < 0 || car >= cars) {
+    rt.refuseScene("stored \"vehical\" = " + std::to_string(car) + " is not a car 0.." + std::to_string(cars - 1));
+    return;
+  }
   if (!rt.service<engine::PhysicsWorld>()) engine::PhysicsWorld::install(rt);
 
   // The controller first: its start places the car the other behaviours look for.
   auto& ctlObj = rt.createObject("GamePlayController");
   auto& ctl = ctlObj.addComponent<Ctl>();
+  ctl.playLevel = play;
+  ctl.playCar = car;
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
   ctlObj.addComponent<FocusPause>();
@@ -464,8 +480,6 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   sun.addComponent<engine::DirectionalLight>();
 
   // Fifteen level objects; only the one this run plays is built (the others would only cost start-up time).
-  const int32_t stored = prefs().get(stunt ? keys::SelectedLevel1 : keys::SelectedLevel);
-  const int play = stored >= 0 && stored < Ctl::kLevels ? stored : 0;
   for (int i = 0; i < Ctl::kLevels; ++i) {
     auto& lvl = rt.createObject((stunt ? "StuntLevel" : "Level") + std::to_string(i + 1));
     if (i == play) buildTrack(rt, lvl, mode, i);

@@ -267,37 +267,38 @@ TEST(LevelStart, SteeringSchemesSetButtonsAndFlags) {
   }
 }
 
-TEST(LevelStart, BadStoredIndicesAndStatsPlayLevelZeroWithCarZeroAndChangeNoKey) {
-  testkit::Harness t(level([](Prefs p) {
-    p.set(keys::vehical, 12);
-    p.set(keys::SelectedLevel, 20);
-    p.set(keys::steering(0), std::nanf(""));
-  }));
-  t.log().expectError("\"steering0\" holds nan");
-  t.frames(2);
-  GamePlayController& gp = *GamePlayController::instance();
-  EXPECT_EQ(gp.levelIndex(), 0);
-  EXPECT_EQ(gp.carIndex(), 0);
-  EXPECT_TRUE(t.active("Level1"));
-  EXPECT_EQ(t.text("levelNumber"), "Level : 1");
-  ASSERT_TRUE(gp.car);
-  auto* cc = gp.car->getComponent<engine::CarController>();
-  EXPECT_EQ(cc->maxSpeedKmh, 130.0f);
-  EXPECT_TRUE(std::isfinite(cc->steerAngleDeg));
-  EXPECT_EQ(t.prefs().get(keys::vehical), 12);
-  EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
-  EXPECT_TRUE(t.log().contains("\"vehical\" = 12"));
-  EXPECT_TRUE(t.log().contains("\"SelectedLevel\" = 20"));
-  // The level plays to its result; a key outside the tables writes no stars and no scroll position.
-  t.seconds(3.5);
-  finish(t, 30.0f, 0);
-  t.press("Claim");
-  t.seconds(1.05);
-  EXPECT_TRUE(gp.resultShown());
-  for (int n = 1; n <= 15; ++n) EXPECT_FALSE(t.prefs().has(keys::LevelStar(n))) << n;
-  EXPECT_FALSE(t.prefs().has(keys::ContainerPos));
-  EXPECT_EQ(t.prefs().get(keys::vehical), 12);
-  EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
+// A stat the store holds badly plays with a safe value; a level or car index out of range is
+// refused by the scene before anything is built (tests/game/race/ChosenLevelTest.cpp); neither
+// changes a key.
+TEST(LevelStart, BadStoredStatsPlayWithSafeValuesAndBadIndicesAreRefusedChangingNoKey) {
+  {
+    testkit::Harness t(level([](Prefs p) { p.set(keys::steering(0), std::nanf("")); }));
+    t.log().expectError("\"steering0\" holds nan");
+    t.frames(2);
+    GamePlayController& gp = *GamePlayController::instance();
+    EXPECT_EQ(gp.levelIndex(), 0);
+    EXPECT_EQ(gp.carIndex(), 0);
+    EXPECT_TRUE(t.active("Level1"));
+    EXPECT_EQ(t.text("levelNumber"), "Level : 1");
+    ASSERT_TRUE(gp.car);
+    auto* cc = gp.car->getComponent<engine::CarController>();
+    EXPECT_EQ(cc->maxSpeedKmh, 130.0f);
+    EXPECT_TRUE(std::isfinite(cc->steerAngleDeg));
+    EXPECT_TRUE(std::isnan(t.prefs().get(keys::steering(0))));
+  }
+  {
+    testkit::Harness t(level([](Prefs p) {
+      p.set(keys::vehical, 12);
+      p.set(keys::SelectedLevel, 20);
+    }));
+    t.log().expectError("\"SelectedLevel\" = 20");
+    t.frames(2);
+    EXPECT_EQ(GamePlayController::instance(), nullptr);
+    EXPECT_EQ(t.prefs().get(keys::vehical), 12);
+    EXPECT_EQ(t.prefs().get(keys::SelectedLevel), 20);
+    for (int n = 1; n <= 15; ++n) EXPECT_FALSE(t.prefs().has(keys::LevelStar(n))) << n;
+    EXPECT_FALSE(t.prefs().has(keys::ContainerPos));
+  }
 }
 
 TEST(LevelFinish, NextAdvancesTheModeKeyAndTheTutorialThenOpensTheLevelSelection) {

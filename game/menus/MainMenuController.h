@@ -53,6 +53,7 @@ class MainMenuController : public engine::Behaviour {
   std::vector<std::string> price;     // coin price of each car, decimal text
   std::vector<std::string> CarStars;  // star prices of cars 2, 4, 7
   engine::Handle<engine::Text> priceText, CarStarText;
+  engine::Handle<engine::Text> CarStarNeed;  // a star car's tile: the stars it needs in all and its coin price
   Obj priceLabel, CarStar, _lock;
   engine::Handle<engine::Image> nextbtn;
   std::string nextSprite, buySprite;  // the confirm button's faces

@@ -15,6 +15,7 @@
 #include "game/camera/ShowroomFraming.h"
 #include "game/flow/Loading_Garage.h"
 #include "game/garage/CarPaint.h"
+#include "game/garage/CarFigures.h"
 #include "game/garage/ColorPicker.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/UpgardePrefrenceSetter.h"
@@ -162,16 +163,21 @@ void buildMainView(engine::GameObject& canvasObj, Ctl& ctl) {
 
 // One stat row of a car's upgrade panel: icon, name, range text, bar, level pips
 // and the buy button (named for the stat) that shows the price.
-void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car, Stat stat,
-                float y) {
+engine::Text& upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, int car,
+                         Stat stat, float y) {
   const StatKeys& k = statKeys(stat);
   const std::string id = std::string(k.button) + std::to_string(car);
   const char* icons[kStats] = {"lightning", "nitro", "pedal", "wheel"};
   auto& row = image(panel, "UpgradeRow" + id, Top, {0, y}, {484, 96}, Colors::card, "rounded");
   auto& r = row.gameObject();
   deco(r, "UpgradeRowIcon" + id, Left, {40, 0}, {40, 40}, Colors::accent, icons[int(stat)]).preserveAspect = true;
-  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {160, -24}, {180, 30}, 22, Colors::white,
+  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {160, -24}, {150, 30}, 22, Colors::white,
                     engine::TextAlign::Left);
+  // What the stat does on the road now, from the car model, beside the range text the table gives.
+  auto& figure = text(r, "UpgradeRowFigure" + id, "", TopLeft, {280, -24}, {84, 24}, 15, Colors::accent,
+                      engine::TextAlign::Right);
+  figure.bestFit = true;
+  figure.minFontSize = 10;
   name.bold = true;
   name.bestFit = true;
   name.minFontSize = 14;
@@ -215,6 +221,7 @@ void upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, UpgradeLevelI
     l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 96;
     ctl.priceTexts(stat).push_back(h(*l));
   }
+  return figure;
 }
 
 engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels,
@@ -226,7 +233,10 @@ engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgr
   title.bestFit = true;
   title.minFontSize = 20;
   deco(p, "UpgradeTitleRule" + std::to_string(car), Top, {0, -70}, {440, 2}, {1, 1, 1, 0.1f});
-  for (int s = 0; s < kStats; ++s) upgradeRow(p, ctl, up, levels, car, Stat(s), -136.0f - 114.0f * float(s));
+  auto& figures = p.addComponent<CarFigures>();
+  figures.car = car;
+  for (int s = 0; s < kStats; ++s)
+    figures.stat[std::size_t(s)] = h(upgradeRow(p, ctl, up, levels, car, Stat(s), -136.0f - 114.0f * float(s)));
   return p;
 }
 
@@ -429,6 +439,14 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
         h(statRow(panel.gameObject(), "AccelBar" + std::to_string(i), "ACCELERATION", "pedal", -156)));
     ctl.strProperty.push_back(
         h(statRow(panel.gameObject(), "SteeringBar" + std::to_string(i), "HANDLING", "wheel", -192)));
+    // The car's character, from the same model the road drives.
+    auto& character = text(panel.gameObject(), "StatsCharacter" + std::to_string(i), "", Bottom, {0, 18}, {400, 22}, 15,
+                           Colors::dim);
+    character.bestFit = true;
+    character.minFontSize = 10;
+    auto& figures = panel.gameObject().addComponent<CarFigures>();
+    figures.car = i;
+    figures.character = h(character);
     panel.gameObject().setActive(false);
     ctl.properties.push_back(h(panel.gameObject()));
   }
@@ -492,6 +510,11 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   auto& starPrice = text(starBox, "CarStarText", "", Left, {130, 8}, {130, 46}, 40, Colors::gold);
   starPrice.bold = true;
   text(starBox, "CarStarLabel", "STARS", Left, {130, -24}, {130, 24}, 18, Colors::dim).bold = true;
+  // What the purchase needs: the stars in all and the coins it takes too.
+  auto& need = text(starBox, "CarStarNeed", "", Left, {110, -50}, {240, 22}, 16, Colors::gold);
+  need.bestFit = true;
+  need.minFontSize = 10;
+  ctl.CarStarNeed = h(need);
   starBox.setActive(false);
   ctl.CarStar = h(starBox);
   ctl.CarStarText = h(starPrice);

@@ -8,6 +8,7 @@
 
 #include "engine/vehicle/CarController.h"
 #include "game/freedrive/freeModeController.h"
+#include "game/garage/CarFigures.h"
 #include "game/garage/CarModel.h"
 #include "game/race/GamePlayController.h"
 #include "game/state/Keys.h"
@@ -117,6 +118,42 @@ TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
       EXPECT_FLOAT_EQ(cc.cornerAccel, m.cornerAccel);
       EXPECT_FLOAT_EQ(cc.setup.grip, m.grip);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CarModel, TheGarageShowsTheModelsFiguresAndAStarCarsNeeds) {
+  Harness h(HarnessOptions{"Main", {}, [](Prefs p) {
+                             p.set(keys::Score, 0);
+                             p.set(keys::earn, 2000);
+                             p.set(keys::TutStates, 16);
+                           }});
+  h.frames(2);
+  h.press("Play");
+  h.press("Upgrade");
+  h.frames(1);
+  const CarModel before = carModel(0, storedValues(0));
+  EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(before, Stat::Speed));
+  EXPECT_EQ(h.text("UpgradeRowFigureaccelarator0"), statFigure(before, Stat::Accel));
+  EXPECT_EQ(h.text("StatsCharacter0"), characterLine(before));
+  h.press("speed");
+  h.press("UpgradedOk");
+  h.frames(1);
+  const CarModel after = carModel(0, storedValues(0));
+  EXPECT_GT(after.topSpeedKmh, before.topSpeedKmh + 5.0f);
+  EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(after, Stat::Speed)) << "a purchase shows at once";
+  h.press("ExitUpgradePanel");
+  struct Row {
+    int car;
+    const char* need;
+  };
+  for (const Row& r : {Row{2, "NEEDS 20 STARS + 3000 COINS"}, Row{4, "NEEDS 50 STARS + 8000 COINS"}}) {
+    h.press("CarButton" + std::to_string(r.car));
+    EXPECT_TRUE(h.active("CarStarNeed"));
+    EXPECT_EQ(h.text("CarStarNeed"), r.need);
+  }
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ class UiRouter : public Subsystem {
   bool touchMove(int finger, glm::vec2 pixel);
   bool touchUp(int finger);
   bool fingerDown(int finger) const { return sent_.count(finger) > 0; }
+  bool anyFingerOnUi() const { return !fingers_.empty(); }  // a touch that began on the UI is still down
   // Routes what was sent since the last frame now (scripts and tests run between frames).
   void flush();
 

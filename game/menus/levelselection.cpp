@@ -1,5 +1,7 @@
 #include "game/menus/levelselection.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
@@ -80,17 +82,28 @@ void levelselection::start() {
 
   const ModeKeys k = modeKeys(stuntMode());
   p.set(k.selected, selectedLevel);
-  if (auto* strip = container.get()) {
-    const float stored = p.get(k.strip);
-    const float x =
-        pageWidth > 0 && levelsPerPage > 0 ? -pageWidth * float(levelForStripPosition(stored) / levelsPerPage) : stored;
-    strip->anchoredPosition = {x, 0.0f};
-  }
   for (int i = 0; i < kLevels; ++i) {
     const bool open = playable(i);
     refs::showAt(locked, i, !open);
     if (auto* o = refs::at(levels, i))
-      if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;
+      if (auto* b = o->getComponent<engine::Button>()) {
+        b->interactable = open;
+        // A locked tile takes no touch of its own, so a swipe that starts on it moves the strip.
+        if (auto* img = o->getComponent<engine::Image>()) img->raycastTarget = open;
+      }
+  }
+  if (auto* strip = container.get()) {
+    const float stored = p.get(k.strip);
+    if (pageWidth > 0 && levelsPerPage > 0) {
+      // The page of the level last played, or of the level "Next" has just opened when that lies further on.
+      int level = levelForStripPosition(stored);
+      if (playable(selectedLevel)) level = std::max(level, selectedLevel);
+      const int page = level / levelsPerPage;
+      strip->anchoredPosition = {-pageWidth * float(page), 0.0f};
+      if (auto* pg = pager.get()) pg->showPage(page);
+    } else {
+      strip->anchoredPosition = {stored, 0.0f};
+    }
   }
   for (int n = 1; n <= kLevels; ++n) {
     const int32_t s = p.get(k.stars(n));

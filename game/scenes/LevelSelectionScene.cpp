@@ -58,6 +58,11 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   ctl.container = engine::handleTo(rect);
   ctl.pageWidth = kPage;
   ctl.levelsPerPage = 5;
+  auto& pager = viewport.addComponent<PagedStrip>();
+  pager.content = engine::handleTo(rect);
+  pager.pageWidth = kPage;
+  pager.pages = 3;
+  ctl.pager = engine::handleTo(&pager);
 
   for (int i = 0; i < Ctl::kLevels; ++i) {
     const int page = i / 5, col = i % 5;

@@ -5,7 +5,8 @@
 namespace engine {
 
 EdgeFilterPass::EdgeFilterPass() {
-  ok_ = program_.build("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment);
+  ok_ = program_.build("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, "#define SCALED 0\n") &&
+        scaled_.build("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, "#define SCALED 1\n");
   glGenVertexArrays(1, &vao_);
 }
 
@@ -20,9 +21,9 @@ void EdgeFilterPass::draw(GLuint picture, glm::ivec2 from, glm::ivec2 to) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  program_.use();
-  program_.set("uPicture", 0);
-  program_.set("uTexel", glm::vec2(1.0f / float(from.x), 1.0f / float(from.y)));
+  GlProgram& p = from == to ? program_ : scaled_;
+  p.use();
+  p.set("uPicture", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, picture);
   glBindVertexArray(vao_);

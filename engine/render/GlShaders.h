@@ -171,9 +171,11 @@ void main() {
 }
 )";
 
-// The edge filter: the picture's brightness at the pixel and at its four corners (each a bilinear
-// lookup of four texels) says where an edge runs; two and four lookups along it are blended, and the
-// wider blend kept only where it stays within the local brightness range (no smeared detail).
+// The edge filter, at one texel of the picture per pixel (the top preset's own size): the pixel and
+// its four neighbours, fetched without filtering, say where a stair-step edge runs; the pixel is
+// blended toward the neighbour across it, by how much the step stands out from its surroundings.
+// Five plain fetches: a software rasteriser pays for every filtered lookup many times over. A
+// picture smaller than the window (the frame budget shrank it) is scaled up by one filtered lookup.
 inline const char* kEdgeFilterVertex = R"(
 out vec2 vUv;
 void main() {
@@ -186,25 +188,35 @@ void main() {
 inline const char* kEdgeFilterFragment = R"(
 in vec2 vUv;
 uniform sampler2D uPicture;
-uniform vec2 uTexel;
 out vec4 fragColor;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 void main() {
-  vec3 m = texture(uPicture, vUv).rgb;
-  float lm = dot(m, kLuma);
-  float nw = dot(texture(uPicture, vUv + vec2(-0.5, -0.5) * uTexel).rgb, kLuma);
-  float ne = dot(texture(uPicture, vUv + vec2(0.5, -0.5) * uTexel).rgb, kLuma);
-  float sw = dot(texture(uPicture, vUv + vec2(-0.5, 0.5) * uTexel).rgb, kLuma);
-  float se = dot(texture(uPicture, vUv + vec2(0.5, 0.5) * uTexel).rgb, kLuma);
-  float lo = min(lm, min(min(nw, ne), min(sw, se)));
-  float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
-  float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
-  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-  vec3 near = 0.5 * (texture(uPicture, vUv - dir * 0.1667).rgb + texture(uPicture, vUv + dir * 0.1667).rgb);
-  vec3 wide = near * 0.5 + 0.25 * (texture(uPicture, vUv - dir * 0.5).rgb + texture(uPicture, vUv + dir * 0.5).rgb);
-  float lw = dot(wide, kLuma);
-  fragColor = vec4(lw < lo || lw > hi ? near : wide, 1.0);
+#if SCALED
+  fragColor = vec4(texture(uPicture, vUv).rgb, 1.0);
+#else
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 top = textureSize(uPicture, 0) - 1;
+  vec3 c = texelFetch(uPicture, p, 0).rgb;
+  vec3 n = texelFetch(uPicture, min(p + ivec2(0, 1), top), 0).rgb;
+  vec3 s = texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+  vec3 e = texelFetch(uPicture, min(p + ivec2(1, 0), top), 0).rgb;
+  vec3 w = texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+  float lc = dot(c, kLuma), ln = dot(n, kLuma), ls = dot(s, kLuma), le = dot(e, kLuma), lw = dot(w, kLuma);
+  float lo = min(lc, min(min(ln, ls), min(le, lw)));
+  float hi = max(lc, max(max(ln, ls), max(le, lw)));
+  // Across rows (a horizontal edge) or across columns, and to which side the step is steeper.
+  bool rows = abs(ln + ls - 2.0 * lc) >= abs(le + lw - 2.0 * lc);
+  vec3 a = rows ? n : e;
+  vec3 b = rows ? s : w;
+  float la = rows ? ln : le;
+  float lb = rows ? ls : lw;
+  vec3 other = abs(la - lc) >= abs(lb - lc) ? a : b;
+  // How far the pixel stands out from the mean of its neighbours, against the local contrast:
+  // a lone step blends by up to a half, flat ground and fine texture (no contrast) not at all.
+  float range = hi - lo;
+  float k = range > max(0.05, hi * 0.125) ? clamp(abs((ln + ls + le + lw) * 0.25 - lc) / range, 0.0, 1.0) : 0.0;
+  fragColor = vec4(mix(c, other, 0.5 * k * k * (3.0 - 2.0 * k)), 1.0);
+#endif
 }
 )";
 

@@ -1,7 +1,8 @@
 // The top preset's anti-aliasing on any driver: a post filter over the finished 3D
-// picture that finds edges by their brightness and blends along them, scaling the
-// picture up to the target on the way. Four samples a pixel cost a software
-// rasteriser three times the whole frame; this costs about a tenth of it.
+// picture that finds stair-step edges by their brightness and softens them. Four
+// samples a pixel cost a software rasteriser three times the whole frame; this is one
+// full-screen pass of five plain fetches. A picture the frame budget made smaller
+// than the target is only scaled up.
 // Owned by GlRenderer; it draws one full-screen triangle.
 #pragma once
 #include <epoxy/gl.h>
@@ -22,7 +23,7 @@ class EdgeFilterPass {
   void draw(GLuint picture, glm::ivec2 from, glm::ivec2 to);
 
  private:
-  GlProgram program_;
+  GlProgram program_, scaled_;
   GLuint vao_ = 0;
   bool ok_ = false;
 };

@@ -89,7 +89,11 @@ float ShowroomFraming::aspect() const {
   return engine::Canvas::kReferenceWidth / engine::Canvas::kReferenceHeight;
 }
 
-ScreenBox ShowroomFraming::freeArea() const {
+ScreenBox ShowroomFraming::freeArea() const { return areaBetween(leftPanels, rightPanels, topPanels, {}); }
+ScreenBox ShowroomFraming::browseArea() const { return areaBetween(browseLeft, browseRight, browseTop, browseBottom); }
+
+ScreenBox ShowroomFraming::areaBetween(const Panels& leftPanels, const Panels& rightPanels, const Panels& topPanels,
+                                       const Panels& bottomPanels) const {
   ScreenBox box;
   const engine::UiRouter* router = engine::UiRouter::of(runtime());
   auto rectOf = [&](const engine::Handle<engine::GameObject>& handle, engine::Rect& out) {
@@ -112,6 +116,8 @@ ScreenBox ShowroomFraming::freeArea() const {
     if (rectOf(p, r)) box.max.x = std::min(box.max.x, r.x);
   for (auto& p : topPanels)
     if (rectOf(p, r)) box.max.y = std::min(box.max.y, r.y);
+  for (auto& p : bottomPanels)
+    if (rectOf(p, r)) box.min.y = std::max(box.min.y, r.y + r.h);
   if (box.max.x - box.min.x < minGap || box.max.y - box.min.y < minGap) return ScreenBox{};
   return box;
 }
@@ -121,10 +127,13 @@ glm::vec3 ShowroomFraming::goal() const {
   auto* turn = gameObject().getComponent<CameraMove>();
   auto* cam = gameObject().getComponent<engine::Camera>();
   engine::GameObject* car = turn ? turn->target.get() : nullptr;
-  if (!open || !open->activeInHierarchy() || !car || !cam) return home_;
+  engine::GameObject* choosing = browse.get();
+  const bool upgrading = open && open->activeInHierarchy(), browsing = choosing && choosing->activeInHierarchy();
+  if ((!upgrading && !browsing) || !car || !cam) return home_;
   const TurnSphere s = turnSphere(*car);
   if (s.radius <= 0.0f) return home_;
-  return framingPosition(transform().rotation(), cam->fieldOfView, aspect(), s, freeArea(), fill);
+  return framingPosition(transform().rotation(), cam->fieldOfView, aspect(), s, upgrading ? freeArea() : browseArea(),
+                         fill);
 }
 
 void ShowroomFraming::start() {

@@ -540,6 +540,12 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 170;
   }
   ctl.upgradeBtn = h(upBtn.gameObject());
+  // Choosing a car, it is framed between the stat bars, the upgrade button, the names and the car strip.
+  framing.browse = h(browse);
+  framing.browseLeft.push_back(h(property));
+  framing.browseRight.push_back(h(upBtn.gameObject()));
+  framing.browseTop.push_back(h(plates));
+  framing.browseBottom.push_back(h(viewport.gameObject()));
 
   // Upgrade view: the shown car's upgrade panel on the right, its paint picker under the stat bars.
   auto& upParent = fill(bg, "upgradeParent");

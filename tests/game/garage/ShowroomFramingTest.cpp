@@ -34,6 +34,7 @@ struct Box {
   }
   bool inside(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
   float w() const { return x1 - x0; }
+  float h() const { return y1 - y0; }
 };
 std::string str(const Box& b) {
   return "x " + std::to_string(b.x0) + ".." + std::to_string(b.x1) + ", y " + std::to_string(b.y0) + ".." +
@@ -84,6 +85,16 @@ struct Garage {
     g.y1 = rectOf("totalCoinsBar").y0;
     return g;
   }
+  // What the stat bars (left), the upgrade button (right), the name plate (top) and the
+  // car strip (bottom) leave of the window while choosing a car.
+  Box browseGap() {
+    Box g{0, 0, screen.x, screen.y};
+    g.x0 = rectOf("property").x1;
+    g.x1 = rectOf("Upgrade").x0;
+    g.y1 = rectOf("CarNamePlates").y0;
+    g.y0 = rectOf("CarStrip").y1;
+    return g;
+  }
   // The shown car's drawn bounds, through the garage camera at this window's shape.
   Box carOnScreen() {
     auto* c = cam->getComponent<engine::Camera>();
@@ -126,10 +137,29 @@ TEST(ShowroomFraming, TheCarSitsInTheGapBetweenThePanelsAtEveryWindowShapeAndAng
   }
 }
 
+TEST(ShowroomFraming, ChoosingACarItStandsClearOfEveryPanelAtEveryWindowShape) {
+  for (glm::vec2 size : {glm::vec2(1280, 720), glm::vec2(1920, 1080), glm::vec2(2400, 1080)}) {
+    SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+    Garage g(size);
+    g.h.seconds(1.0);
+    const Box gap = g.browseGap();
+    for (float x : {-15.0f, 75.0f, 160.0f, 250.0f}) {
+      SCOPED_TRACE("turned to " + std::to_string(int(x)));
+      g.turn().x = x;
+      g.h.frames(1);
+      const Box car = g.carOnScreen();
+      EXPECT_TRUE(car.inside(gap)) << "car " << str(car) << ", gap " << str(gap);
+      // Framed, not shrunk out of sight (by its height: its width goes with the turn).
+      EXPECT_GT(car.h(), 0.3f * gap.h()) << "car " << str(car) << ", gap " << str(gap);
+    }
+  }
+}
+
 TEST(ShowroomFraming, TheCameraEasesBackWhenTheViewClosesAndTheTurntableStillTurns) {
   Garage g({1280, 720});
-  const glm::vec3 home{7.5f, 2.2f, 0.0f};
-  EXPECT_LT(glm::distance(g.cam->transform().position(), home), 1e-4f) << "browsing leaves the camera alone";
+  g.h.seconds(1.0);
+  // Where choosing a car frames it: the camera comes back there.
+  const glm::vec3 home = g.cam->transform().position();
   g.h.press("Upgrade");
   g.h.seconds(1.5);
   const float away = glm::distance(g.cam->transform().position(), home);
@@ -150,13 +180,19 @@ TEST(ShowroomFraming, TheCameraEasesBackWhenTheViewClosesAndTheTurntableStillTur
   EXPECT_NEAR(g.turn().x - before, 40 * 175 * 0.02f, 1e-2f);
   EXPECT_TRUE(g.carOnScreen().inside(gap));
 
+  // DONE also puts the stat bars away: the car is framed in the wider gap that leaves.
   g.h.press("UpgradeExit");
+  const glm::vec3 back = g.cam->getComponent<game::ShowroomFraming>()->goal();
+  const float way = glm::distance(g.cam->transform().position(), back);
   g.h.seconds(0.1);
-  const float easing = glm::distance(g.cam->transform().position(), home);
-  EXPECT_GT(easing, 0.05f * away) << "no jump back";
-  EXPECT_LT(easing, 0.8f * away);
+  const float easing = glm::distance(g.cam->transform().position(), back);
+  EXPECT_GT(easing, 0.05f * way) << "no jump back";
+  EXPECT_LT(easing, 0.8f * way);
   g.h.seconds(1.5);
-  EXPECT_LT(glm::distance(g.cam->transform().position(), home), 1e-3f);
+  EXPECT_LT(glm::distance(g.cam->transform().position(), back), 1e-3f);
+  EXPECT_LT(glm::distance(back, home), away) << "back towards where choosing a car framed it";
+  EXPECT_TRUE(
+      g.carOnScreen().inside(Box{0, g.rectOf("CarStrip").y1, g.rectOf("Upgrade").x0, g.rectOf("CarNamePlates").y0}));
 }
 
 // The placement itself, off any scene: a sphere lands centred in the box and

@@ -41,8 +41,16 @@ Runtime::~Runtime() {
   sequences_.clear();
   invocations_.clear();
   behaviours_.clear();
+  // The services' threads stop first; the objects go next (their components may still leave a
+  // service), and the services last.
+  while (!teardown_.empty()) {
+    auto stop = std::move(teardown_.back().second);
+    teardown_.pop_back();
+    stop();
+  }
   active_.reset();
   survivors_.reset();
+  services_.clear();
   if (gCurrent == this) gCurrent = nullptr;
   StaticReset::runAll();
 }
@@ -146,6 +154,15 @@ void Runtime::addSubsystem(Subsystem* s) {
   auto at = std::upper_bound(subsystems_.begin(), subsystems_.end(), s,
                              [](const Subsystem* a, const Subsystem* b) { return a->order() < b->order(); });
   subsystems_.insert(at, s);
+}
+
+std::size_t Runtime::atTeardown(std::function<void()> stop) {
+  teardown_.emplace_back(nextTeardown_, std::move(stop));
+  return nextTeardown_++;
+}
+
+void Runtime::cancelTeardown(std::size_t id) {
+  std::erase_if(teardown_, [&](auto& t) { return t.first == id; });
 }
 
 void Runtime::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }

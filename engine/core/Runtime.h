@@ -131,6 +131,11 @@ class Runtime {
   T* service() const {
     return services_.get<T>();
   }
+  // Called as the Runtime goes, after the behaviours' last hooks and before the services are
+  // released: a service with a thread stops it here, so nothing posts into a queue that is gone
+  // however long someone else keeps the service. Last added, first called.
+  std::size_t atTeardown(std::function<void()> stop);
+  void cancelTeardown(std::size_t id);
   void addSubsystem(Subsystem* s);  // placed by Subsystem::order()
   void removeSubsystem(Subsystem* s);
 
@@ -212,6 +217,8 @@ class Runtime {
   MainThreadQueue mainQueue_;
   ServiceRegistry services_;
   std::vector<Subsystem*> subsystems_;
+  std::vector<std::pair<std::size_t, std::function<void()>>> teardown_;
+  std::size_t nextTeardown_ = 0;
   PrefStore* store_ = nullptr;
   Committable* commitTarget_ = nullptr;
   bool quit_ = false;

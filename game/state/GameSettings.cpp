@@ -1,8 +1,7 @@
 #include "game/state/GameSettings.h"
 
-#include <limits>
-
 #include "engine/core/Runtime.h"
+#include "engine/io/JsonFields.h"
 
 namespace game {
 
@@ -18,14 +17,6 @@ GameSettings GameSettings::load(const std::filesystem::path& file) {
   return fromJson(readSettingsFile(file, "game"), file.string());
 }
 
-int GameSettings::intField(const nlohmann::json& obj, const std::string& key, const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end()) throw SettingsError(where + "." + key + ": missing (expected a whole number)");
-  if (!engine::wholeNumberIn(*it, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
-    throw SettingsError(where + "." + key + ": expected a whole number, found " + engine::shortJson(*it));
-  return it->get<int>();
-}
-
 GameSettings GameSettings::fromJson(const nlohmann::json& j, const std::string& where) {
   if (!j.is_object()) throw SettingsError(where + ": expected a JSON object at the top");
   GameSettings s;
@@ -35,8 +26,9 @@ GameSettings GameSettings::fromJson(const nlohmann::json& j, const std::string& 
   auto rd = ads.find("releaseDate");
   if (rd == ads.end() || !rd->is_object())
     throw SettingsError(where + ": ads.releaseDate: missing (expected {year, month, day})");
-  std::string w = where + ": ads.releaseDate";
-  s.releaseDate = {intField(*rd, "year", w), intField(*rd, "month", w), intField(*rd, "day", w)};
+  const engine::JsonFields fields(where, [](const std::string& m) { throw SettingsError(m); });
+  s.releaseDate = {fields.integer(*rd, "ads.releaseDate", "year"), fields.integer(*rd, "ads.releaseDate", "month"),
+                   fields.integer(*rd, "ads.releaseDate", "day")};
   return s;
 }
 

@@ -40,7 +40,6 @@ class GameSettings {
 
   // Field helpers that throw SettingsError with "file: path: expected ..." messages.
   const nlohmann::json& section(const std::string& name) const;
-  static int intField(const nlohmann::json& obj, const std::string& key, const std::string& where);
 };
 
 // The settings of the running app (built-in defaults if the app set none).

@@ -72,6 +72,8 @@ class AdNetwork {
   virtual void destroy(AdId ad) = 0;
   // Main thread, once a frame: delivers what is due by `now` (seconds of the app's unscaled clock).
   virtual void pump(double now) = 0;
+  // Ends the network's own thread, if it has one: no callback runs after it returns.
+  virtual void stop() {}
 };
 
 const char* formatName(AdFormat f);

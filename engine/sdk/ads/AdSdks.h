@@ -16,7 +16,18 @@ namespace engine::ads {
 
 class AdSdks : public Subsystem {
  public:
-  explicit AdSdks(Runtime& rt) : screens_(std::make_shared<AdScreens>(rt)) {}
+  explicit AdSdks(Runtime& rt) : rt_(rt), screens_(std::make_shared<AdScreens>(rt)) {
+    // The networks' threads stop with the Runtime, however long anyone keeps a network.
+    teardown_ = rt.atTeardown([this] {
+      for (auto& n : networks_) n->stop();
+      runtimeGone_ = true;
+    });
+  }
+  ~AdSdks() override {
+    if (!runtimeGone_) rt_.cancelTeardown(teardown_);
+  }
+  AdSdks(const AdSdks&) = delete;
+  AdSdks& operator=(const AdSdks&) = delete;
   void add(std::shared_ptr<AdNetwork> network) { networks_.push_back(std::move(network)); }
   // Replaces the network of the same name (tests put a scripted one in).
   void replace(std::shared_ptr<AdNetwork> network) {
@@ -38,6 +49,9 @@ class AdSdks : public Subsystem {
   }
 
  private:
+  Runtime& rt_;
+  std::size_t teardown_ = 0;
+  bool runtimeGone_ = false;
   std::shared_ptr<AdScreens> screens_;
   std::vector<std::shared_ptr<AdNetwork>> networks_;
 };

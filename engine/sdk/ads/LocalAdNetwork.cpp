@@ -16,13 +16,15 @@ LocalAdNetwork::LocalAdNetwork(LocalNetworkConfig config, std::shared_ptr<AdScre
   worker_ = std::thread([this] { run(); });
 }
 
-LocalAdNetwork::~LocalAdNetwork() {
+LocalAdNetwork::~LocalAdNetwork() { stop(); }
+
+void LocalAdNetwork::stop() {
   {
     std::lock_guard lk(m_);
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
 std::string LocalAdNetwork::testUnitId(AdFormat format) const {

@@ -45,6 +45,7 @@ class LocalAdNetwork : public AdNetwork, public std::enable_shared_from_this<Loc
   bool bannerVisible(AdId ad) const override;
   void destroy(AdId ad) override;
   void pump(double now) override;
+  void stop() override;
 
   const LocalNetworkConfig& config() const { return config_; }
   // The thread the callbacks run on (tests check that it is not theirs).

@@ -15,15 +15,24 @@ LocalGameServices::LocalGameServices(Runtime& rt, GameServicesCatalogue catalogu
   store_ = ServicesStore::open(options_.dataDir);
   persistent_ = store_->persistent();
   worker_ = std::thread([this] { run(); });
+  teardown_ = rt.atTeardown([this] {
+    stop();
+    runtimeGone_ = true;
+  });
 }
 
 LocalGameServices::~LocalGameServices() {
+  stop();
+  if (!runtimeGone_) rt_.cancelTeardown(teardown_);
+}
+
+void LocalGameServices::stop() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 std::filesystem::path LocalGameServices::databasePath() const { return store_->path(); }

@@ -35,6 +35,10 @@ class LocalGameServices : public GameServices {
  public:
   LocalGameServices(Runtime& rt, GameServicesCatalogue catalogue, LocalGameServicesOptions options = {});
   ~LocalGameServices() override;  // finishes the reports already made, then stops the thread
+  // The same, at once; the Runtime calls it as it goes, so a late answer never posts into its
+  // queue however long the service is kept. Answers are dropped from then on; reports still saved.
+  void stop();
+  bool stopped() const { return stop_ && !worker_.joinable(); }
 
   void activate() override;
   void authenticate(std::function<void(SignInStatus)> done) override;
@@ -68,6 +72,8 @@ class LocalGameServices : public GameServices {
   std::int64_t now() const;
 
   Runtime& rt_;
+  std::size_t teardown_ = 0;  // the Runtime's call of stop(), cancelled if the service goes first
+  bool runtimeGone_ = false;
   LocalGameServicesOptions options_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<ServicesStore> store_;

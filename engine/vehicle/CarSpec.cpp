@@ -69,7 +69,8 @@ CarSpec readCar(const json& c, const Reader& r) {
   s.bodySize = r.vec3(r.need(c, "bodySize"), "bodySize");
   if (glm::any(glm::lessThanEqual(s.bodySize, glm::vec3(0.0f)))) r.fail("bodySize", "three sizes > 0");
   s.mass = r.number(c, "mass", 100.0f, 10000.0f);
-  s.centerOfMassHeight = r.optNumber(c, "centerOfMassHeight", -0.3f, -5.0f, 5.0f);
+  // The car model reads it for the car's character: a car file must say where its weight sits.
+  s.centerOfMassHeight = r.number(c, "centerOfMassHeight", -5.0f, 5.0f);
   s.setup.wheelRadius = r.number(c, "wheelRadius", 0.1f, 2.0f);
   s.setup.wheelWidth = r.optNumber(c, "wheelWidth", 0.26f, 0.05f, 2.0f);
   const json& wheels = r.need(c, "wheels");

@@ -40,7 +40,7 @@ TEST(VehicleCarSpecs, TenDistinctCarsWithinTheTuningRanges) {
 
 TEST(VehicleCarSpecs, BadDataNamesTheFileAndTheField) {
   const std::string good = R"({"name":"X","colour":"#102030","paintMaterialIndex":0,"bodySize":[1.8,0.7,4],
-    "mass":1000,"wheelRadius":0.3,"wheels":[[-1,-0.3,1],[1,-0.3,1],[-1,-0.3,-1],[1,-0.3,-1]],
+    "mass":1000,"centerOfMassHeight":-0.3,"wheelRadius":0.3,"wheels":[[-1,-0.3,1],[1,-0.3,1],[-1,-0.3,-1],[1,-0.3,-1]],
     "suspension":{"restLength":0.3,"travel":0.2,"stiffness":28,"compression":0.3,"relaxation":0.45},
     "grip":2,"chaseDistance":6,"maxSpeedKmh":120,"nitroSpeedKmh":200,"engineTorque":22000,"steerAngleDeg":40})";
   ASSERT_NO_THROW(parseCarSpecs(R"({"cars":[)" + good + "]}", "cars.json"));
@@ -49,6 +49,7 @@ TEST(VehicleCarSpecs, BadDataNamesTheFileAndTheField) {
   };
   for (const Case& c : std::vector<Case>{
            {R"("mass":1000,)", "", "cars.json: cars[0].mass: expected a value (missing)"},
+           {R"("centerOfMassHeight":-0.3,)", "", "cars.json: cars[0].centerOfMassHeight: expected a value (missing)"},
            {R"("#102030")", R"("red")", "cars.json: cars[0].colour: expected a colour"},
            {R"("stiffness":28)", R"("stiffness":"soft")", "cars.json: cars[0].suspension.stiffness: expected a number"},
            {R"([1,-0.3,-1]])", R"([1,-0.3]])", "cars.json: cars[0].wheels[3]: expected an array of three numbers"},

@@ -139,8 +139,8 @@ CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double
     r.finished = gp->resultShown();
     r.time = gp->timer;
     r.stars = r.finished ? game::starBand(gp->timer) : 0;
-    r.coins = game::GamePlayController::coinCollector;
-    r.coinReward = r.finished ? game::GamePlayController::coins : 0;
+    r.coins = gp->run.coinCollector;
+    r.coinReward = r.finished ? gp->run.coins : 0;
   }
   if (hooks.afterRun) hooks.afterRun(app);
   app.shutdown();

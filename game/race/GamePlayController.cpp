@@ -36,11 +36,6 @@
 namespace game {
 
 namespace {
-engine::StaticReset resetStatics([] {
-  GamePlayController::coins = 0;
-  GamePlayController::coinCollector = 0;
-});
-
 struct CoinRow {
   int32_t base;
   float factor;
@@ -185,7 +180,7 @@ void GamePlayController::update() {
   }
   if (isCoinsRound) {
     coinsCounter += addder;
-    if (coinsCounter > coins) {
+    if (coinsCounter > run.coins) {
       isCoinsRound = false;
     } else {
       playOnce(scoreCountSound);
@@ -217,8 +212,8 @@ void GamePlayController::ShowClaimPanel() {
   }
   refs::hide(loading);
   TotalCoinsAssign(p.get(keys::SelectedLevel));
-  if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(coins);
-  if (auto* t = refs::at(cliamText, 1)) t->text = std::to_string(coins * 2);
+  if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(run.coins);
+  if (auto* t = refs::at(cliamText, 1)) t->text = std::to_string(run.coins * 2);
   writeBestTime();
   claimOpen_ = true;
   auto* ads = Tessiro::AdManager::Instance();
@@ -254,8 +249,8 @@ void GamePlayController::Claim2() {
   if (!claimPanelOpen()) return;
   // The tutorial's "claim" hint goes with the claim, however it was made; it would stay over the result.
   if (prefs().get(keys::TutStates) == 8) refs::showAt(tutStates, 2, false);
-  coins *= 2;
-  if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(coins);
+  run.coins *= 2;
+  if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(run.coins);
   HideCliamPanel();
 }
 
@@ -270,7 +265,7 @@ void GamePlayController::CompletePanelDelay() {
   walletBefore_ = p.get(keys::earn);
   isScoreRound = true;
   isCoinsRound = true;
-  p.set(keys::earn, walletBefore_ + coins);
+  p.set(keys::earn, walletBefore_ + run.coins);
 
   auto* zeph = ZephManager::Instance();
   const int32_t s = p.get(keys::Score);
@@ -329,8 +324,8 @@ void GamePlayController::showStar(int k) {
 
 void GamePlayController::TotalCoinsAssign(int n) {
   if (!inLevels(n)) return;
-  coinsCounter = 10 * coinCollector;
-  coins = coinsCounter + starBonus(n, CoinsStar);
+  coinsCounter = 10 * run.coinCollector;
+  run.coins = coinsCounter + starBonus(n, CoinsStar);
   addder = coinStep(n);
 }
 

@@ -18,6 +18,13 @@
 
 namespace game {
 
+// The counters of one run, owned by its controller: the pickups the car's triggers count and
+// the coin reward they come to at the finish.
+struct RunCounters {
+  int32_t coinCollector = 0;
+  int32_t coins = 0;
+};
+
 class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
  public:
   static constexpr int kLevels = 15;
@@ -62,8 +69,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   float timer = 0.0f;
   int32_t CoinsStar = 0;
 
-  static inline int32_t coins = 0;
-  static inline int32_t coinCollector = 0;
+  RunCounters run;
   static GamePlayController* instance() { return instance_.get(); }
 
   // The level index this run plays (already checked to lie in 0..14) and the car index.

@@ -52,7 +52,7 @@ void LevelAutopilot::update() {
   if (!gp) return;
   if (gp->resultShown()) {
     stopped_ = true;
-    engine::logInfo("autopilot: result panel reached (run ", gp->timer, " s, ", GamePlayController::coins, " coins)");
+    engine::logInfo("autopilot: result panel reached (run ", gp->timer, " s, ", gp->run.coins, " coins)");
     return;
   }
   if (gp->claimPanelOpen()) {

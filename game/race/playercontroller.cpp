@@ -42,7 +42,7 @@ void playercontroller::start() {
     if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->setMute(true);
   if (auto* b = Booster::instance()) b->setUp();
   if (activeScene != scenes::FreeMode) refs::hide(Boost);
-  GamePlayController::coinCollector = 0;
+  if (auto* gp = GamePlayController::instance()) gp->run.coinCollector = 0;
   if (auto* cm = runtime().find("CoinsMover")) coinPos = cm->handle();
 }
 
@@ -107,9 +107,10 @@ void playercontroller::onTriggerEnter(engine::Collider& other) {
     // The flying coin is only a picture now: it must not be picked up a second time.
     for (auto* c : o.getComponents<engine::Collider>()) c->setEnabled(false);
     coinsMover = o.handle();
-    ++GamePlayController::coinCollector;
-    if (gp)
-      if (auto* t = gp->levelCoins.get()) t->text = std::to_string(GamePlayController::coinCollector);
+    if (gp) {
+      ++gp->run.coinCollector;
+      if (auto* t = gp->levelCoins.get()) t->text = std::to_string(gp->run.coinCollector);
+    }
   }
   if (o.compareTag("checkpoint")) {
     checkPosition = o.handle();

@@ -58,7 +58,7 @@ TEST(CarTriggers, TwoCoinsWithinATenthOfASecondBothCountButOnlyTheSecondFlies) {
   t.frames(1);
   enter(second);
   const glm::vec3 firstAt = first.gameObject().transform().position();
-  EXPECT_EQ(GamePlayController::coinCollector, 2);
+  EXPECT_EQ(GamePlayController::instance()->run.coinCollector, 2);
   EXPECT_EQ(t.text("levelCoins"), "2");
   t.frames(2);
   ASSERT_NE(t.findAny("CoinA"), nullptr);

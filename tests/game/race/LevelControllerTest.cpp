@@ -43,7 +43,7 @@ testkit::HarnessOptions level(std::function<void(Prefs)> more = {}) {
 // Finishes the running level as the finish trigger would, `seconds` into the run.
 GamePlayController& finish(testkit::Harness& t, float seconds, int pickups) {
   GamePlayController& gp = *GamePlayController::instance();
-  GamePlayController::coinCollector = pickups;
+  gp.run.coinCollector = pickups;
   gp.timer = seconds;
   gp.isWin = true;
   gp.Complete();

@@ -276,6 +276,21 @@ void AdScreens::setBannerShown(AdId id, bool shown) {
   auto it = banners_.find(id);
   if (it == banners_.end()) return;
   if (GameObject* o = it->second.get()) o->setActive(shown);
+  keepFullScreenOnTop();
+}
+
+// The canvas draws its children in order: a banner placed or shown while a full-screen ad is up
+// would land over it. The full-screen ads move back to the end, so no banner ever covers one.
+void AdScreens::keepFullScreenOnTop() {
+  GameObject* c = canvas_.get();
+  if (!c || open_ == 0) return;
+  std::vector<Transform*> ads;
+  for (Transform* ch : c->transform().children())
+    if (ch->gameObject().name().rfind("AdBanner", 0) != 0) ads.push_back(ch);
+  for (Transform* ad : ads) {
+    ad->setParent(nullptr);
+    ad->setParent(&c->transform());
+  }
 }
 
 void AdScreens::removeBanner(AdId id) {

@@ -53,6 +53,7 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
   void closed();
   // Called each frame an ad is up: sound the game turned on meanwhile stays off until the ad goes.
   void keepQuiet();
+  void keepFullScreenOnTop();
   GameObject& canvas();
 
   Runtime& rt_;

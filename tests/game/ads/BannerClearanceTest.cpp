@@ -119,3 +119,28 @@ TEST(BannerClearance, FreeDrivesPauseAndCountdownStayClearOfATopBanner) {
   }
   EXPECT_TRUE(h.unreachable("Resume").empty()) << h.unreachable("Resume");
 }
+
+// A banner shown while a full-screen ad is up is drawn under it, wherever it sits.
+TEST(BannerClearance, NoBannerIsDrawnOverAFullScreenAd) {
+  for (BannerPosition at : {BannerPosition::Top, BannerPosition::Bottom}) {
+    testkit::Harness h(testkit::HarnessOptions{"LevelSelction", {}, {}, {}, "off"});
+    h.frames(2);
+    auto& screens = *h.rt().service<engine::ads::AdSdks>()->screens();
+    screens.placeBanner(80, "brisa", engine::ads::AdFormat::Banner, at);  // before the ad, and shown after it
+    engine::ads::AdScreens::FullScreen ad;
+    ASSERT_TRUE(screens.open(ad));
+    screens.setBannerShown(80, true);
+    screens.placeBanner(81, "corvin", engine::ads::AdFormat::Banner, at);  // placed while the ad is up
+    screens.setBannerShown(81, true);
+    h.frames(1);
+    std::vector<std::string> order;
+    for (engine::Canvas* c : engine::drawOrderCanvases(*h.rt().service<engine::RenderWorld>()))
+      engine::walkCanvas(*c, [&](const engine::UiNode& n) {
+        const std::string& name = n.object->name();
+        if (name == "AdBanner80" || name == "AdBanner81" || name == "AdInterstitial") order.push_back(name);
+        return true;
+      });
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order.back(), "AdInterstitial") << "drawn last, over both banners";
+  }
+}

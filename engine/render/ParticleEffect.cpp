@@ -8,8 +8,7 @@ namespace engine {
 
 float ParticleEffect::random() {
   // Our own generator: the same run gives the same flame (screenshots compare).
-  seed_ = seed_ * 1664525u + 1013904223u;
-  return float(seed_ >> 8) / float(1u << 24);
+  return random_();
 }
 
 void ParticleEffect::simulate(float dt, float density) {

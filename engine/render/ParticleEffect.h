@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/SeededRandom.h"
 #include "engine/world/RenderWorld.h"
 
 namespace engine {
@@ -37,7 +38,7 @@ class ParticleEffect : public RenderComponent {
  private:
   std::vector<Particle> particles_;
   float carry_ = 0.0f;  // fraction of a particle owed from the last step
-  std::uint32_t seed_ = 12345u;
+  SeededRandom random_{12345u};
   float random();
 };
 

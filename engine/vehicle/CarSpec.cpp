@@ -1,4 +1,5 @@
 #include "engine/vehicle/CarSpec.h"
+#include "engine/io/HexColour.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,13 +40,8 @@ struct Reader {
   }
   glm::vec3 colour(const json& o, const std::string& field) const {
     const json& v = need(o, field);
-    if (v.is_string()) {
-      std::string s = v.get<std::string>();
-      if (s.size() == 7 && s[0] == '#' && s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-        unsigned rgb = unsigned(std::stoul(s.substr(1), nullptr, 16));
-        return glm::vec3((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255) / 255.0f;
-      }
-    }
+    if (v.is_string())
+      if (auto c = parseHexRgb(v.get<std::string>())) return *c;
     fail(field, "a colour \"#rrggbb\"");
   }
 };

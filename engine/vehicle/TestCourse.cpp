@@ -1,4 +1,5 @@
 #include "engine/vehicle/TestCourse.h"
+#include "engine/core/SeededRandom.h"
 
 #include <cmath>
 #include <string>
@@ -145,11 +146,7 @@ void addCourseLooks(Runtime& rt) {
   // Trees well clear of the road, placed by a fixed little sequence so every run looks the same.
   MeshRef trunk = makeCylinder(0.25f, 2.0f, 8), crown = makeCylinder(1.6f, 3.2f, 8);
   const Material bark = mat({0.4f, 0.28f, 0.18f}), leaves = mat({0.2f, 0.5f, 0.22f});
-  unsigned seed = 7u;
-  auto rnd = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1u << 24);
-  };
+  engine::SeededRandom rnd(7u);
   for (int i = 0; i < 40; ++i) {
     glm::vec3 p{-80.0f + 260.0f * rnd(), 0.0f, -20.0f + 300.0f * rnd()};
     bool nearStraight = std::abs(p.x) < 16.0f && p.z < 210.0f;

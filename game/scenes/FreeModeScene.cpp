@@ -13,6 +13,7 @@
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/SeededRandom.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConvexCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -278,11 +279,7 @@ struct Keepout {
 void buildTrees(engine::Runtime& rt, engine::GameObject& mapRoot, const Keepout& keep, glm::vec2 lo, glm::vec2 hi,
                 int wanted) {
   auto& grove = rt.createObject("Trees", &mapRoot.transform());
-  unsigned seed = 977u;
-  auto rnd = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1u << 24);
-  };
+  engine::SeededRandom rnd(977u);
   engine::Mesh trunks, crowns;
   const auto cyl = engine::makeCylinder(1.0f, 1.0f, 8);
   for (int i = 0, placed = 0; i < wanted * 6 && placed < wanted; ++i) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/DataFile.h"
+#include "engine/io/HexColour.h"
 #include "engine/render/RenderSettings.h"
 #include "game/track/TrackLayout.h"
 
@@ -48,11 +49,9 @@ struct Reader {
     return v.get<std::string>();
   }
   glm::vec3 colour(const json& v, const std::string& field) const {
-    std::string s = v.is_string() ? v.get<std::string>() : "";
-    if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-      fail(field, "expected a colour \"#rrggbb\", got " + engine::shortJson(v));
-    unsigned rgb = unsigned(std::stoul(s.substr(1), nullptr, 16));
-    return glm::vec3(float((rgb >> 16) & 255), float((rgb >> 8) & 255), float(rgb & 255)) / 255.0f;
+    const auto c = v.is_string() ? engine::parseHexRgb(v.get<std::string>()) : std::nullopt;
+    if (!c) fail(field, "expected a colour \"#rrggbb\", got " + engine::shortJson(v));
+    return *c;
   }
   void colourOr(const json& obj, const std::string& key, const std::string& at, glm::vec3& out) const {
     if (auto it = obj.find(key); it != obj.end()) out = colour(*it, at + "." + key);

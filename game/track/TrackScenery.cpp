@@ -9,6 +9,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/SeededRandom.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Meshes.h"
@@ -78,12 +79,7 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
     GameObject& g = c.object("FarGround", {mid.x, 0.0f, mid.z});
     c.look(g, "FarGroundLook", engine::makePlane(size.x * 2, size.z * 2), {groundMat(lk, lk.ground, 0.02f)});
     // Fields of other shades down there give the drop a scale.
-    unsigned seed = 2166136261u;
-    for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
-    auto rnd = [&seed] {
-      seed = seed * 1664525u + 1013904223u;
-      return float(seed >> 8) / float(1u << 24);
-    };
+    auto rnd = engine::SeededRandom::fromName(c.L.name);
     Mesh fields[3];
     MeshRef slab = engine::makeBox({1, 1, 1});
     for (int i = 0; i < 90; ++i) {
@@ -117,12 +113,7 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
 void buildScenery(Ctx& c) {
   const LevelLook& lk = c.L.look;
   const std::string& theme = lk.scenery;
-  unsigned seed = 2166136261u;
-  for (char ch : c.L.name) seed = (seed ^ unsigned(char(ch))) * 16777619u;
-  auto rnd = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1u << 24);
-  };
+  auto rnd = engine::SeededRandom::fromName(c.L.name);
   auto clear = [&](glm::vec3 p, float margin) {
     for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
       const LayoutSample& s = c.lay.samples[i];

@@ -8,7 +8,9 @@
 // max frame time, peak memory, and the ratio of each to the limits; also the
 // time from process start to the splash's first frame. Nothing is asserted.
 // Arguments pick parts: startup memory menu garage level (race and test course)
-// race (both sizes) race720.
+// race (both sizes) race720. BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
+// keeps each race row's last frame as a picture there. On a shared machine, take
+// rounds and compare the ratios to the clear-and-present limit (cpu/raw, fps/raw).
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
 // SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
 #include <algorithm>
@@ -460,10 +462,19 @@ int startupChild() {
 void startup(const char* self) {
   std::vector<double> ms;
   std::string scene;
-  // A player's first start: a fresh home of its own (save, settings, cache), kept for the starts after it.
+  // A player's first start: a fresh home of its own (save, settings, the game's cache), kept for the
+  // starts after it.
   char home[] = "/tmp/stuntline-bench-XXXXXX";
   if (!mkdtemp(home)) return;
   std::vector<std::pair<std::string, std::string>> saved;
+  // The GL driver's own shader cache is the machine's, not the save's: it stays where it was.
+  if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* user = std::getenv("HOME");
+    std::string dir = cache && *cache ? cache : std::string(user ? user : "/tmp") + "/.cache";
+    saved.emplace_back("MESA_SHADER_CACHE_DIR", "");
+    setenv("MESA_SHADER_CACHE_DIR", (dir + "/mesa_shader_cache").c_str(), 1);
+  }
   for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
     const char* old = std::getenv(var);
     saved.emplace_back(var, old ? old : "");

@@ -255,7 +255,11 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
     if (a == "drag") {
       needNumber(1, "a distance in pixels");
       needNumber(2, "a distance in pixels");
-      if (needNumber(3, "a time in seconds") < 0) throw bad("a drag cannot take negative time");
+      const double seconds = needNumber(3, "a time in seconds");
+      if (seconds < 0) throw bad("a drag cannot take negative time");
+      // Bounded as step times are: a drag that never ends would hold the run for ever.
+      if (seconds > kMaxStepSeconds)
+        throw bad(st.args[3] + " s is more than a day (" + std::to_string(int(kMaxStepSeconds)) + " s) for a drag");
     }
     if (a == "expect-near") {
       for (std::size_t i = 1; i < 4; ++i) needNumber(i, "a coordinate");

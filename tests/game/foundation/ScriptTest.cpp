@@ -85,6 +85,8 @@ TEST(Script, LinesThatCannotRunAreRefusedWithTheirLine) {
       {"1 drag Go 10 0\n", "needs 4 argument"},
       {"1 drag Go 10 down 1\n", "expected a distance"},
       {"1 drag Go 10 0 -1\n", "negative time"},
+      {"4.3 drag Play 10 10 1e300\n", "more than a day"},
+      {"1 drag Go 10 0 86401\n", "more than a day"},
       {"1 tilt\n", "needs 1 argument"},
       {"1 tilt 2\n", "between -1 and 1"},
       {"1 tilt left\n", "between -1 and 1"},

@@ -176,15 +176,15 @@ void freeModeController::GiftReward() {
   const char* suffix = "";
   if (k == 2) {
     amount = scors[std::size_t(i)];
-    p.set(keys::Score, p.get(keys::Score) + amount);
+    p.addSaturating(keys::Score, amount);
     suffix = " Score";
   } else if (k == 1) {
     amount = stars[std::size_t(i)];
-    p.set(keys::TotalStars, p.get(keys::TotalStars) + amount);
+    p.addSaturating(keys::TotalStars, amount);
     suffix = " Stars";
   } else {
     amount = coins[std::size_t(i)];
-    p.set(keys::earn, p.get(keys::earn) + amount);
+    p.addSaturating(keys::earn, amount);
     suffix = " Coins";
   }
   if (auto* t = rewardText.get()) t->text = "Congratulations!. You achieved a " + std::to_string(amount) + suffix;

@@ -185,7 +185,8 @@ void GamePlayController::update() {
     } else {
       playOnce(scoreCountSound);
       if (auto* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-      if (auto* t = totalCoinsShow.get()) t->text = std::to_string(walletBefore_ + coinsCounter);
+      if (auto* t = totalCoinsShow.get())
+        t->text = std::to_string(std::min<int64_t>(int64_t(walletBefore_) + coinsCounter, INT32_MAX));
     }
   }
 }
@@ -265,7 +266,7 @@ void GamePlayController::CompletePanelDelay() {
   walletBefore_ = p.get(keys::earn);
   isScoreRound = true;
   isCoinsRound = true;
-  p.set(keys::earn, walletBefore_ + run.coins);
+  p.addSaturating(keys::earn, run.coins);
 
   auto* zeph = ZephManager::Instance();
   const int32_t s = p.get(keys::Score);
@@ -299,7 +300,7 @@ void GamePlayController::CompletePanelDelay() {
     invoke("Star0", 0.3, [this] { showStar(0); });
   }
   star = levelStar = stars;
-  p.set(keys::TotalStars, p.get(keys::TotalStars) + stars);
+  p.addSaturating(keys::TotalStars, stars);
 
   // By the stored key, as the unlock above: a key outside 0..14 writes no star key.
   const int n = p.get(selKey) + 1;
@@ -333,7 +334,7 @@ void GamePlayController::TotalScoreAssign(int n) {
   if (!inLevels(n)) return;
   score = star * 100 * (n + 1) / 5;
   Prefs p = prefs();
-  p.set(keys::Score, p.get(keys::Score) + score);
+  p.addSaturating(keys::Score, score);
 }
 
 void GamePlayController::Fail() {

@@ -32,7 +32,7 @@ void FreeCashBase::update() {
   if (p.get(*offer_.counter) >= offer_.threshold && ad == 0) {
     ad = 1;
     p.set(*offer_.counter, 0);
-    p.set(keys::earn, p.get(keys::earn) + offer_.amount);
+    p.addSaturating(keys::earn, offer_.amount);
     if (engine::Text* t = FreeCashText.get()) t->text = offer_.amountText;
     if (engine::GameObject* popup = FreeCashPopup.get()) popup->setActive(true);
     invoke("ResetAd", 5.0, [this] { ad = 0; });

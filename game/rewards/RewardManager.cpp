@@ -54,7 +54,7 @@ void RewardManager::countOffer(int32_t& guard, int32_t armed, const char* counte
   guard = 1;
   Prefs p = prefs();
   const PrefKey<int32_t> key{counterKey, 0};
-  p.set(key, p.get(key) + 1);
+  p.addSaturating(key, 1);
   invoke(resetGuard, 1.0, [&guard] { guard = 0; });
   invoke(resetArmed, 1.0, [&armedField] { armedField = 0; });
 }

@@ -1,6 +1,10 @@
 // Typed access to the running app's preference store through the key
 // catalogue. A thin view: the store itself belongs to the app.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/store/PrefStore.h"
 #include "game/state/PrefKey.h"
 
@@ -35,6 +39,14 @@ class Prefs {
   template <class T>
   void createIfMissing(const PrefKey<T>& k) {
     setFirst(k, k.first);
+  }
+  // Adds to a whole-number key without wrapping: the store keeps 32 bits, so a wallet, score or
+  // star total that would pass them stays at the largest (or smallest) value. Returns it.
+  int32_t addSaturating(const PrefKey<int32_t>& k, int64_t delta) {
+    const int64_t sum = std::clamp<int64_t>(int64_t(get(k)) + delta, std::numeric_limits<int32_t>::min(),
+                                            std::numeric_limits<int32_t>::max());
+    set(k, int32_t(sum));
+    return int32_t(sum);
   }
   engine::PrefStore& store() { return *s_; }
 

@@ -511,6 +511,8 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
       setTimeScale(1.0f);
     }
   } else if (name == "Claim*2") {
+    // Once the claim is taken there is nothing left to double: no ad for it.
+    if (!claimPanelOpen()) return;
     setTimeScale(1.0f);
     RewardManager::Instance()->RewardType = 5;
     ads->ExecuteSequence_Rewarded(0);

@@ -27,36 +27,24 @@ void RewardManager::ManageAllRewards() {
     return;
   }
   switch (RewardType) {
-    case 1:
-      countOffer(abFreeCash1, is3000, keys::AdsIncrement2000.name.c_str(), "ResetABFreeCash1", "ResetIS2000", is3000);
-      return;
-    case 2:
-      countOffer(abFreeCash2, is5000, keys::AdsIncrement5000.name.c_str(), "ResetABFreeCash2", "ResetIS5000", is5000);
-      return;
-    case 3:
-      countOffer(abFreeCash3, is10000, keys::AdsIncrement10000.name.c_str(), "ResetABFreeCash3", "ResetIS15000",
-                 is10000);
-      return;
-    case 4:
-      countOffer(abFreeCash4, is20000, keys::AdsIncrement20000.name.c_str(), "ResetABFreeCash4", "ResetIS50000",
-                 is20000);
-      return;
+    case 1: countOffer(is3000, keys::AdsIncrement2000); return;
+    case 2: countOffer(is5000, keys::AdsIncrement5000); return;
+    case 3: countOffer(is10000, keys::AdsIncrement10000); return;
+    case 4: countOffer(is20000, keys::AdsIncrement20000); return;
     case kClaim2: levelReward(abFreeTime, "ResetABFreeTime", false); return;
     case kRevive: levelReward(abRevive, "ResetABRevive", true); return;
     default: return;
   }
 }
 
-void RewardManager::countOffer(int32_t& guard, int32_t armed, const char* counterKey, const char* resetGuard,
-                               const char* resetArmed, int32_t& armedField) {
-  if (guard) return;
+// Each arming (a press of the offer's watch button) counts the one ad it asked for, and the count
+// disarms it at once: a repeated notice of the same ad finds it disarmed, while the next press's
+// ad counts however soon it follows. (A guard of a second after each count, with the flag cleared
+// a second later, dropped ads watched back to back and even cleared the next press's arming.)
+void RewardManager::countOffer(int32_t& armed, const PrefKey<int32_t>& counter) {
   if (armed != 1) return;
-  guard = 1;
-  Prefs p = prefs();
-  const PrefKey<int32_t> key{counterKey, 0};
-  p.addSaturating(key, 1);
-  invoke(resetGuard, 1.0, [&guard] { guard = 0; });
-  invoke(resetArmed, 1.0, [&armedField] { armedField = 0; });
+  armed = 0;
+  prefs().addSaturating(counter, 1);
 }
 
 void RewardManager::levelReward(int32_t& guard, const char* resetName, bool revive) {

@@ -1,13 +1,14 @@
 // Turns a watched rewarded ad into the effect the asking screen armed: a
 // counted ad for one of the four free-coin offers (types 1 to 4), the level's
 // doubled claim (5) or the revive of the car (6). Alive across scene changes;
-// found through Instance(). Each type has a 1 s guard, so a repeated reward
-// notification counts once. The level effects go through LevelRewardTarget
-// and only to the run of the level that asked.
+// found through Instance(). An offer's ad counts once per arming; the level
+// types have a 1 s guard, so a repeated reward notification applies once. The level effects go through
+// LevelRewardTarget and only to the run of the level that asked.
 #pragma once
 #include <cstdint>
 #include <thread>
 
+#include "game/state/PrefKey.h"
 #include "game/state/Singleton.h"
 
 namespace engine {
@@ -32,11 +33,10 @@ class RewardManager : public Singleton<RewardManager> {
   void startUp() override;
 
  private:
-  void countOffer(int32_t& guard, int32_t armed, const char* counterKey, const char* resetGuard, const char* resetArmed,
-                  int32_t& armedField);
+  void countOffer(int32_t& armed, const PrefKey<int32_t>& counter);
   void levelReward(int32_t& guard, const char* resetName, bool revive);
 
-  int32_t abFreeCash1 = 0, abFreeCash2 = 0, abFreeCash3 = 0, abFreeCash4 = 0, abFreeTime = 0, abRevive = 0;
+  int32_t abFreeTime = 0, abRevive = 0;
   std::uint64_t requestedBy_ = 0;  // the level registration current when the ad was asked for
   std::thread::id mainThread_;
   engine::MainThreadQueue* queue_ = nullptr;

@@ -1,6 +1,5 @@
-// The reward manager: the four offers' counted ads with their 1 s guards and
-// armed flags, and the level's doubled claim and revive, which reach only the
-// run of the level that asked, only while it can take them.
+// The reward manager: the four offers' counted ads, one per arming, and the level's doubled claim and revive, which
+// reach only the run of the level that asked, only while it can take them.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -49,7 +48,7 @@ TEST(RewardDispatch, EachOfferCountsOneAdPerArmingWithinItsGuard) {
     r->ManageAllRewards();
     EXPECT_EQ(h.prefs().get(*o.key), 1) << "two notifications 0.5 s apart count once";
     h.seconds(1.5);
-    EXPECT_EQ(r->*o.armed, 0) << "the armed flag is cleared 1 s after the count";
+    EXPECT_EQ(r->*o.armed, 0) << "the count disarms the offer";
     r->ManageAllRewards();
     EXPECT_EQ(h.prefs().get(*o.key), 1) << "2 s later, without a new arming, nothing counts";
     for (const Offer& other : kOffers) {
@@ -58,6 +57,32 @@ TEST(RewardDispatch, EachOfferCountsOneAdPerArmingWithinItsGuard) {
       }
     }
   }
+}
+
+// A player who watches one ad after another: each press arms the offer again and its ad counts,
+// however soon after the last count it ends.
+TEST(RewardDispatch, EveryArmedAdCountsHoweverSoonAfterTheLast) {
+  struct Case {
+    double armAgainAfter, endsAfter;  // seconds after the first count
+  };
+  for (const Case& c : {Case{0.0, 0.0}, Case{0.1, 0.2}, Case{0.2, 0.6}, Case{0.5, 1.2}, Case{0.9, 1.1}, Case{1.5, 1.6}})
+    for (const Offer& o : kOffers) {
+      SCOPED_TRACE("offer " + std::to_string(o.type) + ", armed again after " + std::to_string(c.armAgainAfter) +
+                   " s, ad ends after " + std::to_string(c.endsAfter) + " s");
+      Harness h(adkit::kQuietScene);
+      auto* r = game::RewardManager::Instance();
+      h.frames(1);
+      r->*o.armed = 1;
+      r->RewardType = o.type;
+      r->ManageAllRewards();
+      h.seconds(c.armAgainAfter);
+      r->*o.armed = 1;
+      r->RewardType = o.type;
+      h.seconds(c.endsAfter - c.armAgainAfter);
+      r->ManageAllRewards();
+      h.seconds(2.0);
+      EXPECT_EQ(h.prefs().get(*o.key), 2);
+    }
 }
 
 TEST(RewardDispatch, AnAbandonedOfferStaysArmedAndTypeZeroPaysNothing) {

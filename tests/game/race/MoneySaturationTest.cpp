@@ -40,7 +40,7 @@ TEST(MoneySaturation, SumsPastThirtyTwoBitsStayAtTheLargestValue) {
     testkit::Harness t(o);
     t.seconds(3.5);
     GamePlayController& gp = *GamePlayController::instance();
-    GamePlayController::coinCollector = 12;
+    gp.run.coinCollector = 12;
     gp.timer = 30.0f;  // three stars: 1395 coins and 60 points on the first level
     gp.isWin = true;
     gp.Complete();

@@ -19,7 +19,7 @@ TEST(ClaimThenDouble, DoublingATakenClaimStartsNoAdAndPaysOnce) {
   testkit::Harness t(o);
   t.seconds(3.5);
   GamePlayController& gp = *GamePlayController::instance();
-  GamePlayController::coinCollector = 12;
+  gp.run.coinCollector = 12;
   gp.timer = 30.0f;
   gp.isWin = true;
   gp.Complete();

@@ -272,7 +272,11 @@ struct Builder {
     Mesh& bumper = spec.body == CarBodyStyle::Coupe ? (*this)[CarPart::Accent] : trim;
     float bumperY = sill + 0.1f;
     box(bumper, {0, bumperY, zf - 0.02f}, {halfW * 2.0f - 0.06f, 0.12f, 0.14f});
-    box(bumper, {0, bumperY, zr + 0.02f}, {halfW * 2.0f - 0.06f, 0.12f, 0.14f});
+    // From the chase camera the tail is what shows: a thin bumper over a dark valance with two
+    // pipes, not one pale plank across the car.
+    box(bumper, {0, bumperY + 0.03f, zr + 0.02f}, {halfW * 2.0f - 0.06f, 0.06f, 0.14f});
+    box(trim, {0, bumperY - 0.05f, zr + 0.03f}, {halfW * 2.0f - 0.16f, 0.1f, 0.1f});
+    for (float sx : {-1.0f, 1.0f}) box(trim, {sx * halfW * 0.45f, bumperY - 0.07f, zr - 0.04f}, {0.1f, 0.08f, 0.12f});
     float noseTop = topAt(zf), tailTop = topAt(zr);
     float noseMid = (noseTop + bottomAt(zf)) * 0.5f;
     box(trim, {0, noseMid, zf}, {halfW * 0.8f, std::max(0.06f, (noseTop - bumperY) * 0.45f), 0.04f});  // grille
@@ -281,7 +285,7 @@ struct Builder {
     for (float sx : {-1.0f, 1.0f}) {
       box((*this)[CarPart::HeadLamp], {sx * (halfW - 0.22f), noseTop - lampH * 0.5f - 0.03f, zf - 0.01f},
           {lampW, lampH, 0.06f});
-      box((*this)[CarPart::TailLamp], {sx * (halfW - 0.22f), tailTop - 0.08f, zr + 0.01f}, {0.34f, 0.09f, 0.06f});
+      box((*this)[CarPart::TailLamp], {sx * (halfW - 0.25f), tailTop - 0.09f, zr + 0.01f}, {0.42f, 0.12f, 0.06f});
     }
     if (spec.body == CarBodyStyle::Rally)
       for (float x : {-0.45f, -0.15f, 0.15f, 0.45f})

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 extern char** environ;
 
@@ -28,13 +29,11 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 // Length in bytes of a bidirectional control character at s[at] (UTF-8), or 0. These reorder how
 // the rest of the line is shown, so a link could read as another host than the one it opens.
 std::size_t bidiControlAt(const std::string& s, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-  const unsigned a = byte(at), b = byte(at + 1), c = byte(at + 2);
-  if (a == 0xd8 && b == 0x9c) return 2;  // U+061C
-  if (a != 0xe2) return 0;
-  if (b == 0x80 && (c == 0x8e || c == 0x8f || (c >= 0xaa && c <= 0xae))) return 3;  // U+200E/F, U+202A-E
-  if (b == 0x81 && c >= 0xa6 && c <= 0xa9) return 3;                                // U+2066-9
-  return 0;
+  const Utf8Char c = utf8At(s, at);
+  const std::uint32_t cp = c.codePoint;
+  const bool bidi =
+      cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+  return c.valid && bidi ? c.length : 0;
 }
 
 // A link the browser may open: http(s), a host, and nothing that could split it
@@ -65,10 +64,7 @@ std::string printable(const std::string& s) {
   for (; k < s.size() && k < kShown; ++k) {
     const unsigned char c = static_cast<unsigned char>(s[k]);
     if (const std::size_t n = bidiControlAt(s, k)) {
-      const unsigned cp = n == 2 ? 0x061c
-                                 : ((static_cast<unsigned char>(s[k]) & 0x0f) << 12) |
-                                       ((static_cast<unsigned char>(s[k + 1]) & 0x3f) << 6) |
-                                       (static_cast<unsigned char>(s[k + 2]) & 0x3f);
+      const std::uint32_t cp = utf8At(s, k).codePoint;
       out += "\\u";
       for (int shift = 12; shift >= 0; shift -= 4) out += hex[(cp >> shift) & 15];
       k += n - 1;

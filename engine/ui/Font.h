@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Utf8.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiAtlas.h"
 #include "engine/ui/Widgets.h"
@@ -82,8 +83,6 @@ class Font {
   bool fromCache_ = false;
   bool fromBaked_ = false;
 };
-
-std::vector<std::uint32_t> decodeUtf8(std::string_view s);
 
 struct PlacedGlyph {
   Rect quad;               // canvas units, y up

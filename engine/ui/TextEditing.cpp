@@ -1,4 +1,5 @@
 #include "engine/ui/TextEditing.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +16,8 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Length of the well-formed UTF-8 sequence at i, or 0.
 std::size_t sequence(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if (!continuation(static_cast<unsigned char>(s[i + k]))) return 0;
-  if (n == 2 && c < 0xC2) return 0;  // overlong
-  return n;
+  const Utf8Char c = utf8At(s, i);
+  return c.valid ? c.length : 0;
 }
 
 bool wordChar(char c) {

@@ -149,7 +149,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   }
   // Headless runs and tests play into the null device; the window gets the sound card (openSoundCard).
   if (options_.headless) {
-    rt.setService<engine::AudioDevice>(std::make_shared<engine::NullAudioDevice>());
+    rt.setService<engine::AudioDevice>(
+        std::make_shared<engine::NullAudioDevice>([&rt] { return rt.time().unscaledTime; }));
   } else {
     sound_ = std::make_shared<engine::DeferredAudioDevice>();
     rt.setService<engine::AudioDevice>(sound_);

@@ -2,6 +2,9 @@
 // null device headless (it keeps the same bookkeeping so tests can read what
 // plays). Chosen once by the app and stored as a Runtime service.
 #pragma once
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -30,10 +33,18 @@ class NullAudioDevice : public AudioDevice {
     ClipRef clip;
     float volume = 1, pitch = 1;
     bool loop = false;
+    double left = 0;  // seconds of the clip still to play (a one-shot)
   };
+  // Without a clock a voice plays until stopped. With one (the run's time in seconds) a one-shot
+  // ends once its clip has played, as on a sound card, and its voice is freed: a long headless run
+  // keeps only the voices that still sound.
+  NullAudioDevice() = default;
+  explicit NullAudioDevice(std::function<double()> clock) : clock_(std::move(clock)) {}
+
   int play(const ClipRef& clip, float volume, bool loop, float pitch) override {
     if (!clip) return -1;
-    voices_[next_] = {clip, volume, pitch, loop};
+    advance();
+    voices_[next_] = {clip, volume, pitch, loop, clip->seconds()};
     return next_++;
   }
   void stop(int voice) override { voices_.erase(voice); }
@@ -43,17 +54,41 @@ class NullAudioDevice : public AudioDevice {
   void setPitch(int voice, float p) override {
     if (auto it = voices_.find(voice); it != voices_.end()) it->second.pitch = p;
   }
-  // Headless, a voice plays until stopped: no time passes inside the null device.
-  bool isPlaying(int voice) const override { return voices_.count(voice) > 0; }
-  void setPaused(bool p) override { paused_ = p; }
+  bool isPlaying(int voice) const override {
+    advance();
+    return voices_.count(voice) > 0;
+  }
+  void setPaused(bool p) override {
+    advance();
+    paused_ = p;
+  }
   bool paused() const override { return paused_; }
   std::string name() const override { return "null"; }
-  const std::map<int, Voice>& voices() const { return voices_; }
+  const std::map<int, Voice>& voices() const {
+    advance();
+    return voices_;
+  }
 
  private:
-  std::map<int, Voice> voices_;
+  // Plays the time passed since the last look (none while paused) and frees the finished one-shots.
+  void advance() const {
+    if (!clock_) return;
+    const double now = clock_();
+    const double dt = now - lastTime_;
+    lastTime_ = now;
+    if (paused_ || !(dt > 0)) return;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+      Voice& v = it->second;
+      if (!v.loop) v.left -= dt * std::max(double(v.pitch), 0.05);
+      it = !v.loop && v.left <= 0 ? voices_.erase(it) : std::next(it);
+    }
+  }
+
+  mutable std::map<int, Voice> voices_;
   int next_ = 1;
   bool paused_ = false;
+  std::function<double()> clock_;
+  mutable double lastTime_ = 0;
 };
 
 }  // namespace engine

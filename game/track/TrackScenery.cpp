@@ -376,13 +376,15 @@ void buildDressing(Ctx& c) {
       for (int k = 0; k < 2; ++k) {
         const char* name = badge++ % 2 == 0 ? "PromoBadge1" : "PromoBadge2";
         GameObject& b = c.rt.createObject(name, &o.transform());
-        b.transform().localPosition = {k ? 2.6f : -2.6f, 9.6f, -0.3f};
-        c.look(b, "BadgeBack", box, {mat({0.06f, 0.07f, 0.12f}, "", {1, 1}, 0.3f)}, {0, 0, 0.15f})
+        // The prop's +z faces the oncoming car: the picture sits on that side of its board.
+        b.transform().localPosition = {k ? 2.6f : -2.6f, 9.6f, 0.3f};
+        c.look(b, "BadgeBack", box, {mat({0.06f, 0.07f, 0.12f}, "", {1, 1}, 0.3f)}, {0, 0, -0.2f})
             .transform()
             .localScale = {4.6f, 4.6f, 0.2f};
         auto& sr = b.addComponent<engine::SpriteRenderer>();
         sr.sprite = k ? "trophy" : "star";
         sr.size = {4.0f, 4.0f};
+        sr.billboard = true;
         sr.color = glm::vec4(k ? lk.kerbA : lk.kerbB, 1.0f);
         attach(b);
       }

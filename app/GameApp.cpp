@@ -32,6 +32,8 @@
 #include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
 #include "game/state/UpgradeTables.h"
 #include "game/ui/BackButtons.h"
 
@@ -101,6 +103,9 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
 
   if (options_.memoryStore) {
     store_ = engine::PrefStore::inMemory();
+  } else if (options_.level) {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    store_ = engine::PrefStore::openReadOnly(options_.dataDir, "a level file on trial (--level) saves nothing");
   } else {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     // One copy per save: a second one writing the same file would undo the first's purchases.
@@ -175,7 +180,14 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   });
   rt.setService(events);
   if (options_.autopilot) rt.setService(std::make_shared<game::RaceAutopilot>());
-  rt.setService(std::make_shared<game::LevelFiles>(game::LevelFiles{options_.assetDir}));
+  rt.setService(std::make_shared<game::LevelFiles>(game::LevelFiles{options_.assetDir, options_.level}));
+  if (options_.level) {
+    // A level on trial is played, not taught: no tutorial hints over it, from the first level slot.
+    game::Prefs p(*store_);
+    p.set(game::keys::TutStates, 16);
+    p.set(game::keys::SelectedLevel, 0);
+    p.set(game::keys::SelectedLevel1, 0);
+  }
   game::registerGameScenes(rt);
 }
 
@@ -201,7 +213,8 @@ bool GameApp::shutdown() {
   // A save that could not be written is tried once more now, not at its next retry time.
   if (store_) store_->retryNow();
   if (runtime_) runtime_->commitStore();
-  return !store_ || !store_->hasPending();
+  // A level on trial saves nothing by design: that is no failure to save.
+  return !store_ || options_.level || !store_->hasPending();
 }
 
 }  // namespace app

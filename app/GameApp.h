@@ -18,6 +18,10 @@ class PrefStore;
 class Subsystem;
 }  // namespace engine
 
+namespace game::track {
+struct LevelDef;
+}
+
 namespace app {
 
 struct AppOptions {
@@ -45,6 +49,9 @@ struct AppOptions {
   std::string services;
   // Another copy of the game holds the save: play on it without saving (the window's choice).
   bool saveReadOnly = false;
+  // --level FILE: this level plays in its mode's level scene, on the player's cars and upgrades,
+  // and nothing of the run is saved (a shipped level's stars and unlocks stay as they were).
+  std::shared_ptr<const game::track::LevelDef> level;
 };
 
 // Thrown by GameApp when another copy of the game is playing the same save and the options did

@@ -50,6 +50,28 @@ int levelIndexOf(const std::string& file) {
   return 0;
 }
 
+// Which of the band's conditions the run missed, in the order a designer would look.
+std::string whyOutside(const CheckResult& r, bool bestBand) {
+  const int want = bestBand ? r.band.bestCarStars : r.band.firstCarStars;
+  std::string why;
+  const auto add = [&](const std::string& s) { why += (why.empty() ? "" : "; ") + s; };
+  if (!r.finished) {
+    char at[64];
+    std::snprintf(at, sizeof at, "%.0f m", double(r.reached));
+    add(std::string("did not finish (last seen at ") + at + ")");
+  }
+  if (r.falls > 0) {
+    char at[64];
+    std::snprintf(at, sizeof at, "%.0f m", double(r.firstFall));
+    add("fell " + std::to_string(r.falls) + (r.falls == 1 ? " time" : " times") + ", first at " + at);
+  }
+  if (r.finished && r.time < 10.0) add("finished in under 10 s");
+  if (r.finished && r.stars < want)
+    add("earned " + std::to_string(r.stars) + (r.stars == 1 ? " star" : " stars") + " of " + std::to_string(want) +
+        ": too slow for the level's star times");
+  return why.empty() ? "no reason recorded" : why;
+}
+
 }  // namespace
 
 void seedSetup(GameApp& app, const CheckSetup& setup) {
@@ -194,7 +216,7 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
           << (ok       ? ""
               : banded ? " OUTSIDE BAND (designed for " +
                              std::to_string(setup.bestBand ? r.band.bestCarStars : r.band.firstCarStars) +
-                             "+ stars, no falls)"
+                             "+ stars, no falls: " + whyOutside(r, setup.bestBand) + ")"
                        : " NOT CLEAN (a fall or no finish)")
           << "\n";
     }

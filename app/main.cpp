@@ -16,7 +16,9 @@
 #include "app/LevelCheckCommand.h"
 #include "app/WindowedRunner.h"
 #include "engine/render/FramePacer.h"
+#include "game/flow/SceneNames.h"
 #include "game/state/AssetFolder.h"
+#include "game/track/Track.h"
 
 namespace {
 
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
   cli.add_option("--fps-cap", o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
       ->check(finite)
       ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
+  std::string levelFile;
+  cli.add_option("--level", levelFile,
+                 "play this level file in its mode's level scene (window, --headless or --screenshot), on the "
+                 "saved cars; nothing of the run is saved")
+      ->check(nonEmpty);
   bool driveTest = false;
   app::DriveTestOptions drive;
   cli.add_flag("--drive-test", driveTest,
@@ -156,15 +163,16 @@ int main(int argc, char** argv) {
   // An option the chosen mode would not use is refused: silently dropping it hides a typo in a
   // test command behind a run that does something else.
   std::string mode = "a windowed run";
-  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size", "--fps-cap"};
+  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size", "--fps-cap", "--level"};
   if (!o.screenshot.empty()) {
     mode = "--screenshot";
     // A picture is a headless run that draws: saying so is not a mistake.
-    uses = {"--screenshot", "--headless", "--scene", "--data-dir", "--assets", "--after", "--size", "--script"};
+    uses = {"--screenshot", "--headless", "--scene",  "--data-dir", "--assets",
+            "--after",      "--size",     "--script", "--level"};
   } else if (o.headless) {
     mode = "--headless";
-    uses = {"--headless", "--scene",      "--data-dir", "--assets",      "--step",
-            "--seconds",  "--dump-state", "--script",   "--dump-objects"};
+    uses = {"--headless", "--scene",      "--data-dir", "--assets",       "--step",
+            "--seconds",  "--dump-state", "--script",   "--dump-objects", "--level"};
   }
   // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
   uses.insert({"--ads", "--services", "--autopilot"});
@@ -198,6 +206,21 @@ int main(int argc, char** argv) {
   }
   game::setAssetFolder(assets.folder);
   o.assetDir = assets.folder;
+  if (!levelFile.empty()) {
+    if (cli.count("--scene")) {
+      std::cerr << "stuntline: --level starts its own scene; leave out --scene\n";
+      return 2;
+    }
+    try {
+      auto level = std::make_shared<const game::track::LevelDef>(game::track::loadLevelFile(levelFile));
+      o.startScene = std::string(level->mode == game::track::Mode::Stunt ? game::scenes::ImpossibleStunts
+                                                                         : game::scenes::LevelsScene);
+      o.level = std::move(level);
+    } catch (const std::exception& e) {
+      std::cerr << "stuntline: " << e.what() << "\n";
+      return 2;
+    }
+  }
   if (checkLevels->count() > 0 && !o.screenshot.empty())
     return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
   if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);

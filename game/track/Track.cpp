@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/io/DataFile.h"
 #include "engine/io/HexColour.h"
 #include "engine/render/RenderSettings.h"
@@ -319,6 +320,20 @@ void validate(const Reader& r, const LevelDef& L) {
                                                             fmt(kCheckpointReach) + " m before this " +
                                                             pieceName(s.kind) + " at " + fmt(s.start) + " m");
   }
+  // A speed zone's exit leaves the car at 40 km/h until a nitro press and release: with no
+  // pickup to press soon after it, the rest of the level is crawled and no band is reached.
+  constexpr float kNitroAfterZone = 100.0f;
+  for (const ItemDef& zone : L.items) {
+    if (zone.kind != ItemKind::SpeedZone) continue;
+    const float exit = zone.at + zone.length;
+    bool nitro = false;
+    for (const ItemDef& it : L.items)
+      nitro = nitro || (it.kind == ItemKind::Nos && it.at >= exit && it.at <= exit + kNitroAfterZone);
+    if (!nitro)
+      r.fail("items[" + std::to_string(zone.index) + "]",
+             "a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within " +
+                 fmt(kNitroAfterZone) + " m after its exit at " + fmt(exit) + " m");
+  }
   for (const ItemDef& it : L.items)
     if (it.kind == ItemKind::Crash && !saved(it.at))
       r.fail("items[" + std::to_string(it.index) + "]", "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) +
@@ -430,6 +445,9 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
                "unknown scenery theme \"" + L.look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
     }
   }
+  if (!doc.contains("stars"))
+    engine::logWarn(fileName, ": stars: missing; the check holds the level to its defaults, firstCar ",
+                    L.band.firstCarStars, " and bestCar ", L.band.bestCarStars);
   if (doc.contains("stars")) {
     const json& s = doc["stars"];
     if (!s.is_object()) r.fail("stars", "expected an object");
@@ -464,7 +482,13 @@ LevelDef loadLevelFile(const std::filesystem::path& path) {
   } catch (const engine::DataFileError& e) {
     throw LevelFileError(e.what());
   }
-  return parseLevel(text, shown);
+  LevelDef L = parseLevel(text, shown);
+  // A shipped level plays in the mode of its folder; a file that says otherwise was put in the wrong one.
+  const std::string folder = path.parent_path().filename().string();
+  if ((folder == "gt" || folder == "stunt") && folder != modeName(L.mode))
+    throw LevelFileError(shown + ": mode: a \"" + modeName(L.mode) + "\" level in the " + folder +
+                         " folder (move it to " + modeName(L.mode) + "/ or change its mode)");
+  return L;
 }
 
 }  // namespace game::track

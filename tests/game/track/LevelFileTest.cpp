@@ -18,11 +18,13 @@
 #include "game/track/Track.h"
 #include "game/track/TrackLayout.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LogWatch.h"
 #include "tests/support/RunBinary.h"
 
 namespace {
 using namespace game::track;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 // A small level that loads: a jump, a narrow stretch, a curve, every kind of item.
 json goodLevel() {
@@ -40,7 +42,7 @@ json goodLevel() {
     ],
     "items": [
       {"type": "coins", "at": 30, "count": 5, "length": 16},
-      {"type": "nos", "at": 60},
+      {"type": "nos", "at": 372},
       {"type": "checkpoint", "at": 250},
       {"type": "speedZone", "at": 330, "length": 30},
       {"type": "bump", "at": 380},
@@ -152,6 +154,19 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        "lvl.json: look.road: expected a colour"},
       {"bad mode", [](json& j) { j["mode"] = "rally"; }, "lvl.json: mode: expected \"gt\" or \"stunt\""},
       {"no pieces", [](json& j) { j["pieces"] = json::array(); }, "lvl.json: pieces: expected a non-empty list"},
+      {"speed zone with no nitro after it", [](json& j) { j["items"][1]["at"] = 60; },
+       "lvl.json: items[3]: a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within 100 m "
+       "after its exit at 360 m"},
+      {"nitro too far after the zone", [](json& j) { j["items"][3]["at"] = 200; },
+       "lvl.json: items[3]: a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within 100 m "
+       "after its exit at 230 m"},
+      {"nitro on the loop",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "loop"}, {"radius", 8}};
+         j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
+         j["items"][1]["at"] = 372;
+       },
+       "lvl.json: items[1].at: this item at 372 m sits on a loop"},
   };
   for (const Case& c : cases) {
     json j = goodLevel();
@@ -168,12 +183,49 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
   // A number too big for a double is the parser's own error: still refused as this file's.
   EXPECT_THROW(parseLevel("{\"name\": \"x\", \"pieces\": [{\"piece\": \"straight\", \"length\": 1e999}]}", "lvl.json"),
                LevelFileError);
+  // Faults only the file's place shows: a folder where a file should be, a level in the other mode's folder.
+  testkit::TempDir dir;
+  fs::create_directories(dir.path() / "gt/level02.json");
+  fs::create_directories(dir.path() / "stunt");
+  std::ofstream(dir.path() / "gt/level03.json") << goodLevel().dump();  // a stunt level
+  std::ofstream(dir.path() / "stunt/level03.json") << goodLevel().dump();
+  const struct {
+    fs::path file;
+    std::string message;  // empty: loads
+  } placed[] = {
+      {dir.path() / "gt/level02.json", "gt/level02.json: is a directory"},
+      {dir.path() / "gt/level03.json", "gt/level03.json: mode: a \"stunt\" level in the gt folder"},
+      {dir.path() / "stunt/level03.json", ""},
+  };
+  for (const auto& c : placed) {
+    try {
+      loadLevelFile(c.file);
+      EXPECT_EQ(c.message, "") << c.file << " loaded";
+    } catch (const LevelFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.file << ": " << e.what();
+      EXPECT_NE(c.message, "") << e.what();
+    }
+  }
   try {
     loadLevelFile("/no/such/dir/gt/level99.json");
     ADD_FAILURE() << "a missing file loaded";
   } catch (const LevelFileError& e) {
     EXPECT_STREQ(e.what(), "/no/such/dir/gt/level99.json: cannot be read");
   }
+}
+
+TEST(LevelFile, AFileWithNoStarsLoadsWithItsDefaultBandAndAWarningNamingTheField) {
+  testkit::LogCapture log;
+  const LevelDef quiet = parseLevel(goodLevel().dump(), "lvl.json");
+  EXPECT_EQ(quiet.band.firstCarStars, 1);
+  EXPECT_EQ(quiet.band.bestCarStars, 3);
+  EXPECT_TRUE(
+      log.contains("lvl.json: stars: missing; the check holds the level to its defaults, firstCar 1 and bestCar 3"));
+  json given = goodLevel();
+  given["stars"] = {{"firstCar", 2}};
+  testkit::LogCapture second;
+  EXPECT_EQ(parseLevel(given.dump(), "lvl2.json").band.firstCarStars, 2);
+  EXPECT_FALSE(second.contains("stars: missing"));
 }
 
 TEST(LevelFile, ShippedLevelsAreFifteenPerModeEachWithItsOwnNameAndLook) {
@@ -377,6 +429,27 @@ TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos)
       << "the other files are still checked: " << refused.out;
   EXPECT_EQ(runCli("--check-levels --check-setup fastest").code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelCheckCommand, SaysWhichConditionOfItsBandALevelMissed) {
+  // A long straight haul asks three stars of the first-run car, which it is too slow for.
+  testkit::TempDir dir;
+  std::ofstream(dir.path() / "haul.json") << R"({
+    "name": "Long Haul", "mode": "gt", "spawn": 5, "finish": 1400, "stars": {"firstCar": 3, "bestCar": 3},
+    "pieces": [{"piece": "straight", "length": 600}, {"piece": "curve", "turn": 120, "radius": 40},
+               {"piece": "curve", "turn": -120, "radius": 40}, {"piece": "straight", "length": 700}],
+    "items": [{"type": "speedZone", "at": 300, "length": 40}, {"type": "nos", "at": 352}]})";
+  const auto r =
+      testkit::runStuntlineShell("--check-levels " + (dir.path() / "haul.json").string() + " --check-setup first");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("OUTSIDE BAND (designed for 3+ stars, no falls: earned 2 stars of 3: too slow for the level's "
+                       "star times)"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ void MainMenuController::right(int index) {
     hide(upgradeBtn);
     if (auto* t = CarStarText.get()) t->text = slot < int(CarStars.size()) ? CarStars[std::size_t(slot)] : "";
     if (auto* t = CarStarNeed.get())
-      t->text = "NEEDS " + std::to_string(GarageSettings::kStarRequirement[std::size_t(slot)]) + " STARS + " + p +
-                " COINS";
+      t->text =
+          "NEEDS " + std::to_string(GarageSettings::kStarRequirement[std::size_t(slot)]) + " STARS + " + p + " COINS";
     show(CarStar);
     // Only the star price is shown for a star car.
     showPrice(false);

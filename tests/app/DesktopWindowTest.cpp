@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,7 +116,8 @@ struct Desktop {
                             " XDG_STATE_HOME=" + (h / "state").string() + " XDG_CACHE_HOME=" + (h / "cache").string();
     game = std::stoi(out(env + " " STUNTLINE_BINARY " --ads off --services none " + args + " >" +
                          (h / "game.log").string() + " 2>&1 & echo $!"));
-    window = x("timeout 20 xdotool search --sync --onlyvisible --name '^Stuntline' 2>/dev/null | head -1");
+    // Generous: on a loaded machine the first frame can take a while.
+    window = x("timeout 60 xdotool search --sync --onlyvisible --name '^Stuntline' 2>/dev/null | head -1");
     if (window.empty()) return false;
     std::istringstream geo(x("xdotool getwindowgeometry --shell " + window));
     for (std::string line; std::getline(geo, line);) {
@@ -149,6 +151,13 @@ struct Desktop {
   glm::ivec3 colourAt(const Grab& g, float rx, float ry) const {
     const glm::ivec2 p = screen(rx, ry);
     return g.at(p.x, p.y);
+  }
+  // Grabs until the picture shows what is asked, for at most the given seconds.
+  bool waitFor(const std::function<bool(const Grab&)>& shows, double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         std::chrono::steady_clock::now() < end; sleepFor(0.2))
+      if (shows(grab())) return true;
+    return false;
   }
   void key(const std::string& k) { x("xdotool key --delay 60 " + k); }
   void click(float rx, float ry) {
@@ -201,34 +210,34 @@ TEST(DesktopWindow, MenusByMouseAndKeysAndALevelByTheKeyboardInARealWindow) {
 
   // The menus: a click on PLAY, then Esc back, Esc to the exit question, Tab and Enter on "Yes".
   ASSERT_TRUE(d.launch("--scene Main")) << d.log();
-  sleepFor(2.5);
-  Grab menu = d.grab();
-  ASSERT_TRUE(green(d.colourAt(menu, 540, 640)))
-      << "PLAY is on the main view; window at " << d.rect.x << "," << d.rect.y << " " << d.rect.z << "x" << d.rect.w
-      << ", screen " << menu.w << "x" << menu.h;
-  EXPECT_FALSE(green(d.colourAt(menu, 1060, 655)));
+  auto mainView = [&](const Grab& g) { return green(d.colourAt(g, 540, 640)) && !green(d.colourAt(g, 1060, 655)); };
+  auto garageView = [&](const Grab& g) { return green(d.colourAt(g, 1060, 655)) && !green(d.colourAt(g, 540, 640)); };
+  ASSERT_TRUE(d.waitFor(mainView, 30)) << "PLAY on the main view; window at " << d.rect.x << "," << d.rect.y << " "
+                                       << d.rect.z << "x" << d.rect.w;
+  sleepFor(0.5);
   d.click(640, 640);
-  sleepFor(1.5);
-  Grab garage = d.grab();
-  const glm::ivec3 go = d.colourAt(garage, 1060, 655);
-  EXPECT_TRUE(green(go)) << "the garage's go button: " << go.r << "," << go.g << "," << go.b;
-  EXPECT_FALSE(green(d.colourAt(garage, 540, 640))) << "PLAY has made way for the car strip";
+  EXPECT_TRUE(d.waitFor(garageView, 10)) << "the click on PLAY reached the garage and its go button";
+  d.key("Escape");
+  EXPECT_TRUE(d.waitFor(mainView, 10)) << "Esc goes back to the main view";
   d.key("Escape");
   sleepFor(1.0);
-  EXPECT_TRUE(green(d.colourAt(d.grab(), 540, 640))) << "Esc goes back to the main view";
-  d.key("Escape");
-  sleepFor(0.8);
   ASSERT_TRUE(alive(d.game));
   d.key("Tab");
   d.key("Return");
-  for (int i = 0; i < 60 && alive(d.game); ++i) sleepFor(0.05);
+  for (int i = 0; i < 200 && alive(d.game); ++i) sleepFor(0.05);
   EXPECT_FALSE(alive(d.game)) << "Tab put the ring on \"Yes\" and Enter pressed it: the game has quit";
   EXPECT_EQ(d.log().find("[error]"), std::string::npos) << d.log();
   d.stopGame();
 
   // A level: Up, then Left as well; the road ahead swings right as the car turns left.
   ASSERT_TRUE(d.launch("--scene LevelsScene")) << d.log();
-  sleepFor(5.0);  // start-up and the intro
+  // The pedal (a darker green under its glass) shows when the intro ends.
+  auto pedal = [&](const Grab& g) {
+    const glm::ivec3 c = d.colourAt(g, 1110, 630);
+    return c.g > 70 && c.r < 40 && c.g > c.b + 40;
+  };
+  ASSERT_TRUE(d.waitFor(pedal, 40)) << "the pedal";
+  sleepFor(0.3);
   d.x("xdotool keydown Up");
   sleepFor(1.5);
   Grab straight = d.grab();

@@ -110,10 +110,11 @@ struct Desktop {
   std::string x(const std::string& cmd) { return out("DISPLAY=" + display + " " + cmd); }
   bool launch(const std::string& args) {
     const fs::path h = home.path();
-    const std::string env = "DISPLAY=" + display +
-                            " SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME=" + (h / "data").string() +
-                            " XDG_CONFIG_HOME=" + (h / "config").string() +
-                            " XDG_STATE_HOME=" + (h / "state").string() + " XDG_CACHE_HOME=" + (h / "cache").string();
+    const std::string env =
+        "DISPLAY=" + display +
+        " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME=" + (h / "data").string() +
+        " XDG_CONFIG_HOME=" + (h / "config").string() + " XDG_STATE_HOME=" + (h / "state").string() +
+        " XDG_CACHE_HOME=" + (h / "cache").string();
     game = std::stoi(out(env + " " STUNTLINE_BINARY " --ads off --services none " + args + " >" +
                          (h / "game.log").string() + " 2>&1 & echo $!"));
     // Generous: on a loaded machine the first frame can take a while.

@@ -29,6 +29,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
  public:
   static constexpr int kLevels = 15;
   static constexpr int kCars = 10;
+  static constexpr bool isLevel(int n) { return n >= 0 && n < kLevels; }
   // Reward type the fail panel's "Revive" arms; 5 is the double claim.
   static constexpr int32_t kReviveRewardType = 6;
 
@@ -107,6 +108,11 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   void onDestroy() override;
 
  private:
+  // The panel buttons by group; each is true when it knew the name.
+  bool pauseButton(const std::string& name);
+  bool resultButton(const std::string& name);
+  bool askButton(const std::string& name);
+  void advanceLevel();  // this mode's level key and the level selection's static, one up
   void placeCar();
   void pickSky();
   void btnClickSound();

@@ -1,0 +1,20 @@
+// Pieces of bench_window: the game's window size, the clocks and /proc readings the rows
+// use, a press of an active button, and the two measures that run the game in a process of
+// its own (the start to the first frame, the peak memory of a menu and of a level).
+#pragma once
+#include "engine/core/Runtime.h"
+
+namespace benchwindow {
+
+inline constexpr int kWidth = 1280, kHeight = 720;
+
+double wallNow();
+long statusKb(const char* field);
+bool pressIfActive(engine::Runtime& rt, const char* name);
+
+int startupChild();
+void startup(const char* self);
+int memoryChild(const char* scene, double seconds);
+void memory(const char* self);
+
+}  // namespace benchwindow

@@ -27,6 +27,9 @@
 #include "game/garage/GarageCars.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
+#include "game/replay/FrameClock.h"
+#include "game/replay/ReplayLibrary.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/services/ServicesSettings.h"
 #include "game/state/AssetFolder.h"
@@ -123,7 +126,10 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   }
 
   if (!clock) clock = std::make_unique<engine::FixedClock>(options_.step);
-  runtime_ = std::make_unique<engine::Runtime>(std::move(clock));
+  // A window's frame lengths go on the replays' grid; a fixed step is left as it is.
+  auto frames = std::make_unique<game::replay::FrameClock>(std::move(clock), !options_.headless);
+  frameClock_ = frames.get();
+  runtime_ = std::make_unique<engine::Runtime>(std::move(frames));
   auto& rt = *runtime_;
   rt.setStore(store_.get());
   rt.setService(settings);
@@ -188,6 +194,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     p.set(game::keys::SelectedLevel, 0);
     p.set(game::keys::SelectedLevel1, 0);
   }
+  if (!options_.memoryStore) rt.setService(std::make_shared<game::replay::ReplayLibrary>(options_.dataDir / "replays"));
   game::registerGameScenes(rt);
 }
 
@@ -204,12 +211,14 @@ void GameApp::openSoundCard() {
 }
 
 bool GameApp::start() {
+  if (options_.beforeStart) options_.beforeStart(*this);
   bool ok = options_.startScene.empty() ? runtime_->loadScene(0) : runtime_->loadScene(options_.startScene);
   if (ok) runtime_->tick();  // the load happens at the end of this first frame
   return ok;
 }
 
 bool GameApp::shutdown() {
+  if (runtime_) game::replay::endRuns(*runtime_);
   // A save that could not be written is tried once more now, not at its next retry time.
   if (store_) store_->retryNow();
   if (runtime_) runtime_->commitStore();

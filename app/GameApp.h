@@ -3,6 +3,7 @@
 // Both the windowed runner and the headless runner build one; so do tests.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,7 +23,13 @@ namespace game::track {
 struct LevelDef;
 }
 
+namespace game::replay {
+class FrameClock;
+}
+
 namespace app {
+
+class GameApp;
 
 struct AppOptions {
   bool headless = false;
@@ -52,6 +59,12 @@ struct AppOptions {
   // --level FILE: this level plays in its mode's level scene, on the player's cars and upgrades,
   // and nothing of the run is saved (a shipped level's stars and unlocks stay as they were).
   std::shared_ptr<const game::track::LevelDef> level;
+  // Called once the app is made, before its start scene loads (a replay puts its playback in place).
+  std::function<void(GameApp&)> beforeStart;
+  // Window runs whose frames something else hands out (a replay): before each picture, how many
+  // frames to run for it (0: the picture stands, as when paused); each is preceded by beforeFrame.
+  std::function<int(engine::Runtime&)> framesPerPicture;
+  std::function<void(engine::Runtime&)> beforeFrame;
 };
 
 // Thrown by GameApp when another copy of the game is playing the same save and the options did
@@ -66,6 +79,8 @@ class GameApp {
   ~GameApp();
   engine::Runtime& runtime() { return *runtime_; }
   engine::PrefStore& store() { return *store_; }
+  // The Runtime's clock: a replay hands its recorded frame lengths to it.
+  game::replay::FrameClock& frameClock() { return *frameClock_; }
   const AppOptions& options() const { return options_; }
   // Loads the start scene; returns false (with a logged message) if it is unknown.
   bool start();
@@ -87,6 +102,7 @@ class GameApp {
   std::optional<engine::SaveLock> saveLock_;  // held for the app's life; outlives the store's last commit
   std::unique_ptr<engine::PrefStore> store_;
   std::unique_ptr<engine::Runtime> runtime_;
+  game::replay::FrameClock* frameClock_ = nullptr;      // owned by the Runtime
   std::unique_ptr<engine::Subsystem> servicesSettle_;   // headless runs only; outlives the Runtime
   std::shared_ptr<engine::DeferredAudioDevice> sound_;  // window runs only, until the card is open
 };

@@ -149,7 +149,17 @@ int runWindowed(const AppOptions& options,
   while (!rt.quitRequested()) {
     presented = false;
     auto begun = std::chrono::steady_clock::now();
-    rt.tick();
+    const int frames = options.framesPerPicture ? std::max(0, options.framesPerPicture(rt)) : 1;
+    for (int k = 0; k < frames; ++k) {
+      if (options.beforeFrame) options.beforeFrame(rt);
+      renderer.drawEveryFrame = k + 1 == frames;  // of several frames for one picture only the last is drawn
+      rt.tick();
+    }
+    renderer.drawEveryFrame = true;
+    if (frames == 0) {  // the picture stands (a paused replay): the window's events and drawing go on
+      input.pollEvents(rt);
+      renderer.render(rt);
+    }
     if (auto* in = rt.service<engine::Input>(); in && in->keyDown("F12"))
       takeScreenshot(rt, renderer, window.drawableSize(), app->options());
     if (presented)

@@ -14,6 +14,7 @@
 #include "app/GameApp.h"
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
+#include "app/ReplayCommand.h"
 #include "app/WindowedRunner.h"
 #include "engine/render/FramePacer.h"
 #include "game/flow/SceneNames.h"
@@ -137,11 +138,22 @@ int main(int argc, char** argv) {
                  "level check: first (car 0 at first-run values), tutorial (car 0 after the tutorial's purchases), "
                  "car:N:stock, car:N:full, best (car 9 fully upgraded), both (first and best, the default) or "
                  "career (a player's run from a fresh save)");
+  std::string replayFile;
+  cli.add_option("--replay", replayFile,
+                 "play a recorded run (replays/ in the data dir): in a window, or with --headless on the recorded "
+                 "frames, printing whether it ends as recorded")
+      ->check(nonEmpty);
+  std::string recordReplays;
+  cli.add_option("--record-replays", recordReplays,
+                 "drive every shipped level with the autopilot (car 0 at first-run values) and write each run's "
+                 "replay into this folder (the repository keeps them in tests/replays)")
+      ->check(nonEmpty);
   cli.footer(
       "Examples:\n"
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
+      "  stuntline --headless --replay best-gt-01.replay --dump-state -\n"
       "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
       "  stuntline --check-levels assets/levels/stunt/level02.json --screenshot jump.png --after 12\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
@@ -184,6 +196,15 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
     return 2;
   }
+  if (!replayFile.empty()) {
+    mode = o.headless ? "--replay --headless" : "--replay";
+    uses = o.headless ? std::set<std::string>{"--replay", "--headless", "--assets", "--dump-state", "--dump-objects"}
+                      : std::set<std::string>{"--replay", "--assets", "--size", "--fps-cap", "--dump-state"};
+  }
+  if (!recordReplays.empty()) {
+    mode = "--record-replays";
+    uses = {"--record-replays", "--assets", "--headless"};
+  }
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
     uses = {"--drive-test", "--headless", "--car", "--assets"};
@@ -221,6 +242,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!recordReplays.empty()) return app::recordShippedReplays(o, recordReplays);
+  if (!replayFile.empty())
+    return o.headless ? app::runReplayHeadless(o, replayFile) : app::runReplayWindowed(o, replayFile);
   if (checkLevels->count() > 0 && !o.screenshot.empty())
     return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
   if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);

@@ -106,6 +106,9 @@ class Runtime {
   void tick();  // one whole frame, in the frame order of RuntimeLoop.cpp
   void runFrames(int frames);
   void runSeconds(double gameSeconds);  // by unscaled time, so it ends at time scale 0 too
+  // Scaled time carried to the next fixed step: a replay starts its run with the recorded one.
+  double fixedPhase() const { return fixedAccumulator_; }
+  void setFixedPhase(double carried) { fixedAccumulator_ = carried; }
   bool quitRequested() const { return quit_; }
   // True while the Runtime tears itself down: hooks must not build new objects then.
   bool shuttingDown() const { return shuttingDown_; }

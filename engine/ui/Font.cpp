@@ -76,7 +76,7 @@ const std::vector<std::uint32_t>& Font::defaultGlyphSet() {
     for (std::uint32_t c = 32; c < 127; ++c) s.push_back(c);
     for (std::uint32_t c = 160; c < 384; ++c) s.push_back(c);  // Latin-1 and Latin Extended-A
     for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                            0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u, 0x2715u, 0x221Eu, 0xFFFDu})
+                            0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u, 0x2715u, 0x2212u, 0x221Eu, 0xFFFDu})
       s.push_back(c);
     return s;
   }();

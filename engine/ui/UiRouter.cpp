@@ -191,6 +191,7 @@ UiRouter::Hit UiRouter::hit(glm::vec2 pixel, glm::vec2 screen) const {
 GameObject* UiRouter::hitTest(glm::vec2 pixel, glm::vec2 screen) const { return hit(pixel, screen).object; }
 
 std::vector<Touch> UiRouter::route(const std::vector<Touch>& touches, glm::vec2 screen) {
+  if (routeObserver) routeObserver(touches);
   std::vector<Touch> game;
   for (const Touch& t : touches) {
     auto it = fingers_.find(t.fingerId);

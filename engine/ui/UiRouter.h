@@ -11,6 +11,7 @@
 // there. A non-interactable button still covers what is behind it: the touch is
 // the UI's and nothing fires, as players expect from a greyed-out button.
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,6 +107,8 @@ class UiRouter : public Subsystem {
   void pointerAt(std::optional<glm::vec2> pixel);
   // The pointer rests on something a click would press (the hand cursor's cue).
   bool pointerOverPressable() const { return hovered_.get() != nullptr; }
+  // Sees every batch of touches just before it is routed (the replay recorder listens here).
+  std::function<void(const std::vector<Touch>&)> routeObserver;
 
   // Canvas units a press may travel inside a scroll strip before it becomes a drag.
   float dragThreshold = 12.0f;

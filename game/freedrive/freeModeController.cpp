@@ -19,6 +19,7 @@
 #include "game/garage/CarPaint.h"
 #include "game/garage/GarageCars.h"
 #include "game/race/SteeringScheme.h"
+#include "game/random/RunRandom.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -27,11 +28,6 @@
 namespace game {
 
 namespace {
-std::mt19937& freeRandom() {
-  static std::mt19937 r{std::random_device{}()};
-  return r;
-}
-
 // The first three entries are the ones drawn from.
 constexpr int kDraw = 3;
 }  // namespace
@@ -49,7 +45,7 @@ int freeModeController::pick(int n) {
     const int v = draw(n);
     return v >= 0 && v < n ? v : 0;
   }
-  return std::uniform_int_distribution<int>(0, n - 1)(freeRandom());
+  return std::uniform_int_distribution<int>(0, n - 1)(runRandom(runtime()));
 }
 
 void freeModeController::start() {
@@ -76,7 +72,7 @@ void freeModeController::start() {
   const int n = int(skyboxes.size());
   if (n >= 2)
     if (auto* rs = runtime().service<engine::RenderSettings>())
-      rs->useSky(skyboxes[std::size_t(std::uniform_int_distribution<int>(0, n - 2)(freeRandom()))]);
+      rs->useSky(skyboxes[std::size_t(std::uniform_int_distribution<int>(0, n - 2)(runRandom(runtime())))]);
 
   startCountdown();
 

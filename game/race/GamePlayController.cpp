@@ -26,6 +26,7 @@
 #include "game/menus/levelselection.h"
 #include "game/race/SteeringScheme.h"
 #include "game/race/playercontroller.h"
+#include "game/random/RunRandom.h"
 #include "game/rewards/RewardManager.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
@@ -37,11 +38,6 @@ namespace game {
 
 namespace {
 constexpr const float (&kContainerPos)[GamePlayController::kLevels] = kLevelStripPositions;
-
-std::mt19937& skyRandom() {
-  static std::mt19937 r{std::random_device{}()};
-  return r;
-}
 }  // namespace
 
 void GamePlayController::start() {
@@ -121,7 +117,7 @@ void GamePlayController::pickSky() {
   const int n = int(skyboxes.size());
   if (n < 2) return;  // the draw runs from 0 to N - 2: with one sky there is nothing to draw
   std::uniform_int_distribution<int> d(0, n - 2);
-  const int sky = skyboxes[std::size_t(d(skyRandom()))];
+  const int sky = skyboxes[std::size_t(d(runRandom(runtime())))];
   if (useSky)
     useSky(sky);
   else if (auto* rs = runtime().service<engine::RenderSettings>())

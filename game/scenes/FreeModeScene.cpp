@@ -38,6 +38,7 @@
 #include "game/race/LevelTrack.h"
 #include "game/race/NosRotator.h"
 #include "game/race/RoadRecovery.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
@@ -419,11 +420,15 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(pause, "pausPanel").setActive(false);
 }
 
-FreeModeSettings readSettings(engine::Runtime& rt) {
-  // The app's asset folder (--assets) unless a run names the file itself.
+// The app's asset folder (--assets) unless a run names the file itself.
+std::filesystem::path mapPath(engine::Runtime& rt) {
   const FreeModeFile* f = rt.service<FreeModeFile>();
   const LevelFiles* assets = rt.service<LevelFiles>();
-  const auto path = f ? f->path : assets ? assets->assetDir / "freemode.json" : freeModeFilePath();
+  return f ? f->path : assets ? assets->assetDir / "freemode.json" : freeModeFilePath();
+}
+
+FreeModeSettings readSettings(engine::Runtime& rt) {
+  const auto path = mapPath(rt);
   try {
     return loadFreeModeFile(path);
   } catch (const FreeModeFileError& e) {
@@ -448,6 +453,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
     auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
     for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);
   }
+  replay::beginRun(rt, replay::freeRunInfo(mapPath(rt)), ctlObj);
   auto& music = rt.createObject("bg");
   auto& tune = audio(music, "levelMusic", true);
   tune.playOnAwake = true;

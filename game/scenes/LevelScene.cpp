@@ -40,6 +40,8 @@
 #include "game/race/SteeringWheel.h"
 #include "game/race/StuntEnabler.h"
 #include "game/race/playercontroller.h"
+#include "game/replay/GhostCar.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
@@ -280,6 +282,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
   button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
   button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
+  replay::addGhostSwitch(pause);
   ctl.pausPanel = h(rootOf(pause, "pausPanel"));
   rootOf(pause, "pausPanel").setActive(false);
 
@@ -461,6 +464,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   ctlObj.addComponent<AdTimeFreeze>();
   ctlObj.addComponent<StuntEnabler>();
   if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) ctlObj.addComponent<LevelAutopilot>();
+  replay::beginRun(rt, replay::levelRunInfo(rt, sceneName), ctlObj);
   if (auto* clips = rt.service<engine::AudioClips>()) {
     ctl.completesound = clips->get("finish");
     ctl.onClaimSound = clips->get("star");

@@ -6,9 +6,12 @@
 #include "game/flow/SceneNames.h"
 #include "game/menus/levelselection.h"
 #include "game/race/LevelTrack.h"
+#include "game/replay/GhostCar.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/PageDots.h"
 #include "game/scenes/SceneBuilders.h"
+#include "game/state/Keys.h"
+#include "game/state/Prefs.h"
 #include "game/track/LevelFileVerdicts.h"
 
 namespace game {
@@ -83,6 +86,10 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
     // The level's own name under its tile, so a player knows the place before going there.
     auto& name = text(g, "LevelName" + tag, names[std::size_t(i)], Bottom, {0, -26}, {232, 30}, 20, Colors::white);
     name.bold = true;
+    // A finished level's best time over its tile.
+    if (const float best = prefs().get((stunt ? keys::BestTimeIMP : keys::BestTime)(n)); best > 0.0f)
+      text(g, "LevelBest" + tag, "BEST " + replay::clockText(best), Top, {0, 20}, {232, 28}, 20, Colors::gold)
+          .raycastTarget = false;
     deco(g, "LevelStarWell" + tag, Bottom, {0, 34}, {170, 46}, {0, 0, 0, 0.22f}, "pill");
     // Empty outlines sit behind the won stars, so every tile shows what there is to earn.
     for (int k = 0; k < 3; ++k)

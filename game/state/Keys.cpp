@@ -90,6 +90,7 @@ const std::vector<CatalogueEntry>& catalogue() {
       entry(Sound),
       entry(Quality),
       entry(CarControl),
+      entry(GhostOff),
       entry(TutStates),
       entry(LikePanel),
       entry(Rateus),

@@ -69,6 +69,7 @@ inline const PrefKey<float> Music{"Music", 0.5f};           // music volume 0..1
 inline const PrefKey<float> Sound{"Sound", 1.0f};           // sound-effect volume 0..1
 inline const PrefKey<int32_t> Quality{"Quality", 1};        // graphics step 0..2 (engine preset 2q+1)
 inline const PrefKey<int32_t> CarControl{"CarControl", 0};  // 0 buttons, 1 tilt, 2 tilt no wheel button, 3 wheel
+inline const PrefKey<int32_t> GhostOff{"GhostOff", 0};      // 1: a level's best run is not raced as a ghost
 
 // Tutorial and prompts.
 inline const PrefKey<int32_t> TutStates{"TutStates", 0};  // tutorial state 0..16; above 15 = complete

@@ -1,0 +1,652 @@
+#include "game/replay/ReplayFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/input/Input.h"
+
+namespace game::replay {
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'T', 'L', 'R', 'E', 'P', 'L', 'Y'};
+
+enum Op : std::uint8_t {
+  kEnd = 0x00,
+  kQuiet = 0x01,
+  kDtRaw = 0x02,
+  kDtTicks = 0x03,
+  kTilt = 0x04,
+  kPad = 0x05,
+  kMouseX = 0x06,
+  kTimeScale = 0x07,
+  kScreen = 0x08,
+  kCheck = 0x09,
+  kDrive = 0x0A,
+  kTouch = 0x10,    // + stage * 4 + phase code
+  kDtSmall = 0x40,  // + zigzag of a step of -32..31 grid ticks: a quiet frame of a window in one byte
+};
+
+int phaseCode(std::uint8_t phase) {
+  switch (engine::TouchPhase(phase)) {
+    case engine::TouchPhase::Began: return 0;
+    case engine::TouchPhase::Moved: return 1;
+    case engine::TouchPhase::Ended: return 2;
+    case engine::TouchPhase::Canceled: return 3;
+    default: return -1;
+  }
+}
+constexpr engine::TouchPhase kPhases[4] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
+                                           engine::TouchPhase::Ended, engine::TouchPhase::Canceled};
+
+class Writer {
+ public:
+  std::string out;
+  void u8(std::uint8_t v) { out.push_back(char(v)); }
+  void u16(std::uint16_t v) {
+    u8(std::uint8_t(v));
+    u8(std::uint8_t(v >> 8));
+  }
+  void u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) u8(std::uint8_t(v >> (8 * i)));
+  }
+  void f32(float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    u32(v);
+  }
+  void varint(std::uint64_t v) {
+    while (v >= 0x80) {
+      u8(std::uint8_t(v | 0x80));
+      v >>= 7;
+    }
+    u8(std::uint8_t(v));
+  }
+  void zigzag(std::int64_t v) { varint((std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63)); }
+  void bytes(const std::string& s) { out += s; }
+};
+
+class Reader {
+ public:
+  Reader(const std::string& s, std::size_t begin, std::size_t end) : s_(s), at_(begin), end_(end) {}
+  bool done() const { return at_ >= end_; }
+  bool ok() const { return ok_; }
+  std::size_t at() const { return at_; }
+  std::uint8_t u8() {
+    if (at_ >= end_) return fail(), 0;
+    return std::uint8_t(s_[at_++]);
+  }
+  std::uint16_t u16() {
+    std::uint16_t lo = u8();
+    return std::uint16_t(lo | (std::uint16_t(u8()) << 8));
+  }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(u8()) << (8 * i);
+    return v;
+  }
+  float f32() {
+    std::uint32_t v = u32();
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
+  std::uint64_t varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::uint8_t b = u8();
+      v |= std::uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    return fail(), 0;
+  }
+  std::int64_t zigzag() {
+    std::uint64_t v = varint();
+    return std::int64_t(v >> 1) ^ -std::int64_t(v & 1);
+  }
+  void fail() { ok_ = false, at_ = end_; }
+
+ private:
+  const std::string& s_;
+  std::size_t at_, end_;
+  bool ok_ = true;
+};
+
+// The grid form of a frame length, when the length lies on it exactly.
+std::optional<std::int64_t> ticksOf(float dt) {
+  if (!(dt >= 0.0f) || dt > 10.0f) return std::nullopt;
+  const std::int64_t t = std::llround(double(dt) / kTickSeconds);
+  if (float(double(t) * kTickSeconds) != dt) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+void FrameEncoder::add(const Frame& f) {
+  Writer w;
+  w.out.swap(out_);
+  ++frames_;
+  auto flushQuiet = [&] {
+    if (quiet_ == 0) return;
+    w.u8(kQuiet);
+    w.varint(quiet_);
+    quiet_ = 0;
+  };
+  const bool sameDt = std::memcmp(&f.dt, &dt_, sizeof dt_) == 0;
+  const bool events =
+      !f.touches.empty() || f.tilt || f.pad || f.mouseAxisX || f.timeScale || f.screen || f.check || f.drive;
+  if (sameDt && !events) {
+    ++quiet_;
+    w.out.swap(out_);
+    return;
+  }
+  flushQuiet();
+  if (!sameDt) {
+    if (auto t = ticksOf(f.dt)) {
+      const std::int64_t step = *t - ticks_;
+      ticks_ = *t;
+      dt_ = f.dt;
+      if (!events && step >= -32 && step <= 31) {
+        w.u8(std::uint8_t(kDtSmall + ((std::uint64_t(step) << 1) ^ std::uint64_t(step >> 63))));
+        w.out.swap(out_);
+        return;
+      }
+      w.u8(kDtTicks);
+      w.zigzag(step);
+    } else {
+      w.u8(kDtRaw);
+      w.f32(f.dt);
+    }
+    dt_ = f.dt;
+  }
+  if (!events) {
+    ++quiet_;
+    w.out.swap(out_);
+    return;
+  }
+  if (f.screen) {
+    w.u8(kScreen);
+    w.f32(f.screen->x);
+    w.f32(f.screen->y);
+  }
+  if (f.timeScale) {
+    w.u8(kTimeScale);
+    w.f32(*f.timeScale);
+  }
+  if (f.tilt) {
+    w.u8(kTilt);
+    for (int i = 0; i < 3; ++i) w.f32((*f.tilt)[i]);
+  }
+  if (f.pad) {
+    w.u8(kPad);
+    w.f32(f.pad->steer);
+    w.f32(f.pad->throttle);
+    w.f32(f.pad->brake);
+    w.u8(f.pad->boost ? 1 : 0);
+  }
+  if (f.mouseAxisX) {
+    w.u8(kMouseX);
+    w.f32(*f.mouseAxisX);
+  }
+  if (f.check) {
+    w.u8(kCheck);
+    w.u32(*f.check);
+  }
+  if (f.drive) {
+    // Only the values that changed follow the flags.
+    const DriveState& d = *f.drive;
+    const bool th = d.throttle != drive_.throttle, br = d.brake != drive_.brake, st = d.steer != drive_.steer;
+    w.u8(kDrive);
+    w.u8(std::uint8_t((d.on ? 1 : 0) | (d.boost ? 2 : 0) | (d.handbrake ? 4 : 0) | (th ? 8 : 0) | (br ? 16 : 0) |
+                      (st ? 32 : 0)));
+    if (th) w.f32(d.throttle);
+    if (br) w.f32(d.brake);
+    if (st) w.f32(d.steer);
+    drive_ = d;
+  }
+  for (const TouchEvent& t : f.touches) {
+    const int code = phaseCode(t.phase);
+    if (code < 0) continue;
+    w.u8(std::uint8_t(kTouch + int(t.stage) * 4 + code));
+    w.varint(t.finger);
+    w.f32(t.position.x);
+    w.f32(t.position.y);
+  }
+  w.u8(kEnd);
+  w.out.swap(out_);
+}
+
+std::string FrameEncoder::bytes() const {
+  if (quiet_ == 0) return out_;
+  Writer w;
+  w.out = out_;
+  w.u8(kQuiet);
+  w.varint(quiet_);
+  return w.out;
+}
+
+namespace {
+
+bool finite(float v) { return std::isfinite(v); }
+
+bool decodeFrames(const std::string& s, std::size_t begin, std::size_t end, std::vector<Frame>& frames,
+                  std::string& error) {
+  Reader r(s, begin, end);
+  float dt = 0.0f;
+  std::int64_t ticks = 0;
+  Frame cur;
+  DriveState drive;
+  std::size_t events = 0;
+  bool open = false;
+  auto bad = [&](const std::string& what) {
+    error = "frame " + std::to_string(frames.size()) + ": " + what;
+    return false;
+  };
+  auto checkDt = [&](float v) { return finite(v) && v >= 0.0f && v <= 10.0f; };
+  while (!r.done()) {
+    const std::uint8_t op = r.u8();
+    if (op == kQuiet) {
+      if (open) return bad("a run of quiet frames inside a frame");
+      const std::uint64_t n = r.varint();
+      if (!r.ok() || n == 0 || n > kMaxFrames || frames.size() + n > kMaxFrames)
+        return bad("a run of " + std::to_string(n) + " frames is past the limit of " + std::to_string(kMaxFrames));
+      Frame q;
+      q.dt = dt;
+      frames.insert(frames.end(), std::size_t(n), q);
+      continue;
+    }
+    if (op == kEnd) {
+      if (!open) return bad("an end mark with no events before it");
+      cur.dt = dt;
+      if (frames.size() >= kMaxFrames) return bad("more frames than the limit of " + std::to_string(kMaxFrames));
+      frames.push_back(std::move(cur));
+      cur = Frame{};
+      open = false;
+      events = 0;
+      continue;
+    }
+    if (op == kDtRaw || op == kDtTicks || (op >= kDtSmall && op < kDtSmall + 64)) {
+      if (open) return bad("a frame length inside a frame's events");
+      float v;
+      if (op == kDtRaw) {
+        v = r.f32();
+      } else {
+        const std::uint64_t z = op == kDtTicks ? 0 : std::uint64_t(op - kDtSmall);
+        const std::int64_t d = op == kDtTicks ? r.zigzag() : std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
+        if (d > 100000000 || d < -100000000) return bad("a frame length step out of range");
+        ticks += d;
+        v = float(double(ticks) * kTickSeconds);
+      }
+      if (!r.ok() || !checkDt(v)) return bad("a frame length that is not 0..10 s");
+      dt = v;
+      if (op >= kDtSmall) {
+        if (frames.size() >= kMaxFrames) return bad("more frames than the limit of " + std::to_string(kMaxFrames));
+        Frame q;
+        q.dt = dt;
+        frames.push_back(q);
+      }
+      // A length change with no events is one frame on its own, coded as a quiet run of one.
+      continue;
+    }
+    open = true;
+    if (++events > kMaxEventsPerFrame)
+      return bad("more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame");
+    switch (op) {
+      case kTilt: {
+        glm::vec3 t;
+        for (int i = 0; i < 3; ++i) t[i] = r.f32();
+        if (!finite(t.x) || !finite(t.y) || !finite(t.z)) return bad("a tilt that is not a number");
+        cur.tilt = t;
+        break;
+      }
+      case kPad: {
+        PadState p;
+        p.steer = r.f32();
+        p.throttle = r.f32();
+        p.brake = r.f32();
+        p.boost = r.u8() != 0;
+        if (!finite(p.steer) || !finite(p.throttle) || !finite(p.brake))
+          return bad("a gamepad axis that is not a number");
+        cur.pad = p;
+        break;
+      }
+      case kMouseX: {
+        const float v = r.f32();
+        if (!finite(v)) return bad("a mouse axis that is not a number");
+        cur.mouseAxisX = v;
+        break;
+      }
+      case kTimeScale: {
+        const float v = r.f32();
+        if (!finite(v) || v < 0.0f || v > 100.0f) return bad("a time scale out of 0..100");
+        cur.timeScale = v;
+        break;
+      }
+      case kScreen: {
+        glm::vec2 v{r.f32(), r.f32()};
+        if (!(v.x >= 1.0f && v.x <= 16384.0f && v.y >= 1.0f && v.y <= 16384.0f))
+          return bad("a screen size out of 1..16384");
+        cur.screen = v;
+        break;
+      }
+      case kCheck: cur.check = r.u32(); break;
+      case kDrive: {
+        const std::uint8_t bits = r.u8();
+        if (bits & 0xC0) return bad("unknown drive flags");
+        drive.on = bits & 1;
+        drive.boost = bits & 2;
+        drive.handbrake = bits & 4;
+        if (bits & 8) drive.throttle = r.f32();
+        if (bits & 16) drive.brake = r.f32();
+        if (bits & 32) drive.steer = r.f32();
+        if (!finite(drive.throttle) || !finite(drive.brake) || !finite(drive.steer) || std::fabs(drive.steer) > 10.0f ||
+            std::fabs(drive.throttle) > 10.0f || std::fabs(drive.brake) > 10.0f)
+          return bad("a car control out of range");
+        cur.drive = drive;
+        break;
+      }
+      default: {
+        if (op < kTouch || op >= kTouch + 12) return bad("an unknown event code " + std::to_string(op));
+        TouchEvent t;
+        t.stage = Stage((op - kTouch) / 4);
+        t.phase = std::uint8_t(kPhases[(op - kTouch) % 4]);
+        const std::uint64_t finger = r.varint();
+        if (finger >= std::uint64_t(kMaxFingers)) return bad("a finger number past the limit of 64");
+        t.finger = std::uint8_t(finger);
+        t.position = {r.f32(), r.f32()};
+        if (!finite(t.position.x) || !finite(t.position.y) || std::fabs(t.position.x) > 1e6f ||
+            std::fabs(t.position.y) > 1e6f)
+          return bad("a touch position out of range");
+        cur.touches.push_back(t);
+      }
+    }
+    if (!r.ok()) break;
+  }
+  if (!r.ok()) return bad("the events end in the middle of one");
+  if (open) return bad("the last frame has no end mark");
+  return true;
+}
+
+// Positions in centimetres, each coded as its difference from where the last two samples say the
+// car would be (a car keeps going: the differences are a byte or two); rotations in four bytes.
+std::string encodeGhost(const std::vector<GhostSample>& ghost) {
+  Writer w;
+  w.varint(ghost.size());
+  glm::i64vec3 a{0}, b{0};  // the two samples before
+  for (std::size_t i = 0; i < ghost.size(); ++i) {
+    const GhostSample& g = ghost[i];
+    const glm::i64vec3 q{std::llround(double(g.position.x) * 100.0), std::llround(double(g.position.y) * 100.0),
+                         std::llround(double(g.position.z) * 100.0)};
+    const glm::i64vec3 guess = i >= 2 ? b + b - a : b;
+    for (int k = 0; k < 3; ++k) w.zigzag(q[k] - guess[k]);
+    a = b;
+    b = q;
+    glm::quat r = glm::normalize(g.rotation);
+    if (r.w < 0) r = -r;
+    for (float c : {r.w, r.x, r.y, r.z})
+      w.u8(std::uint8_t(std::int8_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 127.0f))));
+  }
+  return w.out;
+}
+
+bool decodeGhost(const std::string& s, std::size_t begin, std::size_t end, std::vector<GhostSample>& ghost,
+                 std::string& error) {
+  Reader r(s, begin, end);
+  if (r.done()) return true;
+  const std::uint64_t n = r.varint();
+  // Each sample takes at least seven bytes: a count past what the section holds is damage.
+  if (!r.ok() || n > (end - begin) / 7 + 1) {
+    error = "the ghost track claims more samples than it holds";
+    return false;
+  }
+  glm::i64vec3 a{0}, b{0};
+  ghost.reserve(std::size_t(n));
+  for (std::uint64_t i = 0; i < n && r.ok(); ++i) {
+    const glm::i64vec3 guess = i >= 2 ? b + b - a : b;
+    glm::i64vec3 q;
+    for (int k = 0; k < 3; ++k) {
+      const std::int64_t d = r.zigzag();
+      if (d > 100000000 || d < -100000000 || std::llabs(guess[k]) > 1000000000ll) r.fail();
+      q[k] = guess[k] + d;
+    }
+    a = b;
+    b = q;
+    GhostSample g;
+    g.position = glm::vec3(double(q.x) / 100.0, double(q.y) / 100.0, double(q.z) / 100.0);
+    float c[4];
+    for (float& v : c) v = float(std::int8_t(r.u8())) / 127.0f;
+    glm::quat rot(c[0], c[1], c[2], c[3]);
+    const float len = glm::length(rot);
+    g.rotation = len > 0.5f ? rot / len : glm::quat(1, 0, 0, 0);
+    ghost.push_back(g);
+  }
+  if (!r.ok() || !r.done()) {
+    error = "the ghost track is damaged";
+    return false;
+  }
+  return true;
+}
+
+// Nesting deeper than this in the header or result is not ours.
+bool shallowJson(const std::string& s, std::size_t begin, std::size_t end, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = s[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"')
+      inString = true;
+    else if (c == '{' || c == '[') {
+      if (++depth > limit) return false;
+    } else if (c == '}' || c == ']')
+      --depth;
+  }
+  return true;
+}
+
+std::optional<nlohmann::json> parseObject(const std::string& s, std::size_t begin, std::size_t end, const char* what,
+                                          std::string& error) {
+  if (!shallowJson(s, begin, end, 8)) {
+    error = std::string("the ") + what + " nests deeper than 8 levels";
+    return std::nullopt;
+  }
+  nlohmann::json j =
+      nlohmann::json::parse(s.begin() + std::ptrdiff_t(begin), s.begin() + std::ptrdiff_t(end), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = std::string("the ") + what + " is not a JSON object";
+    return std::nullopt;
+  }
+  return j;
+}
+
+}  // namespace
+
+std::uint32_t crc32(const void* data, std::size_t size) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string encode(const ReplayFile& replay) {
+  FrameEncoder frames;
+  for (const Frame& f : replay.frames) frames.add(f);
+  return encode(replay.header, frames.bytes(), replay.ghost, replay.result);
+}
+
+std::string encode(const nlohmann::json& headerJson, const std::string& frames,
+                   const std::vector<GhostSample>& ghostTrack, const nlohmann::json& resultJson) {
+  Writer w;
+  w.out.append(kMagic, sizeof kMagic);
+  w.u16(kFormatVersion);
+  w.u16(0);
+  const std::string header = headerJson.dump();
+  w.u32(std::uint32_t(header.size()));
+  w.bytes(header);
+  w.u32(std::uint32_t(frames.size()));
+  w.bytes(frames);
+  const std::string ghost = encodeGhost(ghostTrack);
+  w.u32(std::uint32_t(ghost.size()));
+  w.bytes(ghost);
+  const std::string result = resultJson.dump();
+  w.u32(std::uint32_t(result.size()));
+  w.bytes(result);
+  w.u32(crc32(w.out.data(), w.out.size()));
+  return w.out;
+}
+
+std::optional<ReplayFile> decode(const std::string& s, std::string& error) {
+  if (s.size() > kMaxFileBytes) {
+    error = "is " + std::to_string(s.size()) + " bytes, over the limit of " + std::to_string(kMaxFileBytes);
+    return std::nullopt;
+  }
+  if (s.size() < sizeof kMagic || std::memcmp(s.data(), kMagic, sizeof kMagic) != 0) {
+    error = "is not a replay (it does not start with STLREPLY)";
+    return std::nullopt;
+  }
+  Reader r(s, sizeof kMagic, s.size());
+  const std::uint16_t version = r.u16();
+  r.u16();
+  if (!r.ok()) {
+    error = "is truncated in its first bytes";
+    return std::nullopt;
+  }
+  if (version > kFormatVersion) {
+    error = "is replay format " + std::to_string(version) + ", newer than this build reads (" +
+            std::to_string(kFormatVersion) + ")";
+    return std::nullopt;
+  }
+  if (version == 0) {
+    error = "has format version 0, which no build writes";
+    return std::nullopt;
+  }
+  // The sections in order; the checksum is last and covers all of them.
+  struct Section {
+    const char* name;
+    std::size_t limit;
+    std::size_t begin = 0, end = 0;
+  };
+  Section sections[4] = {{"header", kMaxHeaderBytes},
+                         {"frames", kMaxFramesBytes},
+                         {"ghost track", kMaxGhostBytes},
+                         {"result", kMaxResultBytes}};
+  std::size_t at = r.at();
+  for (Section& sec : sections) {
+    if (s.size() - at < 4) {
+      error = std::string("is truncated before its ") + sec.name;
+      return std::nullopt;
+    }
+    Reader len(s, at, at + 4);
+    const std::uint32_t n = len.u32();
+    if (n > sec.limit) {
+      error = std::string("has a ") + sec.name + " of " + std::to_string(n) + " bytes, over the limit of " +
+              std::to_string(sec.limit);
+      return std::nullopt;
+    }
+    at += 4;
+    if (s.size() - at < n) {
+      error = std::string("is truncated in its ") + sec.name;
+      return std::nullopt;
+    }
+    sec.begin = at;
+    sec.end = at + n;
+    at += n;
+  }
+  if (s.size() - at != 4) {
+    error = s.size() - at < 4 ? "is truncated before its checksum" : "has bytes after its checksum";
+    return std::nullopt;
+  }
+  Reader tail(s, at, s.size());
+  if (tail.u32() != crc32(s.data(), at)) {
+    error = "is damaged (its checksum does not match)";
+    return std::nullopt;
+  }
+  ReplayFile out;
+  std::string why;
+  auto header = parseObject(s, sections[0].begin, sections[0].end, "header", why);
+  if (!header) {
+    error = "is damaged: " + why;
+    return std::nullopt;
+  }
+  out.header = std::move(*header);
+  if (!decodeFrames(s, sections[1].begin, sections[1].end, out.frames, why) ||
+      !decodeGhost(s, sections[2].begin, sections[2].end, out.ghost, why)) {
+    error = "is damaged: " + why;
+    return std::nullopt;
+  }
+  auto result = parseObject(s, sections[3].begin, sections[3].end, "result", why);
+  if (!result) {
+    error = "is damaged: " + why;
+    return std::nullopt;
+  }
+  out.result = std::move(*result);
+  return out;
+}
+
+std::optional<ReplayFile> readReplayFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = "does not exist";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "is not a regular file";
+    return std::nullopt;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "cannot be read: " + ec.message();
+    return std::nullopt;
+  }
+  if (size > kMaxFileBytes) {
+    error = "is " + std::to_string(size) + " bytes, over the limit of " + std::to_string(kMaxFileBytes);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in.read(bytes.data(), std::streamsize(size))) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
+  return decode(bytes, error);
+}
+
+std::string fileHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::uint64_t h = 1469598103934665603ull;
+  char buf[8192];
+  std::size_t total = 0;
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const auto n = std::size_t(in.gcount());
+    total += n;
+    if (total > (64u << 20)) return {};  // no level is this large: not one of ours
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ std::uint8_t(buf[i])) * 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+}  // namespace game::replay

@@ -1,0 +1,116 @@
+// One recorded run as it lives in memory and on disk: the header (what the run
+// started from), the frames (how long each lasted and what reached the router
+// and the car in it), the ghost track (where the car was, ten times a second)
+// and the result. encode()/decode() are the only code that knows the bytes;
+// FORMAT.md beside this file describes them. Owns no game object.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+namespace game::replay {
+
+inline constexpr std::uint16_t kFormatVersion = 1;
+// Written limits: a reader refuses anything larger before it allocates for it.
+inline constexpr std::size_t kMaxFileBytes = 8u << 20;
+inline constexpr std::size_t kMaxHeaderBytes = 256u << 10;
+inline constexpr std::size_t kMaxFramesBytes = 6u << 20;
+inline constexpr std::size_t kMaxGhostBytes = 2u << 20;
+inline constexpr std::size_t kMaxResultBytes = 16u << 10;
+inline constexpr std::uint32_t kMaxFrames = 4u * 60u * 60u * 240u;  // four hours at 240 frames a second
+inline constexpr std::size_t kMaxEventsPerFrame = 256;
+inline constexpr int kMaxFingers = 64;
+// Window frame lengths are kept on this grid (FrameClock), so most of them code in one byte.
+inline constexpr double kTickSeconds = 1e-4;
+inline constexpr double kGhostInterval = 0.1;
+
+// When, within its frame, a touch reached the router.
+enum class Stage : std::uint8_t {
+  BeforeFrame = 0,  // between frames: scripts and tests, end-of-frame sequences of the frame before
+  Input = 1,        // the input phase: the window's touches and what was sent since the last frame
+  InFrame = 2,      // during the frame's behaviours: the level's keys, the autopilot
+};
+
+struct TouchEvent {
+  Stage stage = Stage::Input;
+  std::uint8_t phase = 0;    // engine::TouchPhase: Began, Moved, Ended or Canceled (Stationary is implied)
+  std::uint8_t finger = 0;   // index of the finger within the recording, in order of first touch
+  glm::vec2 position{0.0f};  // pixels, y up, on the screen of the last `screen`
+};
+
+struct PadState {
+  float steer = 0, throttle = 0, brake = 0;
+  bool boost = false;
+  bool operator==(const PadState&) const = default;
+};
+
+// The car's controls as a driver other than the player's set them (an autopilot steering by
+// the route): recorded because they do not come through the router.
+struct DriveState {
+  bool on = false;
+  float throttle = 0, brake = 0, steer = 0;
+  bool boost = false, handbrake = false;
+  bool operator==(const DriveState&) const = default;
+};
+
+struct Frame {
+  float dt = 0.0f;  // the frame's unscaled length as Time saw it
+  std::vector<TouchEvent> touches;
+  std::optional<glm::vec3> tilt;       // changed this frame
+  std::optional<PadState> pad;         // changed this frame
+  std::optional<float> mouseAxisX;     // changed this frame
+  std::optional<float> timeScale;      // the scale the frame began with, when it changed
+  std::optional<glm::vec2> screen;     // the router's screen, when it changed
+  std::optional<std::uint32_t> check;  // fingerprint of the car's pose at the frame's start
+  std::optional<DriveState> drive;     // changed this frame
+};
+
+struct GhostSample {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1, 0, 0, 0};
+};
+
+struct ReplayFile {
+  nlohmann::json header = nlohmann::json::object();
+  std::vector<Frame> frames;
+  std::vector<GhostSample> ghost;  // one every kGhostInterval of game time from the run's start
+  nlohmann::json result = nlohmann::json::object();
+};
+
+// Codes frames one at a time, so a long run is held as bytes, not as frame records.
+class FrameEncoder {
+ public:
+  void add(const Frame& frame);
+  // The coded frames so far (quiet frames still counted are written out first).
+  std::string bytes() const;
+  std::size_t frames() const { return frames_; }
+  std::size_t size() const { return out_.size(); }
+
+ private:
+  std::string out_;
+  float dt_ = 0.0f;
+  std::int64_t ticks_ = 0;
+  std::uint64_t quiet_ = 0;
+  std::size_t frames_ = 0;
+  DriveState drive_;
+};
+
+std::string encode(const ReplayFile& replay);
+std::string encode(const nlohmann::json& header, const std::string& codedFrames, const std::vector<GhostSample>& ghost,
+                   const nlohmann::json& result);
+// Reads bytes that claim to be a replay; on failure returns nothing and says why in `error`
+// (truncated, damaged, too large, not a replay, a newer format, a bad field).
+std::optional<ReplayFile> decode(const std::string& bytes, std::string& error);
+// Reads a file through the same checks, with its size checked before it is read.
+std::optional<ReplayFile> readReplayFile(const std::string& path, std::string& error);
+
+std::uint32_t crc32(const void* data, std::size_t size);
+// FNV-1a of a file's bytes, as hex; empty when the file cannot be read.
+std::string fileHash(const std::string& path);
+
+}  // namespace game::replay

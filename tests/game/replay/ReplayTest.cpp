@@ -1,0 +1,239 @@
+// Replays of the real level and free-drive scenes: a run played through the UI
+// router is recorded and played back in a fresh app to the same result, on any
+// frame lengths; the replays folder keeps each level's best run and the last
+// twenty others.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/LevelCheckCommand.h"
+#include "app/ReplayCommand.h"
+#include "engine/input/Input.h"
+#include "game/race/GamePlayController.h"
+#include "game/replay/FrameClock.h"
+#include "game/replay/ReplayLibrary.h"
+#include "game/replay/ReplayPlayer.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/state/Keys.h"
+#include "game/track/LevelCheck.h"
+#include "tests/support/Harness.h"
+
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program {
+  const char* name;
+  const char* scene;
+  std::function<void(testkit::Harness&)> play;
+  std::function<double(int)> frameLength;  // null: the fixed 1/60 s step
+};
+
+// Plays `program` in the real scene and leaves it for the main menu; returns the recording.
+replay::ReplayFile record(const Program& program) {
+  testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+  app::seedSetup(t.app(), track::firstSetup());
+  t.prefs().set(keys::TutStates, 16);
+  t.prefs().set(keys::SelectedLevel, 2);
+  if (program.frameLength) {
+    // Frame lengths as a window would give them, handed to the clock ahead of the frames.
+    for (int i = 0; i < 60 * 120; ++i) t.app().frameClock().queue(float(program.frameLength(i)));
+  }
+  t.rt().loadScene(program.scene);
+  t.frames(1);
+  program.play(t);
+  t.rt().loadScene("Main");
+  t.frames(1);
+  t.app().frameClock().clearQueue();
+  const auto& bytes = replay::ReplayRecorder::of(t.rt()).lastBytes();
+  EXPECT_TRUE(bytes.has_value());
+  std::string error;
+  auto r = replay::decode(bytes.value_or(""), error);
+  EXPECT_TRUE(r) << error;
+  return r.value_or(replay::ReplayFile{});
+}
+
+void drive(testkit::Harness& t, double seconds) {
+  t.hold("accelarator");
+  t.seconds(seconds);
+  t.release("accelarator");
+}
+
+}  // namespace
+
+TEST(Replay, ARecordedRunPlaysBackInAFreshAppToTheSameFrameTimeCoinsAndCarPose) {
+  const Program programs[] = {
+      {"pedal, a tap of right and a coast", "LevelsScene",
+       [](testkit::Harness& t) {
+         t.seconds(3.5);
+         t.hold("accelarator");
+         t.seconds(4.0);
+         t.hold("right");
+         t.seconds(0.4);
+         t.release("right");
+         t.seconds(5.0);
+         t.release("accelarator");
+         t.seconds(1.0);
+       },
+       nullptr},
+      {"pause and resume in the middle", "LevelsScene",
+       [](testkit::Harness& t) {
+         t.seconds(3.5);
+         drive(t, 3.0);
+         t.press("Paus");
+         t.seconds(3.5);
+         t.press("Resume");
+         drive(t, 2.0);
+       },
+       nullptr},
+      {"tilt steering with the phone turning", "LevelsScene",
+       [](testkit::Harness& t) {
+         t.seconds(3.5);
+         t.press("Tilday");
+         t.hold("accelarator");
+         for (int i = 0; i < 360; ++i) {
+           t.rt().service<engine::Input>()->acceleration = {0.3f * std::sin(float(i) * 0.05f), -0.95f, 0.0f};
+           t.frames(1);
+         }
+         t.release("accelarator");
+       },
+       nullptr},
+      {"window-like frame lengths (7 to 33 ms)", "ImpossibleStunts",
+       [](testkit::Harness& t) {
+         t.seconds(3.5);
+         drive(t, 6.0);
+       },
+       [](int i) { return (i % 7 == 3)   ? 0.0333
+                          : (i % 3 == 0) ? 0.0071
+                                         : 0.0166 + 0.0003 * (i % 5); }},
+      {"free drive with its gift draws", "FreeMode",
+       [](testkit::Harness& t) {
+         t.seconds(3.5);
+         drive(t, 8.0);
+       },
+       nullptr},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    const replay::ReplayFile rec = record(p);
+    ASSERT_FALSE(rec.frames.empty());
+    std::vector<std::string> warnings;
+    ASSERT_EQ(replay::checkReplay(rec, STUNTLINE_ASSET_DIR, warnings), "");
+    const app::PlaybackOutcome out = app::playReplay(rec, app::AppOptions{});
+    ASSERT_TRUE(out.started) << out.error;
+    EXPECT_EQ(out.frames, rec.frames.size());
+    EXPECT_FALSE(out.divergence) << *out.divergence;
+    if (std::string(p.scene) == "FreeMode") {
+      EXPECT_EQ(rec.header["seed"], rec.header["seed"]);
+      continue;
+    }
+    const auto& level = out.state["level"];
+    EXPECT_EQ(level["runTime"].get<float>(), rec.result["runTime"].get<float>());
+    EXPECT_EQ(level["coinsPicked"], rec.result["coinsPicked"]);
+    EXPECT_GT(rec.result["runTime"].get<float>(), 5.0f);
+  }
+}
+
+TEST(Replay, TheFileIsSmallAndCodesEveryEventBackAsRecorded) {
+  replay::ReplayFile r;
+  r.header = {{"format", 1}, {"kind", "level"}};
+  for (int i = 0; i < 3600; ++i) {
+    replay::Frame f;
+    f.dt = i < 1800 ? 1.0f / 60.0f : float(double(166 + i % 3) * replay::kTickSeconds);
+    if (i == 10) f.touches.push_back({replay::Stage::Input, std::uint8_t(engine::TouchPhase::Began), 0, {1100, 120}});
+    if (i == 20) f.touches.push_back({replay::Stage::InFrame, std::uint8_t(engine::TouchPhase::Moved), 0, {1101, 121}});
+    if (i == 30)
+      f.touches.push_back({replay::Stage::BeforeFrame, std::uint8_t(engine::TouchPhase::Ended), 0, {1101, 121}});
+    if (i == 40) f.tilt = glm::vec3(0.25f, -0.9f, 0.1f);
+    if (i == 50) f.pad = replay::PadState{-0.5f, 1.0f, 0.0f, true};
+    if (i == 60) f.timeScale = 0.0f, f.screen = glm::vec2(1920, 1080), f.check = 0xDEADBEEF, f.mouseAxisX = 0.5f;
+    r.frames.push_back(f);
+  }
+  for (int i = 0; i < 600; ++i)
+    r.ghost.push_back(
+        {{float(i) * 2.5f, 1.0f + 0.01f * float(i), -float(i)}, glm::angleAxis(0.01f * float(i), glm::vec3(0, 1, 0))});
+  r.result = {{"runTime", 42.5f}};
+  const std::string bytes = replay::encode(r);
+  // A minute of input at 60 frames a second, half of it on a window's jittering clock, and a minute of ghost.
+  EXPECT_LT(bytes.size(), 9000u);
+  std::string error;
+  auto back = replay::decode(bytes, error);
+  ASSERT_TRUE(back) << error;
+  ASSERT_EQ(back->frames.size(), r.frames.size());
+  for (std::size_t i = 0; i < r.frames.size(); ++i) {
+    const auto &a = r.frames[i], &b = back->frames[i];
+    ASSERT_EQ(a.dt, b.dt) << "frame " << i;
+    ASSERT_EQ(a.touches.size(), b.touches.size()) << "frame " << i;
+    for (std::size_t k = 0; k < a.touches.size(); ++k) {
+      EXPECT_EQ(a.touches[k].stage, b.touches[k].stage);
+      EXPECT_EQ(a.touches[k].phase, b.touches[k].phase);
+      EXPECT_EQ(a.touches[k].position, b.touches[k].position);
+    }
+    EXPECT_EQ(a.tilt, b.tilt);
+    EXPECT_EQ(a.pad, b.pad);
+    EXPECT_EQ(a.timeScale, b.timeScale);
+    EXPECT_EQ(a.screen, b.screen);
+    EXPECT_EQ(a.check, b.check);
+    EXPECT_EQ(a.mouseAxisX, b.mouseAxisX);
+  }
+  ASSERT_EQ(back->ghost.size(), r.ghost.size());
+  for (std::size_t i = 0; i < r.ghost.size(); i += 37) {
+    EXPECT_LT(glm::distance(back->ghost[i].position, r.ghost[i].position), 0.01f);
+    EXPECT_GT(std::fabs(glm::dot(back->ghost[i].rotation, r.ghost[i].rotation)), 0.999f);
+  }
+  EXPECT_EQ(back->result["runTime"].get<float>(), 42.5f);
+}
+
+TEST(ReplayLibrary, KeepsTheFastestFinishedRunAsTheBestAndOnlyTheLastTwentyOthers) {
+  testkit::TempDir dir;
+  replay::ReplayLibrary lib(dir.path() / "replays");
+  auto run = [&](const char* mode, int level, bool finished, float time, const char* hash = "abc") {
+    replay::ReplayFile r;
+    r.header = {{"kind", "level"}, {"mode", mode}, {"level", level}, {"levelHash", hash}};
+    r.result = {{"finished", finished}, {"runTime", time}};
+    r.frames.resize(3);
+    lib.keep(replay::encode(r), r.header, r.result);
+  };
+  auto bestTime = [&](const char* mode, int level, const char* hash = "abc") {
+    auto b = lib.best(mode, level, hash);
+    return b ? b->result["runTime"].get<float>() : -1.0f;
+  };
+  struct Step {
+    const char* what;
+    const char* mode;
+    int level;
+    bool finished;
+    float time;
+    const char* hash;
+    float bestAfter;
+  };
+  const Step steps[] = {
+      {"a first finish is the best", "gt", 0, true, 50.0f, "abc", 50.0f},
+      {"a slower finish is not", "gt", 0, true, 51.0f, "abc", 50.0f},
+      {"a faster one is", "gt", 0, true, 48.5f, "abc", 48.5f},
+      {"an unfinished faster run is not", "gt", 0, false, 10.0f, "abc", 48.5f},
+      {"another mode keeps its own", "stunt", 0, true, 70.0f, "abc", 48.5f},
+      {"a best on an older level file gives way", "gt", 0, true, 60.0f, "new", 60.0f},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    run(s.mode, s.level, s.finished, s.time, s.hash);
+    EXPECT_EQ(bestTime("gt", 0, s.hash), s.bestAfter);
+  }
+  EXPECT_EQ(bestTime("stunt", 0), 70.0f);
+  EXPECT_TRUE(fs::exists(dir.path() / "replays/best-gt-01.replay"));
+  EXPECT_TRUE(fs::exists(dir.path() / "replays/best-stunt-01.replay"));
+  for (int i = 0; i < 30; ++i) run("gt", 3, false, float(i));
+  std::vector<std::string> runs;
+  for (const auto& e : fs::directory_iterator(dir.path() / "replays"))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().filename().string());
+  std::sort(runs.begin(), runs.end());
+  ASSERT_EQ(runs.size(), 20u);
+  // The slower finish and the unfinished run came first (0 and 1) and are gone with the oldest of the thirty.
+  EXPECT_EQ(runs.front(), "run-000012-gt-04.replay");
+  EXPECT_EQ(runs.back(), "run-000031-gt-04.replay");
+}

@@ -268,11 +268,9 @@ void ReplayPlayback::pollEvents(engine::Runtime& rt) {
   if (f.pad) pad_ = *f.pad;
   if (f.mouseAxisX) mouseX_ = *f.mouseAxisX;
   if (in) {
+    // The gamepad is not handed back: in a run it only acts by pressing the on-screen controls
+    // (LevelKeys), and those presses are already among the recorded touches.
     in->acceleration = tilt_;
-    in->gamepadSteer = pad_.steer;
-    in->gamepadThrottle = pad_.throttle;
-    in->gamepadBrake = pad_.brake;
-    in->gamepadBoost = pad_.boost;
     in->mouseAxisX = mouseX_;
   }
   if (divergence_) return;

@@ -256,7 +256,8 @@ void ReplayPlayback::pollEvents(engine::Runtime& rt) {
   // Whatever the window's devices did this frame is not the run's.
   if (router) router->setDeviceTouches({}, router->screen());
   if (in) {
-    if (keepWindowInput) {
+    // The window's events all arrive in the first frame of a picture: a later one must not drop its key presses.
+    if (keepWindowInput && !windowFresh_) {
       window_ = *in;
       windowFresh_ = true;
     }

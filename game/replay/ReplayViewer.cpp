@@ -30,7 +30,7 @@ ReplayViewer::ReplayViewer(engine::Runtime& rt, ReplayPlayback& playback) : play
   c.enabled = false;
   orbitCamera_ = cam.handle();
   auto& canvas = ui::canvas(rt, "ReplayCanvas", 40);
-  auto& line = ui::text(canvas, "ReplayState", "", ui::Top, {0, -24}, {1200, 32}, 22, ui::Colors::white);
+  auto& line = ui::text(canvas, "ReplayState", "", ui::Top, {0, -96}, {1200, 32}, 22, ui::Colors::white);
   line.raycastTarget = false;
   line_ = engine::handleTo(&line);
   showState();

@@ -93,26 +93,8 @@ engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgr
   return p;
 }
 
-}  // namespace
-
-void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs, Upgrader& up,
-                     UpgradeLevelInc& levels, ShowroomFraming& framing) {
-  auto& bg = fill(canvasObj, "CarBg");
-  ctl.CarBg = h(bg);
-  scrim(bg, "GarageTopShade", true, 100, 0.62f);
-  scrim(bg, "GarageBottomShade", false, 128, 0.7f);
-
-  auto& back = iconButton(bg, "simpleExit", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue,
-                          call<Ctl>(ctl, [](Ctl& c) { c.Back(); }), false);
-  ctl.simpleExit = h(back.gameObject());
-  auto totals = menukit::totalsBar(bg, "totalCoins", "totalCarSoretext", "totalStarText", 120);
-  ctl.totalCoins = h(*totals.coins);
-  ctl.totalCarSoretext = h(*totals.score);
-  ctl.totalStarText = h(*totals.stars);
-  // The totals' row: the text's pill, then the bar that holds the pills.
-  framing.topPanels.push_back(h(totals.coins->transform().parent()->parent()->gameObject()));
-
-  // Name plates (hidden while the upgrade view is open).
+// Name plates (hidden while the upgrade view is open).
+engine::GameObject& namePlates(engine::GameObject& bg, Ctl& ctl) {
   auto& plates = node(bg, "CarNamePlates", Top, {0, -150}, {700, 70});
   ctl.upgradeHide = h(plates);
   deco(plates, "CarNameGlow", Center, {0, 0}, {620, 130}, {0.02f, 0.03f, 0.07f, 0.6f}, "glow");
@@ -126,8 +108,11 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     t.gameObject().setActive(false);
     ctl.CarsNames.push_back(h(t.gameObject()));
   }
+  return plates;
+}
 
-  // Stat panels.
+// The performance panel of each car, with its figures from the car model.
+engine::GameObject& statPanels(engine::GameObject& bg, Ctl& ctl) {
   auto& property = node(bg, "property", Left, {250, 30}, {440, 230});
   ctl.property = h(property);
   for (int i = 0; i < GarageSettings::kCars; ++i) {
@@ -156,7 +141,10 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     ctl.properties.push_back(h(panel.gameObject()));
   }
   property.setActive(false);
+  return property;
+}
 
+void lockBadge(engine::GameObject& bg, Ctl& ctl) {
   // A badge on the right, over the price it goes with, so the car itself stays in plain view.
   auto& lock = image(bg, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
   lock.raycastTarget = false;
@@ -166,8 +154,14 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
   lock.gameObject().setActive(false);
   ctl._lock = h(lock.gameObject());
+}
 
-  // Browsing, price and confirm: hidden while the upgrade view is open.
+struct Browse {
+  engine::GameObject *browse, *strip, *upgrade;
+};
+
+// Browsing, price and confirm (hidden while the upgrade view is open), and the UPGRADE button.
+Browse browseControls(engine::GameObject& bg, Ctl& ctl, const GarageSettings& gs) {
   auto& browse = fill(bg, "disableonUpgrade");
   ctl.disableonUpgrade = h(browse);
   auto& viewport =
@@ -245,14 +239,12 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
     l->gameObject().getComponent<engine::RectTransform>()->sizeDelta.x = 170;
   }
   ctl.upgradeBtn = h(upBtn.gameObject());
-  // Choosing a car, it is framed between the stat bars, the upgrade button, the names and the car strip.
-  framing.browse = h(browse);
-  framing.browseLeft.push_back(h(property));
-  framing.browseRight.push_back(h(upBtn.gameObject()));
-  framing.browseTop.push_back(h(plates));
-  framing.browseBottom.push_back(h(viewport.gameObject()));
+  return {&browse, &viewport.gameObject(), &upBtn.gameObject()};
+}
 
-  // Upgrade view: the shown car's upgrade panel on the right, its paint picker under the stat bars.
+// Upgrade view: the shown car's upgrade panel on the right, its paint picker under the stat bars.
+void upgradeView(engine::GameObject& bg, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels, ShowroomFraming& framing,
+                 engine::GameObject& property) {
   auto& upParent = fill(bg, "upgradeParent");
   ctl.upgradeParent = h(upParent);
   auto& upPanel =
@@ -284,7 +276,38 @@ void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettin
   ctl.ExitUpgradeMain = h(done.gameObject());
   framing.rightPanels.push_back(h(done.gameObject()));
   upParent.setActive(false);
+}
 
+}  // namespace
+
+void buildGarageView(engine::GameObject& canvasObj, Ctl& ctl, const GarageSettings& gs, Upgrader& up,
+                     UpgradeLevelInc& levels, ShowroomFraming& framing) {
+  auto& bg = fill(canvasObj, "CarBg");
+  ctl.CarBg = h(bg);
+  scrim(bg, "GarageTopShade", true, 100, 0.62f);
+  scrim(bg, "GarageBottomShade", false, 128, 0.7f);
+
+  auto& back = iconButton(bg, "simpleExit", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue,
+                          call<Ctl>(ctl, [](Ctl& c) { c.Back(); }), false);
+  ctl.simpleExit = h(back.gameObject());
+  auto totals = menukit::totalsBar(bg, "totalCoins", "totalCarSoretext", "totalStarText", 120);
+  ctl.totalCoins = h(*totals.coins);
+  ctl.totalCarSoretext = h(*totals.score);
+  ctl.totalStarText = h(*totals.stars);
+  // The totals' row: the text's pill, then the bar that holds the pills.
+  framing.topPanels.push_back(h(totals.coins->transform().parent()->parent()->gameObject()));
+
+  engine::GameObject& plates = namePlates(bg, ctl);
+  engine::GameObject& property = statPanels(bg, ctl);
+  lockBadge(bg, ctl);
+  const Browse b = browseControls(bg, ctl, gs);
+  // Choosing a car, it is framed between the stat bars, the upgrade button, the names and the car strip.
+  framing.browse = h(*b.browse);
+  framing.browseLeft.push_back(h(property));
+  framing.browseRight.push_back(h(*b.upgrade));
+  framing.browseTop.push_back(h(plates));
+  framing.browseBottom.push_back(h(*b.strip));
+  upgradeView(bg, ctl, up, levels, framing, property);
   bg.setActive(false);
 }
 

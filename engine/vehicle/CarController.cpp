@@ -27,8 +27,6 @@ constexpr float kHandbrakeDecel = 7.0f;   // rear wheels only
 constexpr float kOverspeedDecelPerKmh = 0.06f;
 constexpr float kSteerRate = 5.0f;  // steering input units per second
 constexpr float kMinSteerDeg = 2.0f;
-constexpr float kAirAngularDamping = 0.6f;
-constexpr float kAirLevelling = 4.0f;  // rad/s^2 per radian of roll
 constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
 
@@ -274,11 +272,11 @@ void CarController::fixedUpdate() {
 
   // In the air the body keeps its attitude and rights its roll, so a jump lands on the wheels.
   if (grounded == 0) {
-    b->setDamping(body_->linearDamping, kAirAngularDamping);
+    b->setDamping(body_->linearDamping, airDamping);
     btVector3 axis = up.cross(btVector3(0, 1, 0));
     btVector3 roll = fwd * axis.dot(fwd);
-    btVector3 pitch = (axis - roll) * 0.5f;
-    b->setAngularVelocity(b->getAngularVelocity() + (roll + pitch) * (kAirLevelling * dt));
+    btVector3 pitch = (axis - roll) * airPitchShare;
+    b->setAngularVelocity(b->getAngularVelocity() + (roll + pitch) * (airLevelling * dt));
   } else {
     b->setDamping(body_->linearDamping, body_->angularDamping);
   }

@@ -50,6 +50,11 @@ class CarController : public Behaviour {
   float cornerAccel = 18.0f;
   // The engine's pull across its range: multipliers at a standstill, half and full top speed.
   std::array<float, 3> torqueCurve{1.0f, 1.0f, 1.0f};
+  // In the air: rad/s^2 per radian the body is rolled off level, the share of that applied to
+  // pitch, and the angular damping. A tall or long car wants more than a squat one.
+  float airLevelling = 4.0f;
+  float airPitchShare = 0.5f;
+  float airDamping = 0.6f;
   VehicleSetup setup;  // read when the vehicle is built (wake-up or re-activation)
 
   void engineOff() { engineRunning_ = false; }

@@ -67,6 +67,7 @@ CarSpec readCar(const json& c, const Reader& r) {
   s.mass = r.number(c, "mass", 100.0f, 10000.0f);
   // The car model reads it for the car's character: a car file must say where its weight sits.
   s.centerOfMassHeight = r.number(c, "centerOfMassHeight", -5.0f, 5.0f);
+  s.airLevelling = r.optNumber(c, "airLevelling", 4.0f, 0.0f, 20.0f);
   s.setup.wheelRadius = r.number(c, "wheelRadius", 0.1f, 2.0f);
   s.setup.wheelWidth = r.optNumber(c, "wheelWidth", 0.26f, 0.05f, 2.0f);
   const json& wheels = r.need(c, "wheels");

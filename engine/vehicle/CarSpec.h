@@ -24,6 +24,7 @@ struct CarSpec {
   glm::vec3 bodySize{1.8f, 0.7f, 4.0f};
   float mass = 1200.0f;
   float centerOfMassHeight = -0.3f;  // below the body's centre keeps it on its wheels
+  float airLevelling = 4.0f;         // how hard the body rights itself in flight (rad/s^2 per radian)
   VehicleSetup setup;
   int paintMaterialIndex = 0;
   float chaseDistance = 6.0f;

@@ -104,6 +104,7 @@ CarModel carModel(int car, const UpgradeValues& values) {
   m.values = values;
   m.mass = spec.mass;
   m.centerOfMassHeight = spec.centerOfMassHeight;
+  m.airLevelling = spec.airLevelling;
   const float fAccel = progress(t.row(Stat::Accel, car), values.accel);
   const float fSteer = progress(t.row(Stat::Steering, car), values.steering);
   const float fNitro = progress(t.row(Stat::Nitro, car), values.nitro);
@@ -158,6 +159,9 @@ void CarModel::apply(engine::CarController& c) const {
   c.cornerAccel = cornerAccel;
   c.torqueCurve = torqueCurve;
   c.setup.grip = grip;
+  c.airLevelling = airLevelling;
+  c.airPitchShare = airPitchShare;
+  c.airDamping = airDamping;
   // The nitro button swaps the top speed and torque itself; the package's own boost stays out of it.
   c.boostMaxSpeedKmh = 0.0f;
 }

@@ -37,6 +37,8 @@ struct CarModel {
   float boostMaxSpeedKmh = 0, boostTorque = 0;
   std::array<float, 3> torqueCurve{1, 1, 1};
   float mass = 0, centerOfMassHeight = 0;
+  // How the body rights itself in flight (see CarController).
+  float airLevelling = 4.0f, airPitchShare = 0.5f, airDamping = 0.6f;
   // The figures, from the same force law on a flat road.
   float topSpeedKmh = 0;   // where full throttle settles
   float zeroTo100 = 0;     // seconds from a standstill to 100 km/h

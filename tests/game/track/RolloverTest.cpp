@@ -1,0 +1,52 @@
+// Tall and low cars, stock and fully upgraded, over a fixture of the shipped stunt pieces (two
+// ramp-gap-rise jumps and a loop) in the real level scene on the autopilot: they land and leave
+// the loop on their wheels, with no fall and no recovery.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/LevelCheckCommand.h"
+#include "tests/support/Harness.h"
+#include "tests/support/LogWatch.h"
+
+namespace {
+using namespace game::track;
+
+constexpr const char* kHops = R"({"name": "Fixture Hops", "mode": "stunt", "width": 9, "edges": "rails",
+ "altitude": 120, "spawn": 5, "finish": 420, "stars": {"firstCar": 1, "bestCar": 1},
+ "pieces": [{"piece": "straight", "length": 100}, {"piece": "ramp", "length": 16, "height": 3.2},
+            {"piece": "gap", "length": 22, "drop": 2}, {"piece": "rise", "length": 30, "height": -1.2},
+            {"piece": "straight", "length": 60}, {"piece": "ramp", "length": 14, "height": 2.8},
+            {"piece": "gap", "length": 18, "drop": 1.2}, {"piece": "rise", "length": 30, "height": -1.6},
+            {"piece": "straight", "length": 60}, {"piece": "loop", "radius": 9},
+            {"piece": "straight", "length": 120}],
+ "items": []})";
+
+struct Rollover {
+  int car;
+  bool full;
+};
+
+class CarsStayOnTheirWheels : public ::testing::TestWithParam<Rollover> {};
+
+TEST_P(CarsStayOnTheirWheels, OverTheFixtureJumpsAndLoop) {
+  const Rollover& c = GetParam();
+  testkit::TempDir dir;
+  const auto file = dir.path() / "hops.json";
+  std::ofstream(file) << kHops;
+  testkit::LogCapture log;
+  CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_TRUE(r.finished && r.falls == 0) << describe(r);
+}
+
+// The van and the pickup (tall, heavy) and the sports car and the wedge (low, long).
+INSTANTIATE_TEST_SUITE_P(Cars, CarsStayOnTheirWheels,
+                         ::testing::Values(Rollover{1, false}, Rollover{1, true}, Rollover{7, false}, Rollover{7, true},
+                                           Rollover{2, false}, Rollover{2, true}, Rollover{8, false},
+                                           Rollover{8, true}),
+                         [](const auto& info) {
+                           return "car" + std::to_string(info.param.car) + (info.param.full ? "_full" : "_stock");
+                         });
+
+}  // namespace

@@ -268,14 +268,9 @@ engine::GameObject& rootOf(engine::GameObject& panel, const std::string& name) {
   return panel;
 }
 
-void buildPanels(engine::Runtime& rt, Ctl& ctl) {
-  // The panels and the totals bar step out of a top banner's strip while one shows.
-  auto& c = fill(canvas(rt, "LevelPanels", 5), "LevelPanelsArea");
-  c.addComponent<Tessiro::BannerClearance>();
-  auto click = [](engine::Button& b) {
-    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
-  };
+using Click = std::function<void(engine::Button&)>;
 
+void pauseAndFailPanels(engine::GameObject& c, Ctl& ctl, const Click& click) {
   // Pause.
   auto& pause = panelRoot(c, "pausPanel", {560, 360}, "PAUSED", "pause");
   // The three buttons centred in the room under the header.
@@ -298,7 +293,9 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   auto& revive = node(c, "RevivePanel", Center, {0, 0}, {10, 10});
   ctl.RevivePanel = h(revive);
   revive.setActive(false);
+}
 
+void completePanel(engine::GameObject& c, Ctl& ctl, const Click& click) {
   // Claim and result share one panel: the claim buttons give way to the next-step buttons.
   auto& done = panelRoot(c, "completePanel", {760, 560}, "LEVEL COMPLETE", "trophy");
   ctl.completePanel = h(rootOf(done, "completePanel"));
@@ -344,7 +341,9 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.onClaimActiveButtons = h(after);
   after.setActive(false);
   rootOf(done, "completePanel").setActive(false);
+}
 
+void prompts(engine::GameObject& c, Ctl& ctl, const Click& click) {
   // Prompts over the result.
   auto& rate = panelRoot(c, "rateusPanel", {560, 340}, "RATE US", "star");
   text(rate, "RateMessage", "A rating helps us build more levels.", Center, {0, 30}, {500, 50}, 22, Colors::dim);
@@ -368,7 +367,9 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   button(civic, "CivicNo", "NO THANKS", Center, {120, -70}, {220, 80}, Colors::grey, click, "pill");
   ctl.CivicUnlockPanel = h(rootOf(civic, "CivicUnlockPanel"));
   rootOf(civic, "CivicUnlockPanel").setActive(false);
+}
 
+void upperBar(engine::Runtime& rt, engine::GameObject& c, Ctl& ctl) {
   // Upper bar with the stored totals, after the panels so that their shade does not dim it. It shows only
   // over a panel's shade, so the pills need no band of their own behind them: one would darken the top of
   // the tall result panel. The stars pill moves to the right half, clear of the badges at the centre.
@@ -382,7 +383,9 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   ctl.totalScorShow = h(*totals.score);
   ctl.StarText = h(*totals.stars);
   upper.setActive(false);
+}
 
+void levelHints(engine::GameObject& c, Ctl& ctl) {
   // Tutorial hints of the first level.
   struct Hint {
     const char* message;
@@ -398,7 +401,9 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
     o.setActive(false);
     ctl.tutStates.push_back(h(o));
   }
+}
 
+void loadingOverlay(engine::Runtime& rt, engine::GameObject& c, Ctl& ctl) {
   // The loading overlay: one panel per kind (normal, finish, pause, crash).
   auto& ovObj = node(c, "loading", Center, {0, 0}, {1280, 720});
   auto* ovRect = ovObj.getComponent<engine::RectTransform>();
@@ -422,6 +427,22 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   }
   ctl.loading = h(ovObj);
   ovObj.setActive(false);
+}
+
+void buildPanels(engine::Runtime& rt, Ctl& ctl) {
+  // The panels and the totals bar step out of a top banner's strip while one shows.
+  auto& c = fill(canvas(rt, "LevelPanels", 5), "LevelPanelsArea");
+  c.addComponent<Tessiro::BannerClearance>();
+  auto click = [](engine::Button& b) {
+    if (auto* g = GamePlayController::instance()) g->PanelButtonClick(b);
+  };
+
+  pauseAndFailPanels(c, ctl, click);
+  completePanel(c, ctl, click);
+  prompts(c, ctl, click);
+  upperBar(rt, c, ctl);
+  levelHints(c, ctl);
+  loadingOverlay(rt, c, ctl);
 }
 }  // namespace
 

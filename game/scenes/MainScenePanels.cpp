@@ -3,7 +3,10 @@
 
 namespace game::mainscene {
 
-void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
+namespace {
+
+// Settings (music, sound, steering, about) and the exit question.
+void settingsAndExit(engine::GameObject& canvasObj, Ctl& ctl) {
   auto dispatch = menukit::dispatch(ctl);
 
   auto& settings = modal(canvasObj, "SettingPanel", {640, 480}, "SETTINGS", "gear");
@@ -60,9 +63,10 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   button(exitBox, "No", "NO", Bottom, {120, 56}, {210, 68}, Colors::green, dispatch, "rounded");
   ctl._exitPanel = h(exitBox.transform().parent()->gameObject());
   ctl._exitPanel.get()->setActive(false);
+}
 
-  buildOffersPanel(canvasObj, ctl);
-
+// A car's purchase question and the refusal when it cannot be bought yet.
+void purchasePanels(engine::GameObject& canvasObj, Ctl& ctl) {
   auto& unlock = modal(canvasObj, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
   auto& cost = text(unlock, "UnlockCostText", "", Center, {0, 24}, {500, 44}, 30, Colors::gold);
   cost.bold = true;
@@ -87,7 +91,9 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
          "rounded");
   ctl.lockPanel = h(lockBox.transform().parent()->gameObject());
   ctl.lockPanel.get()->setActive(false);
+}
 
+void upgradeAnswers(engine::GameObject& canvasObj, Ctl& ctl) {
   // The upgrade view's two answers to a press.
   auto closer = [](engine::GameObject& root) {
     engine::Handle<engine::GameObject> hr = root.handle();
@@ -111,13 +117,25 @@ void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
   button(low, "LowBalanceOk", "OK", Bottom, {0, 56}, {210, 68}, Colors::blue, closer(lowRoot), "rounded");
   ctl.lowBalancePanel = h(lowRoot);
   lowRoot.setActive(false);
+}
 
+void garageLoading(engine::GameObject& canvasObj, Ctl& ctl) {
   auto overlay = menukit::loadingOverlay(canvasObj, "loading", true);
   auto& bar = overlay.root->addComponent<Loading_Garage>();
   bar.slider = h(*overlay.bar);
   bar.ProgressText = h(*overlay.percent);
   overlay.root->setActive(false);
   ctl.loading = h(*overlay.root);
+}
+
+}  // namespace
+
+void buildPanels(engine::GameObject& canvasObj, Ctl& ctl) {
+  settingsAndExit(canvasObj, ctl);
+  buildOffersPanel(canvasObj, ctl);
+  purchasePanels(canvasObj, ctl);
+  upgradeAnswers(canvasObj, ctl);
+  garageLoading(canvasObj, ctl);
 }
 
 }  // namespace game::mainscene

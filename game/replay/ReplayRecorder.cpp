@@ -96,6 +96,7 @@ RunInfo levelRunInfo(engine::Runtime& rt, std::string_view sceneName) {
   info.file = track::levelFilePath(stunt ? track::Mode::Stunt : track::Mode::GT, info.level,
                                    files ? files->assetDir : LevelFiles{}.assetDir);
   // A level played from its own file (--level, the level check) is recorded as that file.
+  // (Its replay then names that file, and plays only where the asset folder holds it.)
   if (files && files->level) info.file = files->level->file;
   return info;
 }
@@ -226,8 +227,10 @@ void ReplayRecorder::pollEvents(engine::Runtime& rt) {
   early_.clear();
   const auto& t = rt.time();
   if (t.timeScale != timeScale_) f.timeScale = timeScale_ = t.timeScale;
+  // Tilt only steers with tilt steering on: a window's emulated tilt drifting meanwhile is not kept.
+  tiltAtStart_ = engine::VehicleSettings::of(rt).tiltSteering;
   if (const auto* in = rt.service<engine::Input>()) {
-    if (in->acceleration != tilt_) f.tilt = tilt_ = in->acceleration;
+    if (tiltAtStart_ && in->acceleration != tilt_) f.tilt = tilt_ = in->acceleration;
     const PadState pad{in->gamepadSteer, in->gamepadThrottle, in->gamepadBrake, in->gamepadBoost};
     if (!(pad == pad_)) f.pad = pad_ = pad;
     if (in->mouseAxisX != mouseX_) f.mouseAxisX = mouseX_ = in->mouseAxisX;
@@ -254,6 +257,10 @@ void ReplayRecorder::afterFixedSteps(engine::Runtime& rt, float) {
 void ReplayRecorder::render(engine::Runtime& rt) {
   if (!recording_) return;
   stage_ = Stage::BeforeFrame;
+  // Tilt steering switched on during this frame's input: the car read the tilt already in its steps.
+  if (frame_ && !tiltAtStart_ && engine::VehicleSettings::of(rt).tiltSteering)
+    if (const auto* in = rt.service<engine::Input>(); in && in->acceleration != tilt_)
+      frame_->tilt = tilt_ = in->acceleration;
   // The frame's driver has asked for its controls by now: once in the fixed steps, or in update.
   engine::GameObject* car = playerCar(rt);
   auto* cc = car ? car->getComponent<engine::CarController>() : nullptr;

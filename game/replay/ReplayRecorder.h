@@ -86,6 +86,7 @@ class ReplayRecorder : public engine::Subsystem {
   double nextGhost_ = 0.0;
   glm::vec3 tilt_{0, -1, 0};
   PadState pad_;
+  bool tiltAtStart_ = false;
   DriveState drive_;
   float mouseX_ = 0.0f, timeScale_ = 1.0f;
   glm::vec2 screen_{0.0f};

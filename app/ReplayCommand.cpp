@@ -134,6 +134,10 @@ int runReplayHeadless(const AppOptions& options, const std::string& file) {
                 what.c_str(), runTime, coins, recTime, recCoins, same ? "same" : "DIFFERENT");
   std::cout << line << "\n";
   if (out.divergence) std::cout << "replay " << what << ": went its own way at " << *out.divergence << "\n";
+  if (!same)
+    std::cout << "replay " << what
+              << ": a change meant to alter the physics or the level needs its replays recorded again "
+                 "(scripts/record-replays for the shipped ones)\n";
   return same ? kExitOk : kExitScriptFailed;
 }
 

@@ -101,7 +101,7 @@ std::string checkReplay(const ReplayFile& r, const std::filesystem::path& assetD
   const std::string hash = fileHash(file.string());
   if (hash != h["levelHash"].get<std::string>())
     return "was recorded on another version of \"" + rel + "\" (level hash " + h["levelHash"].get<std::string>() +
-           ", this build's is " + hash + "): its inputs would drive a different course";
+           ", this build's is " + hash + "): its inputs would drive a different course (record it again on this level)";
   if (h["build"] != buildVersion())
     warnings.push_back("recorded by build \"" + h["build"].get<std::string>() + "\", this is \"" + buildVersion() +
                        "\": the inputs are the same, the car's physics may not be");

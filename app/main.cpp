@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "app/LevelCheckCommand.h"
 #include "app/ReplayCommand.h"
 #include "app/WindowedRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/render/FramePacer.h"
 #include "game/flow/SceneNames.h"
 #include "game/state/AssetFolder.h"
@@ -115,6 +118,9 @@ int main(int argc, char** argv) {
                "the level and free-drive scenes drive themselves: route, nitro, the tutorial's nitro hint, "
                "\"Claim\", then they stop at the result");
   // Range checks let NaN through, hence `finite` first; 0 would mean an uncapped busy loop.
+  std::string logLevel;
+  cli.add_option("--log-level", logLevel, "what the terminal shows: debug, info, warn (the default) or error")
+      ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
   cli.add_option("--fps-cap", o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
       ->check(finite)
       ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
@@ -162,6 +168,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
+  if (engine::LogLevel level; !logLevel.empty() && engine::parseLogLevel(logLevel, level)) {
+    engine::setTerminalLevel(level);
+    if (level < engine::LogLevel::Info) engine::setLogLevel(level);
+  }
   o.dataDir = dataDir;
   for (std::size_t at = 0; !dumpObjects.empty() && at <= dumpObjects.size();) {
     std::size_t comma = std::min(dumpObjects.find(',', at), dumpObjects.size());
@@ -187,10 +197,10 @@ int main(int argc, char** argv) {
             "--seconds",  "--dump-state", "--script",   "--dump-objects", "--level"};
   }
   // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
-  uses.insert({"--ads", "--services", "--autopilot"});
+  uses.insert({"--ads", "--services", "--autopilot", "--log-level"});
   if (checkLevels->count() > 0) {
     mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
-    uses = {"--check-levels", "--check-setup", "--headless", "--assets"};
+    uses = {"--check-levels", "--check-setup", "--headless", "--assets", "--log-level"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
   } else if (cli.count("--check-setup")) {
     std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
@@ -207,7 +217,7 @@ int main(int argc, char** argv) {
   }
   if (driveTest) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
-    uses = {"--drive-test", "--headless", "--car", "--assets"};
+    uses = {"--drive-test", "--headless", "--car", "--assets", "--log-level"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
   } else if (cli.count("--car")) {
     std::cerr << "stuntline: --car is only used by --drive-test\n";
@@ -253,5 +263,13 @@ int main(int argc, char** argv) {
   if (driveTest) return app::runDriveTest(drive);
   if (!o.screenshot.empty()) return app::runScreenshot(o);
   if (o.headless) return app::runHeadless(o);
+  // A windowed run keeps its own log file, info lines and all; the terminal stays quiet.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path stateDir = state && *state ? std::filesystem::path(state)
+                                         : home && *home ? std::filesystem::path(home) / ".local/state"
+                                                         : std::filesystem::path();
+  if (!stateDir.empty())
+    if (std::string err = engine::openLogFile(stateDir / "stuntline"); !err.empty()) engine::logWarn("log: ", err);
   return app::runWindowed(o);
 }

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/core/LogFile.h"
+
 namespace engine {
 namespace {
 std::mutex gMutex;
 LogSink gSink;
 LogLevel gLevel = LogLevel::Info;
 bool gEcho = true;
+LogLevel gTerminal = LogLevel::Warn;
 
 const char* levelName(LogLevel l) {
   switch (l) {
@@ -26,7 +29,9 @@ void logLine(LogLevel level, std::string_view message) {
   std::lock_guard lock(gMutex);
   if (level < gLevel && level != LogLevel::Error) return;
   if (gSink) gSink(level, message);
-  if (!gSink || gEcho) std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
+  writeLogFileLine(levelName(level), message);
+  if ((!gSink || gEcho) && (level >= gTerminal || level == LogLevel::Error))
+    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
 }
 
 void setLogSink(LogSink sink) {
@@ -37,6 +42,25 @@ void setLogSink(LogSink sink) {
 void setLogLevel(LogLevel level) {
   std::lock_guard lock(gMutex);
   gLevel = level;
+}
+
+void setTerminalLevel(LogLevel level) {
+  std::lock_guard lock(gMutex);
+  gTerminal = level;
+}
+
+bool parseLogLevel(std::string_view text, LogLevel& out) {
+  if (text == "debug")
+    out = LogLevel::Debug;
+  else if (text == "info")
+    out = LogLevel::Info;
+  else if (text == "warn" || text == "warning")
+    out = LogLevel::Warn;
+  else if (text == "error")
+    out = LogLevel::Error;
+  else
+    return false;
+  return true;
 }
 
 void setLogEcho(bool echo) {

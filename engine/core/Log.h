@@ -20,6 +20,11 @@ void setLogSink(LogSink sink);
 void setLogLevel(LogLevel level);
 // Writes to stderr even when a sink is installed (bad command lines must always be seen).
 void setLogEcho(bool echoToStderr);
+// What reaches the terminal (stderr): warnings and errors unless asked for more. The kept
+// lines below it still go to the sink and the run's log file (LogFile.h).
+void setTerminalLevel(LogLevel level);
+// "debug", "info", "warn" (or "warning"), "error"; false for anything else.
+bool parseLogLevel(std::string_view text, LogLevel& out);
 
 namespace detail {
 template <class... A>

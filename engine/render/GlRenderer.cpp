@@ -1,6 +1,7 @@
 #include "engine/render/private/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -289,6 +290,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     presentedOnce_ = true;
     shownStats_ = stats_;
   }
+  lastDrawn_ = stats_;
   return true;
 }
 
@@ -332,20 +334,28 @@ void GlRenderer::paintUi(Runtime& rt, glm::ivec2 size) {
   if (overlay) drawOverlay(rt, size);
 }
 
-void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {
-  float k = std::max(0.75f, float(size.y) / 720.0f);
-  float line = 22 * k;
+std::array<std::string, 4> GlRenderer::overlayLines(const Runtime& rt) const {
   char buf[4][128];
   std::snprintf(buf[0], sizeof buf[0], "frame %.2f ms (%.0f fps)", stats_.frameMs,
                 stats_.frameMs > 0 ? 1000.0f / stats_.frameMs : 0.0f);
-  std::snprintf(buf[1], sizeof buf[1], "draw calls %d", stats_.drawCalls);
-  std::snprintf(buf[2], sizeof buf[2], "triangles %ld, 3D at %.0f%%", stats_.triangles, stats_.sceneScale * 100.0f);
+  // The overlay is painted before this frame's draws: it shows the counts of the last frame drawn.
+  const FrameStats& drawn = lastDrawn_;
+  std::snprintf(buf[1], sizeof buf[1], "draw calls %d", drawn.drawCalls);
+  std::snprintf(buf[2], sizeof buf[2], "triangles %ld, 3D at %.0f%%", drawn.triangles, drawn.sceneScale * 100.0f);
   std::snprintf(buf[3], sizeof buf[3], "scene %s", rt.activeSceneName().c_str());
+  return {buf[0], buf[1], buf[2], buf[3]};
+}
+
+void GlRenderer::drawOverlay(Runtime& rt, glm::ivec2 size) {
+  float k = std::max(0.75f, float(size.y) / 720.0f);
+  float line = 22 * k;
+  const std::array<std::string, 4> lines = overlayLines(rt);
   Rect panel{8 * k, float(size.y) - 8 * k - line * 4 - 12 * k, 300 * k, line * 4 + 12 * k};
   painter_->fillRect(panel, {0, 0, 0, 0.6f}, 6 * k);
   for (int i = 0; i < 4; ++i)
-    painter_->drawText(buf[i], {panel.x + 10 * k, panel.y + panel.h - 6 * k - line * float(i + 1), panel.w, line},
-                       16 * k, {0.85f, 1.0f, 0.6f, 1.0f}, TextAlign::Left, false, false);
+    painter_->drawText(lines[std::size_t(i)],
+                       {panel.x + 10 * k, panel.y + panel.h - 6 * k - line * float(i + 1), panel.w, line}, 16 * k,
+                       {0.85f, 1.0f, 0.6f, 1.0f}, TextAlign::Left, false, false);
 }
 
 bool GlRenderer::renderToImage(Runtime& rt, glm::ivec2 size, std::vector<std::uint8_t>& rgba) {

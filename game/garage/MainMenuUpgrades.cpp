@@ -76,8 +76,6 @@ void MainMenuController::UpgradCarPrefrenceSetting() {
 
 void MainMenuController::UpgradePanel_Text() {
   if (count < 0 || count >= GarageSettings::kCars) return;
-  const std::string t = prefs().get(keys::speedText(count));
-  engine::logInfo("Speed Text= ", t);
   if (auto* w = refs::at(speedText, count)) w->text = rangeText(Stat::Speed, count);
 }
 

@@ -94,7 +94,6 @@ void Upgrader::ButtonClick(engine::Button& button) {
   if (*stat == Stat::Speed && tutorial::at(11)) {
     refs::showAt(menu->TutStates, 4, false);
     tutorial::store(12);
-    engine::logInfo("Current State= ", tutorial::state());
     tourMoved = true;
   } else if (*stat == Stat::Steering && tutorial::at(13)) {
     refs::showAt(menu->TutStates, 6, false);
@@ -133,10 +132,8 @@ void Upgrader::StateController() {
   MainMenuController* menu = MainMenuController::instance();
   if (!menu) return;
   if (tutorial::at(12)) {
-    engine::logInfo("Current State= ", tutorial::state());
     refs::showAt(menu->TutStates, 5);
   } else if (tutorial::at(14)) {
-    engine::logInfo("Current State= ", tutorial::state());
     refs::showAt(menu->TutStates, 7);
   }
 }

@@ -7,6 +7,7 @@
 // (or a test) after a GL context is current; a headless run has none. It
 // does not move particles (ParticleSimulator) or pace frames (FramePacer).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,8 @@ class GlRenderer : public Subsystem {
   // True when the window lost its picture (uncovered, restored): the next frame is drawn in full.
   std::function<bool()> frameLost;
   bool overlay = false;  // the F3 debug overlay
+  // The overlay's four lines: frame time, the last drawn frame's draw calls and triangles, the scene.
+  std::array<std::string, 4> overlayLines(const Runtime& rt) const;
   // Waits for the GPU after each pass to time it (benchmarks; it costs the overlap between passes).
   bool profilePasses = false;
 
@@ -133,6 +136,7 @@ class GlRenderer : public Subsystem {
   std::vector<UiVertex> shownVerts_;
   std::vector<UiBatch> shownBatches_;
   FrameStats shownStats_;
+  FrameStats lastDrawn_;  // the figures of the last frame really drawn (the F3 overlay's)
 };
 
 }  // namespace engine

@@ -57,7 +57,9 @@ TEST(LogFile, LevelNamesAreReadOrRefused) {
   for (const Case& c : cases) {
     LogLevel got = LogLevel::Warn;
     EXPECT_EQ(parseLogLevel(c.text, got), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(got, c.level) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(got, c.level) << c.text;
+    }
   }
 }
 

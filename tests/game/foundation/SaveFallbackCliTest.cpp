@@ -159,7 +159,10 @@ TEST(SaveFallbackCli, EveryReadableSaveIsPlayedOnAndTheExitCodeSaysWhetherItWasS
       ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
     }
     const testkit::RunResult r = testkit::runStuntline(
-        {"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dir.string(), "--dump-state", "-"}, c.run);
+        // The save's notes are info lines: the terminal shows them when asked.
+        {"--headless", "--scene", "Main", "--seconds", "1", "--data-dir", dir.string(), "--dump-state", "-",
+         "--log-level", "info"},
+        c.run);
     if (other) {
       sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close(other);

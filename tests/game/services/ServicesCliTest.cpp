@@ -21,7 +21,8 @@ TEST(ServicesCli, AScriptedRunLeavesItsReportsInTheServicesFile) {
       << "1.0 post-score 1200\n1.0 unlock-achievement 2\n1.0 unlock-achievement 8\n"
          "1.5 press Achievement\n2.0 expect-active ServicesAchievements\n"
          "2.0 expect-text ServicesUnlockedCount 2 / 23 unlocked\n";
-  const std::string common = " --headless --scene Main --data-dir " + d.path().string();
+  // The services' answers are info lines: the terminal shows them when asked.
+  const std::string common = " --headless --scene Main --log-level info --data-dir " + d.path().string();
   Result r = run(common + " --services online --script " + (d.path() / "report.script").string());
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Score post Success"), std::string::npos) << r.out;

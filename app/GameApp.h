@@ -44,6 +44,7 @@ struct AppOptions {
   std::string screenshot;                // PNG path
   double after = 0.0;                    // screenshot after this much game time
   int width = 1280, height = 720;
+  bool sizeGiven = false;    // --size: else a window opens at the largest 16:9 its display's usable area holds
   double fpsCap = 0.0;       // window: frames per second; 0: the display's refresh (60 when unknown)
   bool fullFrames = false;   // window, benchmarks: every frame drawn in full at the preset's own scale
   bool memoryStore = false;  // tests: nothing touches the disk

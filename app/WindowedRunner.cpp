@@ -103,6 +103,7 @@ int runWindowed(const AppOptions& options,
   engine::SdlWindow::Options wo;
   wo.width = options.width;
   wo.height = options.height;
+  wo.fitDisplay = !options.sizeGiven;
   // The icon the desktop entry names, from the same set.
   wo.icon = ((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "icons/stuntline-128.png").string();
   if (!window.open(wo)) {

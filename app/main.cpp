@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
     at = comma + 1;
   }
+  o.sizeGiven = cli.count("--size") > 0;
   if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
     std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
     return 2;

@@ -20,6 +20,15 @@ SdlWindow::~SdlWindow() {
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
 }
 
+SdlWindow::Placement SdlWindow::firstPlacement(int x, int y, int w, int h) {
+  Placement p;
+  p.w = std::max(kMinWidth, std::min(w, h * 16 / 9));
+  p.h = std::max(kMinHeight, p.w * 9 / 16);
+  p.x = x + std::max(0, (w - p.w) / 2);
+  p.y = y + std::max(0, (h - p.h) / 2);
+  return p;
+}
+
 bool SdlWindow::open(const Options& o) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     // Controllers and sensors are optional; video alone is enough to play.
@@ -38,7 +47,14 @@ bool SdlWindow::open(const Options& o) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+  SDL_Rect usable;
+  if (o.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const Placement p = firstPlacement(usable.x, usable.y, usable.w, usable.h);
+    x = p.x, y = p.y, w = p.w, h = p.h;
+  }
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
+  if (window_ && o.resizable) SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
   if (!window_) {
     error_ = std::string("cannot create a window with OpenGL (") + SDL_GetError() + ")";
     return false;

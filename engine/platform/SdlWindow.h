@@ -23,6 +23,9 @@ class SdlWindow {
     int width = 1280, height = 720;
     bool hidden = false;  // screenshots and tests
     bool resizable = true;
+    // The first start of the game's window: the largest 16:9 the display's usable area
+    // (without panels and docks) holds, centred in it, instead of width x height.
+    bool fitDisplay = false;
     bool vsync = true;
     std::string icon;  // PNG file the window shows as its icon; empty: the system's default
     // Hidden, fixed size, no vsync: for pictures, tests and benchmarks.
@@ -36,6 +39,13 @@ class SdlWindow {
       return o;
     }
   };
+  // A window smaller than this makes the menus unreadable.
+  static constexpr int kMinWidth = 640, kMinHeight = 360;
+  struct Placement {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // The largest 16:9 inside a usable area (never under the minimum), centred in it.
+  static Placement firstPlacement(int x, int y, int w, int h);
   SdlWindow() = default;
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;

@@ -171,3 +171,32 @@ TEST(SdlInput, FocusChangesAreNotTheAppGoingToTheBackground) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A first start fills the usable area at 16:9, centred: never cut off at the bottom, never off to the left.
+TEST(SdlWindowPlacement, TheLargestSixteenByNineTheUsableAreaHoldsCentred) {
+  struct Case {
+    int x, y, w, h;
+    SdlWindow::Placement want;
+  };
+  const Case cases[] = {
+      {0, 0, 1920, 1040, {36, 0, 1848, 1039}},       // a full-HD screen less a 40 px panel
+      {0, 27, 1280, 693, {24, 27, 1232, 693}},       // a 1280x720 screen with a top bar: nothing cut
+      {0, 0, 1024, 1280, {0, 352, 1024, 576}},       // a narrow, tall screen: full width, centred down
+      {1920, 0, 2560, 1440, {1920, 0, 2560, 1440}},  // the second screen of two
+      {0, 0, 500, 300, {0, 0, 640, 360}},            // too small: the minimum
+  };
+  for (const Case& c : cases) {
+    const SdlWindow::Placement p = SdlWindow::firstPlacement(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(p.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(p.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(p.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(p.h, c.want.h) << c.w << "x" << c.h;
+    EXPECT_LE(p.y + p.h, c.y + std::max(c.h, SdlWindow::kMinHeight)) << "the bottom is on the screen";
+  }
+}
+
+}  // namespace
+}  // namespace engine

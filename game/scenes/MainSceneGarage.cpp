@@ -144,17 +144,7 @@ engine::GameObject& statPanels(engine::GameObject& bg, Ctl& ctl) {
   return property;
 }
 
-void lockBadge(engine::GameObject& bg, Ctl& ctl) {
-  // A badge on the right, over the price it goes with, so the car itself stays in plain view.
-  auto& lock = image(bg, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
-  lock.raycastTarget = false;
-  lock.preserveAspect = true;
-  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {88, 88}, {1, 1, 1, 0.5f}, "ring");
-  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -42}, {150, 34}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
-  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
-  lock.gameObject().setActive(false);
-  ctl._lock = h(lock.gameObject());
-}
+void lockBadge(engine::GameObject& bg, Ctl& ctl) { ctl._lock = h(menukit::lockBadge(bg)); }
 
 struct Browse {
   engine::GameObject *browse, *strip, *upgrade;

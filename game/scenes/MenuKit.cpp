@@ -89,4 +89,15 @@ engine::GameObject& hint(engine::GameObject& parent, const std::string& name, co
   return g;
 }
 
+engine::GameObject& lockBadge(engine::GameObject& parent) {
+  auto& lock = image(parent, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
+  lock.raycastTarget = false;
+  lock.preserveAspect = true;
+  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {88, 88}, {1, 1, 1, 0.5f}, "ring");
+  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -42}, {150, 34}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
+  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
+  lock.gameObject().setActive(false);
+  return lock.gameObject();
+}
+
 }  // namespace game::menukit

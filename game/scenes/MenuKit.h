@@ -52,4 +52,8 @@ engine::GameObject& hint(engine::GameObject& parent, const std::string& name, co
                          glm::vec2 anchor, glm::vec2 pos, const std::string& okName,
                          std::function<void(engine::Button&)> onOk);
 
+// The car-locked badge of the garage and the showroom: on the right over the price, so the
+// car itself stays in plain view; built hidden, named "_lock".
+engine::GameObject& lockBadge(engine::GameObject& parent);
+
 }  // namespace game::menukit

@@ -102,15 +102,7 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
                            call<Ctl>(ctl, [](Ctl& v) { v.right(); }));
   ctl.rightArow = right.gameObject().handle();
 
-  // A badge on the right, clear of the car, like the garage's.
-  auto& lock = image(c, "_lock", Right, {-150, -30}, {50, 50}, {1, 1, 1, 0.95f}, "lock");
-  lock.raycastTarget = false;
-  lock.preserveAspect = true;
-  deco(lock.gameObject(), "LockRing", Center, {0, 0}, {88, 88}, {1, 1, 1, 0.5f}, "ring");
-  deco(lock.gameObject(), "LockTextPlate", Bottom, {0, -42}, {150, 34}, {0.02f, 0.03f, 0.07f, 0.75f}, "pill");
-  text(lock.gameObject(), "LockText", "LOCKED", Bottom, {0, -42}, {170, 30}, 21, Colors::white).bold = true;
-  lock.gameObject().setActive(false);
-  ctl._lock = lock.gameObject().handle();
+  ctl._lock = menukit::lockBadge(c).handle();
   auto& label = text(c, "priceLabel", "PRICE", Bottom, {0, 100}, {220, 30}, 20, Colors::dim);
   label.bold = true;
   label.gameObject().setActive(false);

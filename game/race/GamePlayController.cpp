@@ -126,23 +126,26 @@ void GamePlayController::pickSky() {
 
 void GamePlayController::update() {
   if (istimerRuning) timer += time().deltaTime;
+  // Both counters climb by their whole steps; the frame that would pass the total shows the
+  // total itself, so the panel ends on what was paid, not on the last step below it.
   if (isScoreRound) {
     scoreCounter += 10;
-    if (scoreCounter > score)
+    if (scoreCounter >= score) {
+      scoreCounter = score;
       isScoreRound = false;
-    else if (auto* t = scoreText.get())
-      t->text = std::to_string(scoreCounter);
+    }
+    if (auto* t = scoreText.get()) t->text = std::to_string(scoreCounter);
   }
   if (isCoinsRound) {
     coinsCounter += addder;
-    if (coinsCounter > run.coins) {
+    if (coinsCounter >= run.coins) {
+      coinsCounter = run.coins;
       isCoinsRound = false;
-    } else {
-      playOnce(scoreCountSound);
-      if (auto* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-      if (auto* t = totalCoinsShow.get())
-        t->text = std::to_string(std::min<int64_t>(int64_t(walletBefore_) + coinsCounter, INT32_MAX));
     }
+    playOnce(scoreCountSound);
+    if (auto* t = coinsText.get()) t->text = std::to_string(coinsCounter);
+    if (auto* t = totalCoinsShow.get())
+      t->text = std::to_string(std::min<int64_t>(int64_t(walletBefore_) + coinsCounter, INT32_MAX));
   }
 }
 

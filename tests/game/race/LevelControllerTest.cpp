@@ -79,16 +79,16 @@ TEST(LevelTables, StarBonusFollowsTheSinglePrecisionArithmeticOfEveryRow) {
   EXPECT_EQ(starBonus(-1, 3), 0);
 }
 
-TEST(LevelFinish, ClaimAndResultPayTheTablesAndCountUpByWholeSteps) {
+TEST(LevelFinish, ClaimAndResultPayTheTablesAndCountUpToTheExactTotals) {
   struct Case {
     float time;
     int pickups, level;
-    int reward, stars, score, lastCoinsShown;
+    int reward, stars, score;
   };
-  // 12 pickups, 3 stars, level 0: 120 + 1275, counted from 120 in steps of 10, so it stops on 1390.
-  for (const Case& c :
-       {Case{30.0f, 12, 0, 1395, 3, 60, 1390}, Case{9.5f, 0, 0, 0, 0, 0, 0}, Case{50.0f, 0, 0, 850, 2, 40, 850},
-        Case{90.0f, 0, 0, 425, 1, 20, 420}, Case{30.0f, 0, 14, 1732, 3, 900, 1700}}) {
+  // 12 pickups, 3 stars, level 0: 120 + 1275, counted from 120 in steps of 10; the last frame
+  // shows 1395, not the 1390 of the last whole step. Level 14's 1732 and 900 are no whole steps either.
+  for (const Case& c : {Case{30.0f, 12, 0, 1395, 3, 60}, Case{9.5f, 0, 0, 0, 0, 0}, Case{50.0f, 0, 0, 850, 2, 40},
+                        Case{90.0f, 0, 0, 425, 1, 20}, Case{30.0f, 0, 14, 1732, 3, 900}}) {
     SCOPED_TRACE("finish at " + std::to_string(c.time) + " s, level " + std::to_string(c.level));
     testkit::Harness t(level([&](Prefs p) {
       p.set(keys::SelectedLevel, c.level);
@@ -110,12 +110,21 @@ TEST(LevelFinish, ClaimAndResultPayTheTablesAndCountUpByWholeSteps) {
     EXPECT_EQ(t.prefs().get(keys::LevelStar(c.level + 1)), c.stars);
     EXPECT_EQ(t.prefs().get(keys::TotalStars), c.stars);
     EXPECT_EQ(t.prefs().get(keys::Score), c.score);
+    // Part way up the counters are below the totals, on a whole step from where they began.
+    if (c.reward > 200) {
+      const int shown = std::stoi(t.text("coinsText"));
+      EXPECT_LT(shown, c.reward);
+      EXPECT_EQ((shown - 10 * c.pickups) % coinStep(c.level), 0) << shown;
+    }
     t.seconds(3.0);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.active("starsprite" + std::to_string(k)), k < c.stars) << "star " << k;
     if (c.reward > 0) {
-      EXPECT_EQ(t.text("coinsText"), std::to_string(c.lastCoinsShown));
+      EXPECT_EQ(t.text("coinsText"), std::to_string(c.reward));
+      EXPECT_EQ(t.text("totalCoinsShow"), std::to_string(500 + c.reward));
     }
+    EXPECT_EQ(t.text("scoreText"), std::to_string(c.score));
     EXPECT_FALSE(gp.isCoinsRound);
+    EXPECT_FALSE(gp.isScoreRound);
   }
 }
 

@@ -254,6 +254,9 @@ void UiRouter::began(const Touch& t, glm::vec2 screen) {
     } else if (dynamic_cast<ScrollStrip*>(sel)) {
       f.grab = Grab::Scroll;
     }
+  } else if (auto* b = dynamic_cast<Button*>(sel); b && !b->onRefused.empty() && b->gameObject().activeInHierarchy()) {
+    f.grab = Grab::Refused;
+    f.button = handleTo(b);
   }
   if (f.grab != Grab::Field && focused_) focus(nullptr);
   fingers_[t.fingerId] = f;
@@ -262,11 +265,11 @@ void UiRouter::began(const Touch& t, glm::vec2 screen) {
 void UiRouter::moved(Finger& f, glm::vec2 p) {
   glm::vec2 delta = p - f.last;
   f.last = p;
-  if (f.grab == Grab::Button && f.scroll && f.scroll->usable()) {
+  if ((f.grab == Grab::Button || f.grab == Grab::Refused) && f.scroll && f.scroll->usable()) {
     // A press that travels along the strip was the start of a drag after all.
     float along = f.scroll->horizontal ? p.x - f.start.x : p.y - f.start.y;
     if (std::abs(along) > dragThreshold) {
-      if (f.button) f.button->release(false);
+      if (f.button && f.grab == Grab::Button) f.button->release(false);
       f.grab = Grab::Scroll;
       delta = p - f.start;
     }
@@ -278,13 +281,16 @@ void UiRouter::moved(Finger& f, glm::vec2 p) {
 
 void UiRouter::ended(Finger& f, const Touch& t, glm::vec2 screen, bool canceled) {
   if (f.grab == Grab::Slider && f.slider) f.slider->pressed = false;
-  if (f.grab != Grab::Button || !f.button) return;
+  if ((f.grab != Grab::Button && f.grab != Grab::Refused) || !f.button) return;
   bool inside = false;
   if (!canceled) {
     GameObject* under = hitTest(t.position, screen);
     inside = under && isUnder(under, &f.button->gameObject());
   }
-  f.button->release(inside);
+  if (f.grab == Grab::Button) return f.button->release(inside);
+  // Still refused where it was let go: the button says why (it may have opened meanwhile).
+  if (Button* b = f.button.get(); inside && !b->usable() && b->gameObject().activeInHierarchy())
+    for (auto& h : std::vector<Button::Handler>(b->onRefused)) h(*b);
 }
 
 bool UiRouter::wheel(glm::vec2 pixel, float notches) {

@@ -116,7 +116,7 @@ class UiRouter : public Subsystem {
   float wheelStep = 80.0f;
 
  private:
-  enum class Grab { Blocked, Button, Slider, Scroll, Field };
+  enum class Grab { Blocked, Button, Refused, Slider, Scroll, Field };
   struct Finger {
     Grab grab = Grab::Blocked;
     Handle<Button> button;

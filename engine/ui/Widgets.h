@@ -67,6 +67,9 @@ class Button : public Selectable {
   std::vector<Handler> onClick;
   std::vector<Handler> onPress;    // finger or mouse went down on the button
   std::vector<Handler> onRelease;  // went up again, wherever it is
+  // A tap on the button while it is drawn but not interactable (a locked tile saying why);
+  // only buttons with such handlers take the touch, others stay a plain greyed-out cover.
+  std::vector<Handler> onRefused;
   void addListener(Handler h) { onClick.push_back(std::move(h)); }
   // Press and release in one go, as a tap; false when the button is not usable.
   bool click();

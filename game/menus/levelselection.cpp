@@ -87,9 +87,8 @@ void levelselection::start() {
     refs::showAt(locked, i, !open);
     if (auto* o = refs::at(levels, i))
       if (auto* b = o->getComponent<engine::Button>()) {
+        // A locked tile still takes a tap (to say why); a swipe that starts on it moves the strip.
         b->interactable = open;
-        // A locked tile takes no touch of its own, so a swipe that starts on it moves the strip.
-        if (auto* img = o->getComponent<engine::Image>()) img->raycastTarget = open;
       }
   }
   if (auto* strip = container.get()) {
@@ -138,6 +137,20 @@ void levelselection::levelClick(int number) {
   prefs().set(k.selected, number);
   const std::string_view target = stuntMode() ? scenes::ImpossibleStunts : scenes::LevelsScene;
   invoke("LoadLevel", kLoadDelay, [this, target] { runtime().loadScene(target); });
+}
+
+std::string levelselection::lockedReason(int number) const {
+  if (number >= 0 && number < int(refused.size()) && refused[std::size_t(number)])
+    return "Level " + std::to_string(number + 1) + " cannot be loaded: its file has a fault";
+  // The next level opens when the highest open one is finished.
+  return "Finish level " + std::to_string(number) + " to open level " + std::to_string(number + 1);
+}
+
+void levelselection::lockedClick(int number) {
+  if (number < 0 || number >= kLevels || playable(number)) return;
+  auto* notice = lockNotice.get();
+  auto* tile = refs::at(levels, number);
+  if (notice && tile) notice->tell(*tile, lockedReason(number));
 }
 
 void levelselection::backBtn() {

@@ -12,6 +12,7 @@
 #include "engine/core/Handle.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/menus/LockedTileNotice.h"
 #include "game/menus/PagedStrip.h"
 #include "game/menus/Stars.h"
 
@@ -37,13 +38,17 @@ class levelselection : public engine::Behaviour {
   // The strip's own layout: a stored offset is shown as the page of the level it stands for.
   float pageWidth = 0.0f;  // 0: the stored offset is used as it stands
   int levelsPerPage = 5;
-  engine::Handle<PagedStrip> pager;  // the strip's pages, when it has them
+  engine::Handle<PagedStrip> pager;             // the strip's pages, when it has them
+  engine::Handle<LockedTileNotice> lockNotice;  // says why a locked tile stays shut
 
   // The level index to preselect on the next visit; written by a level's
   // "Next" and "CivicYes". Lives for the whole run of the app.
   static inline int selectedLevel = 0;
 
   void levelClick(int number);
+  // A tap on a locked tile: it shakes and the line says what opens it.
+  void lockedClick(int number);
+  std::string lockedReason(int number) const;
   void backBtn();
 
   bool stuntMode() const;

@@ -77,6 +77,7 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
                      call<Ctl>(ctl, [i](Ctl& l) { l.levelClick(i); }), "rounded");
     // A locked tile stays solid; the lock cover on top of it does the dimming.
     b.disabledColor = {0.75f, 0.75f, 0.8f, 1};
+    b.onRefused.push_back(call<Ctl>(ctl, [i](Ctl& l) { l.lockedClick(i); }));
     auto& g = b.gameObject();
     ctl.levels.push_back(g.handle());
     if (engine::Text* l = labelOf(b)) {
@@ -119,6 +120,18 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
                                                {14, 14}, {1, 1, 1, 0.25f}, "pill")));
   deco(c, "PageHintLeft", Left, {34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_left");
   deco(c, "PageHintRight", Right, {-34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_right");
+
+  // What a tap on a locked tile says, between the tiles' names and the page dots.
+  auto& notice = image(c, "LockedNotice", Bottom, {0, 140}, {760, 46}, {0.02f, 0.03f, 0.07f, 0.8f}, "pill");
+  notice.raycastTarget = false;
+  auto& why = text(notice.gameObject(), "LockedNoticeText", "", Center, {0, 0}, {740, 40}, 24, Colors::gold);
+  why.bold = true;
+  why.raycastTarget = false;
+  notice.gameObject().setActive(false);
+  auto& tell = ctlObj.addComponent<LockedTileNotice>();
+  tell.notice = notice.gameObject().handle();
+  tell.noticeText = engine::handleTo(&why);
+  ctl.lockNotice = engine::handleTo(&tell);
 
   // Under the first page's buttons, clear of the title and the page dots.
   ctl.Tutstates =

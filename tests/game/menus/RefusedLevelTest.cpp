@@ -96,6 +96,14 @@ TEST(RefusedLevel, ShownLockedWhateverTheUnlockKeyAndNamedOncePerRun) {
         EXPECT_EQ(h.active("locked" + std::to_string(n)), n == c.level) << "level " << n << ", visit " << visit;
       }
       EXPECT_FALSE(h.unreachable("Level" + std::to_string(c.level)).empty()) << "a player cannot press it";
+      // A tap on it (when its page shows) says why.
+      if (visit == 0 && c.level <= 5) {
+        engine::UiRouter& r = h.router();
+        r.touchUp(r.touchDown(*r.centreOf(*h.findAny("Level" + std::to_string(c.level)))));
+        h.frames(1);
+        EXPECT_EQ(h.text("LockedNoticeText"),
+                  "Level " + std::to_string(c.level) + " cannot be loaded: its file has a fault");
+      }
       // Asked directly, as a bound control would: still no loading overlay, no load.
       auto* sel = h.rt().findObjectOfType<game::levelselection>();
       ASSERT_NE(sel, nullptr);

@@ -13,6 +13,7 @@
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/DeferredAudioDevice.h"
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/MachineSettings.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/QualitySettings.h"
@@ -172,6 +173,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   else
     rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
   rt.setService(std::make_shared<engine::Input>());
+  rt.setService(options_.machine ? options_.machine : std::make_shared<engine::MachineSettings>());
   // Every touch, a player's, a script's or a test's, meets the UI here first.
   engine::UiRouter::install(rt, {float(options_.width), float(options_.height)}).backButtons = game::backButtonNames();
   rt.setService(std::make_shared<engine::QualitySettings>());

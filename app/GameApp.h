@@ -15,6 +15,7 @@
 
 namespace engine {
 class DeferredAudioDevice;
+class MachineSettings;
 class PrefStore;
 class Subsystem;
 }  // namespace engine
@@ -44,8 +45,11 @@ struct AppOptions {
   std::string screenshot;                // PNG path
   double after = 0.0;                    // screenshot after this much game time
   int width = 1280, height = 720;
-  bool sizeGiven = false;    // --size: else a window opens at the largest 16:9 its display's usable area holds
-  double fpsCap = 0.0;       // window: frames per second; 0: the display's refresh (60 when unknown)
+  bool sizeGiven = false;  // --size: else a window opens at the largest 16:9 its display's usable area holds
+  double fpsCap = 0.0;     // window: frames per second (beats the machine's settings); 0: as they say
+  // The machine's settings file (window, bindings, fps cap, log level), read by the window run;
+  // empty: defaults in memory, nothing written (headless runs and tests).
+  std::shared_ptr<engine::MachineSettings> machine;
   bool fullFrames = false;   // window, benchmarks: every frame drawn in full at the preset's own scale
   bool memoryStore = false;  // tests: nothing touches the disk
   bool autopilot = false;    // level scenes drive themselves (LevelAutopilot)

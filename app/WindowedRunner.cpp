@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/PngWrite.h"
 #include "engine/platform/ChoiceBox.h"
+#include "engine/platform/MachineSettings.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/FramePacer.h"

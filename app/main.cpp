@@ -19,6 +19,7 @@
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
+#include "engine/platform/MachineSettings.h"
 #include "engine/render/FramePacer.h"
 #include "game/flow/SceneNames.h"
 #include "game/state/AssetFolder.h"
@@ -272,5 +273,13 @@ int main(int argc, char** argv) {
                                                          : std::filesystem::path();
   if (!stateDir.empty())
     if (std::string err = engine::openLogFile(stateDir / "stuntline"); !err.empty()) engine::logWarn("log: ", err);
+  // The machine's own choices; --log-level and --fps-cap beat them.
+  const auto machineFile = engine::MachineSettings::defaultFile();
+  o.machine = std::make_shared<engine::MachineSettings>(
+      machineFile.empty() ? engine::MachineSettings() : engine::MachineSettings::load(machineFile));
+  if (o.machine->logLevel && logLevel.empty()) {
+    engine::setTerminalLevel(*o.machine->logLevel);
+    if (*o.machine->logLevel < engine::LogLevel::Info) engine::setLogLevel(*o.machine->logLevel);
+  }
   return app::runWindowed(o);
 }

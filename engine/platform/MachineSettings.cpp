@@ -9,7 +9,6 @@
 
 #include "engine/io/DataFile.h"
 #include "engine/io/FileWrite.h"
-#include "engine/render/FramePacer.h"
 
 namespace engine {
 
@@ -18,6 +17,8 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr int kMaxDisplays = 64;
+// The frame pacer's range (render/FramePacer.h), which this layer cannot include.
+constexpr double kMinFps = 5.0, kMaxFps = 1000.0;
 // The part of a window that must show on some display for the player to grab it again.
 constexpr int kGrabWidth = 64, kGrabHeight = 32;
 
@@ -203,13 +204,12 @@ void MachineSettings::read(const Json& doc) {
   }
   if (const Json* f = member(doc, "fpsCap")) {
     const bool ok =
-        f->is_number() &&
-        (f->get<double>() == 0.0 || (f->get<double>() >= FramePacer::kMinHz && f->get<double>() <= FramePacer::kMaxHz));
+        f->is_number() && (f->get<double>() == 0.0 || (f->get<double>() >= kMinFps && f->get<double>() <= kMaxFps));
     if (ok)
       fpsCap = f->get<double>();
     else
-      problem("fpsCap", "expected 0 (the display's refresh) or " + std::to_string(int(FramePacer::kMinHz)) + " to " +
-                            std::to_string(int(FramePacer::kMaxHz)) + " frames per second" + found(*f) +
+      problem("fpsCap", "expected 0 (the display's refresh) or " + std::to_string(int(kMinFps)) + " to " +
+                            std::to_string(int(kMaxFps)) + " frames per second" + found(*f) +
                             "; the display's refresh is used");
   }
   if (const Json* l = member(doc, "logLevel")) {

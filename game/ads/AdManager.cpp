@@ -12,7 +12,13 @@
 namespace Tessiro {
 
 namespace {
-engine::StaticReset resetEvent([] { AdManager::OnRewardedAdNotAvailable.clear(); });
+engine::StaticReset resetEvent([] {
+  AdManager::OnRewardedAdNotAvailable.clear();
+  AdManager::heard = nullptr;
+  AdManager::standIn = nullptr;
+  AdManager::rewardHeard = nullptr;
+  AdManager::asking = 0;
+});
 
 void setActive(const engine::Handle<engine::GameObject>& h, bool on) {
   if (engine::GameObject* o = h.get()) o->setActive(on);
@@ -161,6 +167,15 @@ int AdManager::PositionBannerSimpleInteger02() {
 }
 int AdManager::PositionBannerRectInteger() { return positionCode(settings.bannerRectPosition, caseSwitchInteger); }
 
+bool AdManager::ask(Ask what, const std::function<bool()>& network) {
+  if (standIn) return standIn(what);
+  ++asking;
+  const bool answer = network();
+  --asking;
+  if (heard) heard(what, answer);
+  return answer;
+}
+
 // ---- interstitials -------------------------------------------------------------
 
 void AdManager::RequestInterstitial() {
@@ -190,10 +205,10 @@ engine::Task AdManager::interstitialSequence(int sequenceNo) {
   for (ADNetWork n : networks) {
     if (n == ADNetWork::BRISA) {
       auto* b = brisaHandler.get();
-      completed = b && b->ShowInterstitial();
+      completed = b && ask(Ask::ShowInterstitial, [b] { return b->ShowInterstitial(); });
     } else if (!completed) {
       auto* c = corvinAdsHandler.get();
-      completed = c && c->ShowInterstitialAd();
+      completed = c && ask(Ask::ShowInterstitial, [c] { return c->ShowInterstitialAd(); });
     }
     co_await engine::waitForEndOfFrame();
     if (completed) co_return;
@@ -221,7 +236,7 @@ engine::Task AdManager::rewardedSequence(int sequenceNo) {
   setActive(closeButton, false);
   auto ready = [this] {
     auto* b = brisaHandler.get();
-    return b && b->IsAnyRewardedAdReady;
+    return b && ask(Ask::RewardedReady, [b] { return b->IsAnyRewardedAdReady; });
   };
   while (waited < 8.0 && !ready()) {
     waited += time().unscaledDeltaTime;
@@ -237,10 +252,10 @@ engine::Task AdManager::rewardedSequence(int sequenceNo) {
     for (ADNetWork n : networks) {
       if (n == ADNetWork::BRISA) {
         auto* b = brisaHandler.get();
-        completed = b && b->ShowRewardedAd();
+        completed = b && ask(Ask::ShowRewarded, [b] { return b->ShowRewardedAd(); });
       } else if (!completed) {
         auto* c = corvinAdsHandler.get();
-        completed = c && c->ShowRewardedAd();
+        completed = c && ask(Ask::ShowRewarded, [c] { return c->ShowRewardedAd(); });
       }
       if (completed) {
         --rewardedRunning_;
@@ -257,7 +272,10 @@ engine::Task AdManager::rewardedSequence(int sequenceNo) {
   co_await engine::waitForEndOfFrame();
 }
 
-void AdManager::RewardUser() { startCoroutine(rewardStep()); }
+void AdManager::RewardUser() {
+  if (rewardHeard) rewardHeard();
+  startCoroutine(rewardStep());
+}
 
 engine::Task AdManager::rewardStep() {
   co_await engine::waitForSecondsRealtime(0.1);

@@ -6,6 +6,7 @@
 // reward manager's business; how an ad loads is the adapters'.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,15 @@ class AdManager : public game::Singleton<AdManager> {
   engine::Handle<engine::GameObject> adLoadingCanvas, closeButton;
   // Raised when no network of a rewarded sequence showed an ad.
   static inline std::vector<std::function<void()>> OnRewardedAdNotAvailable;
+  // What the networks answered the game, for a replay: `heard` is told each answer (a recording),
+  // `standIn`, when set, answers in their place and no network is asked (a playback). A reward
+  // reaches the game through RewardUser from the main-thread queue: `rewardHeard` is told of it.
+  enum class Ask : std::uint8_t { RewardedReady = 1, ShowRewarded = 2, ShowInterstitial = 3 };
+  static inline std::function<void(Ask, bool)> heard;
+  static inline std::function<bool(Ask)> standIn;
+  static inline std::function<void()> rewardHeard;
+  // Above 0 while a network is being asked: a full-screen ad opened now is that answer's.
+  static inline int asking = 0;
   // Injected wall clock, so the date gate is testable.
   std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
 
@@ -77,6 +87,7 @@ class AdManager : public game::Singleton<AdManager> {
   void buildReleaseDate();
   void buildLoadingCanvas();
   int positionCode(BannersPosition p, int& store);
+  bool ask(Ask what, const std::function<bool()>& network);
   engine::Task interstitialSequence(int sequenceNo);
   engine::Task rewardedSequence(int sequenceNo);
   engine::Task rewardStep();

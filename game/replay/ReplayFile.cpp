@@ -28,6 +28,8 @@ enum Op : std::uint8_t {
   kScreen = 0x08,
   kCheck = 0x09,
   kDrive = 0x0A,
+  kAd = 0x0B,
+  kTopBand = 0x0C,
   kTouch = 0x10,    // + stage * 4 + phase code
   kDtSmall = 0x40,  // + zigzag of a step of -32..31 grid ticks: a quiet frame of a window in one byte
 };
@@ -138,8 +140,8 @@ void FrameEncoder::add(const Frame& f) {
     quiet_ = 0;
   };
   const bool sameDt = std::memcmp(&f.dt, &dt_, sizeof dt_) == 0;
-  const bool events =
-      !f.touches.empty() || f.tilt || f.pad || f.mouseAxisX || f.timeScale || f.screen || f.check || f.drive;
+  const bool events = !f.touches.empty() || f.tilt || f.pad || f.mouseAxisX || f.timeScale || f.screen || f.check ||
+                      f.drive || !f.ads.empty() || f.topBand;
   if (sameDt && !events) {
     ++quiet_;
     w.out.swap(out_);
@@ -208,6 +210,22 @@ void FrameEncoder::add(const Frame& f) {
     if (br) w.f32(d.brake);
     if (st) w.f32(d.steer);
     drive_ = d;
+  }
+  if (f.topBand) {
+    w.u8(kTopBand);
+    w.f32(*f.topBand);
+  }
+  for (const AdEvent& a : f.ads) {
+    w.u8(kAd);
+    w.u8(std::uint8_t(a.kind | (a.screen ? 0x80 : 0)));
+    if (a.screen) {
+      w.u8(a.screen->format);
+      const std::string name = a.screen->network.substr(0, kMaxAdNetworkName);
+      w.u8(std::uint8_t(name.size()));
+      w.bytes(name);
+      w.f32(a.screen->closeAfter);
+      w.f32(a.screen->video);
+    }
   }
   for (const TouchEvent& t : f.touches) {
     const int code = phaseCode(t.phase);
@@ -335,6 +353,34 @@ bool decodeFrames(const std::string& s, std::size_t begin, std::size_t end, std:
         break;
       }
       case kCheck: cur.check = r.u32(); break;
+      case kTopBand: {
+        const float v = r.f32();
+        if (!(v >= 0.0f && v <= 1.0f)) return bad("a banner band out of 0..1");
+        cur.topBand = v;
+        break;
+      }
+      case kAd: {
+        const std::uint8_t bits = r.u8();
+        const std::uint8_t kind = bits & 0x7F;
+        if (kind < AdEvent::Ready || kind > AdEvent::Screen) return bad("an unknown ad event " + std::to_string(kind));
+        AdEvent a;
+        a.kind = AdEvent::Kind(kind);
+        if (bits & 0x80) {
+          AdScreen sc;
+          sc.format = r.u8();
+          const std::size_t n = r.u8();
+          if (sc.format > 7 || n > kMaxAdNetworkName) return bad("an ad screen of an unknown kind or network");
+          for (std::size_t i = 0; i < n && r.ok(); ++i) sc.network.push_back(char(r.u8()));
+          sc.closeAfter = r.f32();
+          sc.video = r.f32();
+          if (!(sc.closeAfter >= 0.0f && sc.closeAfter <= 600.0f && sc.video >= 0.0f && sc.video <= 600.0f))
+            return bad("an ad screen's times out of 0..600 s");
+          a.screen = std::move(sc);
+        }
+        if (cur.ads.size() >= kMaxEventsPerFrame) return bad("too many ad events in one frame");
+        cur.ads.push_back(std::move(a));
+        break;
+      }
       case kDrive: {
         const std::uint8_t bits = r.u8();
         if (bits & 0xC0) return bad("unknown drive flags");

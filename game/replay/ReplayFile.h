@@ -15,7 +15,10 @@
 
 namespace game::replay {
 
-inline constexpr std::uint16_t kFormatVersion = 1;
+inline constexpr std::uint16_t kFormatVersion = 2;
+// The first format that keeps what the ad networks answered: an older file played in a run that
+// showed an ad goes its own way from there.
+inline constexpr std::uint16_t kFirstFormatWithAds = 2;
 // Written limits: a reader refuses anything larger before it allocates for it.
 inline constexpr std::size_t kMaxFileBytes = 8u << 20;
 inline constexpr std::size_t kMaxHeaderBytes = 256u << 10;
@@ -58,6 +61,30 @@ struct DriveState {
   bool operator==(const DriveState&) const = default;
 };
 
+// A full-screen ad as its network put it up: a playback puts the same one up (no network behind
+// it), which takes the touches and counts down on the recorded frames as the real one did.
+struct AdScreen {
+  std::uint8_t format = 0;  // engine::ads::AdFormat
+  std::string network;
+  float closeAfter = 0.0f, video = 0.0f;
+  bool operator==(const AdScreen&) const = default;
+};
+
+// What the ad networks told the game this frame, in the order they told it.
+struct AdEvent {
+  enum Kind : std::uint8_t {
+    Ready = 1,         // a rewarded ad was ready when the sequence asked
+    Rewarded = 2,      // a rewarded ad was shown
+    Interstitial = 3,  // an interstitial was shown
+    Reward = 4,        // a watched rewarded ad's reward reached the game (from the main-thread queue)
+    Screen = 5,        // a full-screen ad came up that no ad sequence asked for (in the main-thread queue)
+  };
+  Kind kind = Ready;
+  std::optional<AdScreen> screen;  // Rewarded, Interstitial (when one came up) and Screen
+  bool operator==(const AdEvent&) const = default;
+};
+inline constexpr std::size_t kMaxAdNetworkName = 32;
+
 struct Frame {
   float dt = 0.0f;  // the frame's unscaled length as Time saw it
   std::vector<TouchEvent> touches;
@@ -68,6 +95,8 @@ struct Frame {
   std::optional<glm::vec2> screen;     // the router's screen, when it changed
   std::optional<std::uint32_t> check;  // fingerprint of the car's pose at the frame's start
   std::optional<DriveState> drive;     // changed this frame
+  std::vector<AdEvent> ads;            // the ad networks' answers and rewards in this frame
+  std::optional<float> topBand;        // the share of the screen's top the banners covered, when it changed
 };
 
 struct GhostSample {

@@ -4,11 +4,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/sdk/ads/AdSdks.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/vehicle/CarController.h"
+#include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/race/GamePlayController.h"
 #include "game/random/RunRandom.h"
@@ -102,6 +105,10 @@ std::string checkReplay(const ReplayFile& r, const std::filesystem::path& assetD
   if (hash != h["levelHash"].get<std::string>())
     return "was recorded on another version of \"" + rel + "\" (level hash " + h["levelHash"].get<std::string>() +
            ", this build's is " + hash + "): its inputs would drive a different course (record it again on this level)";
+  if (h["format"].get<int>() < kFirstFormatWithAds)
+    warnings.push_back("is replay format " + h["format"].dump() +
+                       ", which keeps no ad answers: a run that showed an ad or was revived by one plays as if none "
+                       "came");
   if (h["build"] != buildVersion())
     warnings.push_back("recorded by build \"" + h["build"].get<std::string>() + "\", this is \"" + buildVersion() +
                        "\": the inputs are the same, the car's physics may not be");
@@ -123,6 +130,8 @@ ReplayPlayback::ReplayPlayback(ReplayFile replay, FrameClock& clock) : replay_(s
   const auto& sc = replay_.header.value("screen", nlohmann::json::array({1280, 720}));
   if (sc.is_array() && sc.size() == 2) screen_ = {sc[0].get<float>(), sc[1].get<float>()};
 }
+
+ReplayPlayback::~ReplayPlayback() { *alive_ = false; }
 
 ReplayPlayback* ReplayPlayback::of(const engine::Runtime& rt) { return rt.service<ReplayPlayback>(); }
 
@@ -157,6 +166,53 @@ void ReplayPlayback::attach(engine::Runtime& rt, const RunInfo& info, engine::Ga
   if (auto* router = engine::UiRouter::of(rt); router && followRecordedScreen) router->setScreen(screen_);
   controller.addComponent<ReplayFeeder>();
   attached_ = true;
+  standInForAds(rt, h["format"].get<int>() >= kFirstFormatWithAds);
+}
+
+namespace {
+engine::ads::AdScreens* adScreens(engine::Runtime& rt) {
+  auto* sdks = rt.service<engine::ads::AdSdks>();
+  return sdks ? sdks->screens().get() : nullptr;
+}
+
+void putUp(engine::Runtime& rt, const AdScreen& s) {
+  if (auto* screens = adScreens(rt))
+    screens->open({engine::ads::AdFormat(s.format), s.network, s.closeAfter, s.video, nullptr});
+}
+}  // namespace
+
+// The networks are off in a playback: the facade asks the recording instead, and the banners'
+// band is the recorded one.
+void ReplayPlayback::standInForAds(engine::Runtime& rt, bool on) {
+  using Ads = Tessiro::AdManager;
+  adsStandIn_ = on;
+  if (on) {
+    std::weak_ptr<bool> alive = alive_;
+    Ads::standIn = [alive, this, &rt](Ads::Ask k) {
+      auto a = alive.lock();
+      return a && *a && answerAd(rt, int(k));
+    };
+  } else {
+    Ads::standIn = nullptr;
+  }
+  if (auto* screens = adScreens(rt)) screens->topBandOverride = on ? std::optional<float>(0.0f) : std::nullopt;
+}
+
+bool ReplayPlayback::answerAd(engine::Runtime& rt, int ask) {
+  if (!current_) return false;
+  using Ask = Tessiro::AdManager::Ask;
+  const AdEvent::Kind kind = Ask(ask) == Ask::RewardedReady  ? AdEvent::Ready
+                             : Ask(ask) == Ask::ShowRewarded ? AdEvent::Rewarded
+                                                             : AdEvent::Interstitial;
+  const auto& ads = replay_.frames[*current_].ads;
+  for (std::size_t i = 0; i < ads.size(); ++i) {
+    if (ads[i].kind != kind || (i < adsUsed_.size() && adsUsed_[i])) continue;
+    adsUsed_.resize(ads.size(), false);
+    adsUsed_[i] = true;
+    if (ads[i].screen) putUp(rt, *ads[i].screen);
+    return true;
+  }
+  return false;
 }
 
 void ReplayPlayback::send(engine::Runtime& rt, const TouchEvent& e) {
@@ -194,6 +250,21 @@ bool ReplayPlayback::beforeFrame(engine::Runtime& rt) {
   }
   clock_.queue(f.dt);
   if (f.drive) drive_ = *f.drive;
+  adsUsed_.clear();
+  if (adsStandIn_) {
+    if (auto* screens = adScreens(rt); screens && f.topBand) screens->topBandOverride = *f.topBand;
+    // What came from the networks' callbacks came through the main-thread queue, drained after
+    // this frame's physics: it goes the same way.
+    std::weak_ptr<bool> alive = alive_;
+    for (const AdEvent& a : f.ads) {
+      if (a.kind == AdEvent::Reward)
+        rt.mainThread().post([] { Tessiro::AdManager::Instance()->RewardUser(); });
+      else if (a.kind == AdEvent::Screen && a.screen)
+        rt.mainThread().post([alive, &rt, s = *a.screen] {
+          if (auto live = alive.lock(); live && *live) putUp(rt, s);
+        });
+    }
+  }
   steer(rt);
   bool early = false;
   for (const TouchEvent& e : f.touches)
@@ -287,6 +358,7 @@ void ReplayPlayback::pollEvents(engine::Runtime& rt) {
 void ReplayPlayback::sceneUnloading(engine::Runtime& rt) {
   if (!attached_ || runEnded_) return;
   runEnded_ = true;
+  if (adsStandIn_) standInForAds(rt, false);
   if (onRunEnd) onRunEnd(rt);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ class ReplayDriver : public engine::CarDriver {
 class ReplayPlayback : public engine::Subsystem {
  public:
   ReplayPlayback(ReplayFile replay, FrameClock& clock);
+  ~ReplayPlayback() override;
   static ReplayPlayback* of(const engine::Runtime& rt);
   // Makes the playback and registers it as rt's service and subsystem.
   static ReplayPlayback& install(engine::Runtime& rt, ReplayFile replay, FrameClock& clock);
@@ -81,6 +83,9 @@ class ReplayPlayback : public engine::Subsystem {
  private:
   void send(engine::Runtime& rt, const TouchEvent& e);
   void steer(engine::Runtime& rt);
+  // The ad networks' stand-in: the answer the recording had for this ask in this frame.
+  bool answerAd(engine::Runtime& rt, int ask);
+  void standInForAds(engine::Runtime& rt, bool on);
   ReplayFile replay_;
   FrameClock& clock_;
   RunInfo info_;
@@ -96,6 +101,9 @@ class ReplayPlayback : public engine::Subsystem {
   engine::Handle<ReplayDriver> driver_;
   float mouseX_ = 0.0f;
   std::optional<std::string> divergence_;
+  std::vector<bool> adsUsed_;  // the current frame's ad events already handed out
+  bool adsStandIn_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Input window_;
   bool windowFresh_ = false;
 };

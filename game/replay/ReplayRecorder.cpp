@@ -8,11 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/sdk/ads/AdSdks.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
 #include "engine/vehicle/VehicleSettings.h"
+#include "game/ads/AdManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
@@ -139,6 +141,21 @@ ReplayRecorder& ReplayRecorder::of(engine::Runtime& rt) {
       if (auto a = alive.lock(); a && *a) self->onRoute(t);
     };
   }
+  // What the ad networks answer reaches the run from outside its inputs: it is kept as one of them.
+  std::weak_ptr<bool> alive = r->alive_;
+  ReplayRecorder* self = r.get();
+  using Ads = Tessiro::AdManager;
+  Ads::heard = [alive, self](Ads::Ask k, bool v) {
+    if (auto a = alive.lock(); a && *a) self->onAdAnswer(int(k), v);
+  };
+  Ads::rewardHeard = [alive, self] {
+    if (auto a = alive.lock(); a && *a) self->onAdEvent({AdEvent::Reward, std::nullopt});
+  };
+  if (auto* sdks = rt.service<engine::ads::AdSdks>())
+    sdks->screens()->opened = [alive, self](const engine::ads::AdScreens::FullScreen& f) {
+      if (auto a = alive.lock(); a && *a)
+        self->onAdScreen({std::uint8_t(f.format), f.network, float(f.closeAfter), float(f.video)}, Ads::asking > 0);
+    };
   return *r;
 }
 
@@ -196,6 +213,8 @@ void ReplayRecorder::begin(const RunInfo& info) {
   pad_ = {};
   drive_ = {};
   mouseX_ = 0.0f;
+  topBand_ = 0.0f;
+  askedScreen_.reset();
   timeScale_ = t.timeScale;
   screen_ = screen;
   stage_ = Stage::BeforeFrame;
@@ -261,6 +280,9 @@ void ReplayRecorder::render(engine::Runtime& rt) {
   if (frame_ && !tiltAtStart_ && engine::VehicleSettings::of(rt).tiltSteering)
     if (const auto* in = rt.service<engine::Input>(); in && in->acceleration != tilt_)
       frame_->tilt = tilt_ = in->acceleration;
+  // The band the banners kept free at the top as the frame's layout saw it (in lateUpdate).
+  if (auto* sdks = rt.service<engine::ads::AdSdks>(); frame_ && sdks && sdks->screens())
+    if (const float band = sdks->screens()->topBandShare(); band != topBand_) frame_->topBand = topBand_ = band;
   // The frame's driver has asked for its controls by now: once in the fixed steps, or in update.
   engine::GameObject* car = playerCar(rt);
   auto* cc = car ? car->getComponent<engine::CarController>() : nullptr;
@@ -306,6 +328,31 @@ void ReplayRecorder::onRoute(const std::vector<engine::Touch>& touches) {
       frame_->touches.push_back(e);
     }
   }
+}
+
+void ReplayRecorder::onAdAnswer(int ask, bool answer) {
+  std::optional<AdScreen> screen = std::move(askedScreen_);
+  askedScreen_.reset();
+  // A playback answers "no" unless told otherwise: only the yeses are kept.
+  if (!answer) return;
+  using Ask = Tessiro::AdManager::Ask;
+  switch (Ask(ask)) {
+    case Ask::RewardedReady: onAdEvent({AdEvent::Ready, std::nullopt}); break;
+    case Ask::ShowRewarded: onAdEvent({AdEvent::Rewarded, std::move(screen)}); break;
+    case Ask::ShowInterstitial: onAdEvent({AdEvent::Interstitial, std::move(screen)}); break;
+  }
+}
+
+void ReplayRecorder::onAdScreen(const AdScreen& screen, bool asked) {
+  if (asked)
+    askedScreen_ = screen;
+  else
+    onAdEvent({AdEvent::Screen, screen});
+}
+
+void ReplayRecorder::onAdEvent(AdEvent e) {
+  if (!recording_ || !frame_ || frame_->ads.size() >= kMaxEventsPerFrame) return;
+  frame_->ads.push_back(std::move(e));
 }
 
 void ReplayRecorder::updateResult() {

@@ -68,6 +68,9 @@ class ReplayRecorder : public engine::Subsystem {
 
  private:
   void onRoute(const std::vector<engine::Touch>& touches);
+  void onAdAnswer(int ask, bool answer);
+  void onAdScreen(const AdScreen& screen, bool asked);
+  void onAdEvent(AdEvent e);
   void finish(const char* how);
   void updateResult();
   engine::Runtime& rt_;
@@ -90,6 +93,8 @@ class ReplayRecorder : public engine::Subsystem {
   DriveState drive_;
   float mouseX_ = 0.0f, timeScale_ = 1.0f;
   glm::vec2 screen_{0.0f};
+  float topBand_ = 0.0f;
+  std::optional<AdScreen> askedScreen_;  // opened while a network was being asked: that answer's
   std::optional<std::string> last_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -61,6 +61,13 @@ TEST(ReplayCommand, BadFilesExitTwoNamingTheFileAndTheFaultAnotherBuildPlaysWith
       {"good", [&](const fs::path& p) { put(p, good); }, 0, "same"},
       {"another build", [&](const fs::path& p) { put(p, withHeader(good, [](auto& h) { h["build"] = "0.0.1-old"; })); },
        0, "warning: recorded by build \"0.0.1-old\""},
+      {"the first format",
+       [&](const fs::path& p) {
+         std::string b = withHeader(good, [](auto& h) { h["format"] = 1; });
+         b[8] = 1;
+         put(p, resealed(b));
+       },
+       0, "warning: is replay format 1, which keeps no ad answers"},
       {"missing", [](const fs::path&) {}, 2, "does not exist"},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, 2, "is not a regular file"},
       {"empty", [](const fs::path& p) { put(p, ""); }, 2, "is not a replay"},

@@ -218,6 +218,7 @@ bool AdScreens::open(FullScreen ad) {
     }
     default: break;
   }
+  if (opened) opened(ad);
   screen.ad = std::move(ad);
   if (open_++ == 0)
     if (auto* audio = rt_.service<AudioDevice>()) {
@@ -301,6 +302,7 @@ void AdScreens::removeBanner(AdId id) {
 }
 
 float AdScreens::topBandShare() const {
+  if (topBandOverride) return *topBandOverride;
   const GameObject* c = canvas_.get();
   const Canvas* cv = c ? c->getComponent<Canvas>() : nullptr;
   if (!cv || cv->layoutSize.y <= 0) return 0;

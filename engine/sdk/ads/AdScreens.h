@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -47,6 +48,11 @@ class AdScreens : public std::enable_shared_from_this<AdScreens> {
   // How much of the screen's height the banners shown along its top edge cover, 0..1, so a
   // game screen can keep what the player reads out of that strip.
   float topBandShare() const;
+
+  // For a replay: told of every full-screen ad as it opens (a recording keeps what it was), and,
+  // while set, the top band a recorded run had in place of the banners shown now (a playback).
+  std::function<void(const FullScreen&)> opened;
+  std::optional<float> topBandOverride;
 
  private:
   friend class AdScreen;

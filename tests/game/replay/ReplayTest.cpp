@@ -11,6 +11,8 @@
 
 #include "app/LevelCheckCommand.h"
 #include "app/ReplayCommand.h"
+#include "app/StateDump.h"
+#include "engine/core/Subsystem.h"
 #include "engine/input/Input.h"
 #include "game/race/GamePlayController.h"
 #include "game/replay/FrameClock.h"
@@ -31,11 +33,21 @@ struct Program {
   const char* scene;
   std::function<void(testkit::Harness&)> play;
   std::function<double(int)> frameLength;  // null: the fixed 1/60 s step
+  const char* ads = "off";                 // the ad networks' mode while recording
+};
+
+// The state dump's `level` section as the run's scene goes, as the playback takes its own.
+struct LevelAtEnd : engine::Subsystem {
+  nlohmann::json level;
+  void sceneUnloading(engine::Runtime& rt) override {
+    if (level.is_null()) level = app::stateDump(rt).value("level", nlohmann::json());
+  }
 };
 
 // Plays `program` in the real scene and leaves it for the main menu; returns the recording.
-replay::ReplayFile record(const Program& program) {
-  testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
+replay::ReplayFile record(const Program& program, LevelAtEnd* end = nullptr) {
+  testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, program.ads});
+  if (end) t.rt().addSubsystem(end);
   app::seedSetup(t.app(), track::firstSetup());
   t.prefs().set(keys::TutStates, 16);
   t.prefs().set(keys::SelectedLevel, 2);
@@ -48,6 +60,7 @@ replay::ReplayFile record(const Program& program) {
   program.play(t);
   t.rt().loadScene("Main");
   t.frames(1);
+  if (end) t.rt().removeSubsystem(end);
   t.app().frameClock().clearQueue();
   const auto& bytes = replay::ReplayRecorder::of(t.rt()).lastBytes();
   EXPECT_TRUE(bytes.has_value());
@@ -138,6 +151,56 @@ TEST(Replay, ARecordedRunPlaysBackInAFreshAppToTheSameFrameTimeCoinsAndCarPose) 
   }
 }
 
+// Off the sky track into its fall volume, the revive's rewarded ad watched to its end, and on
+// again: the ad's answers, its screen (which takes the touches while it is up), the banner band
+// and the reward are the recording's, played back with no network behind them.
+TEST(Replay, ARunRevivedByARewardedAdPlaysBackToTheSameLevelSection) {
+  const Program revived{"revived", "ImpossibleStunts",
+                        [](testkit::Harness& t) {
+                          t.seconds(3.5);
+                          t.hold("accelarator");
+                          t.seconds(5.0);
+                          t.hold("right");
+                          for (int i = 0; i < 60 * 30 && !t.active("Revive"); ++i) t.frames(1);
+                          t.release("right");
+                          t.release("accelarator");
+                          ASSERT_TRUE(t.active("Revive")) << "the car never fell";
+                          // The fail brings an interstitial up over the panel: closed once it lets us.
+                          for (int i = 0; i < 60 * 10 && !t.active("AdClose"); ++i) t.frames(1);
+                          ASSERT_TRUE(t.press("AdClose"));
+                          t.seconds(0.5);
+                          ASSERT_TRUE(t.press("Revive"));
+                          for (int i = 0; i < 60 * 30 && t.active("Revive"); ++i) t.frames(1);
+                          ASSERT_FALSE(t.active("Revive")) << "the ad never revived the car";
+                          t.seconds(0.5);
+                          drive(t, 3.0);
+                        },
+                        nullptr, "always"};
+  LevelAtEnd end;
+  const replay::ReplayFile rec = record(revived, &end);
+  ASSERT_FALSE(rec.frames.empty());
+  std::map<int, int> kinds;
+  for (const replay::Frame& f : rec.frames)
+    for (const replay::AdEvent& a : f.ads) ++kinds[a.kind];
+  ASSERT_EQ(kinds[replay::AdEvent::Reward], 1) << "the recording holds the reward";
+  ASSERT_EQ(kinds[replay::AdEvent::Rewarded], 1);
+  ASSERT_EQ(kinds[replay::AdEvent::Interstitial], 1);
+  ASSERT_FALSE(end.level.is_null());
+
+  const app::PlaybackOutcome out = app::playReplay(rec, app::AppOptions{});
+  ASSERT_TRUE(out.started) << out.error;
+  EXPECT_FALSE(out.divergence) << *out.divergence;
+  EXPECT_EQ(out.state["level"], end.level);
+
+  // Without the ad's answers (as a file of the first format has none) the car stays down.
+  replay::ReplayFile bare = rec;
+  for (replay::Frame& f : bare.frames) f.ads.clear(), f.topBand.reset();
+  const app::PlaybackOutcome without = app::playReplay(bare, app::AppOptions{});
+  ASSERT_TRUE(without.started) << without.error;
+  EXPECT_TRUE(without.divergence);
+  EXPECT_NE(without.state["level"], end.level);
+}
+
 TEST(Replay, TheFileIsSmallAndCodesEveryEventBackAsRecorded) {
   replay::ReplayFile r;
   r.header = {{"format", 1}, {"kind", "level"}};
@@ -151,6 +214,14 @@ TEST(Replay, TheFileIsSmallAndCodesEveryEventBackAsRecorded) {
     if (i == 40) f.tilt = glm::vec3(0.25f, -0.9f, 0.1f);
     if (i == 50) f.pad = replay::PadState{-0.5f, 1.0f, 0.0f, true};
     if (i == 60) f.timeScale = 0.0f, f.screen = glm::vec2(1920, 1080), f.check = 0xDEADBEEF, f.mouseAxisX = 0.5f;
+    if (i == 70) {
+      f.ads = {{replay::AdEvent::Ready, std::nullopt},
+               {replay::AdEvent::Rewarded, replay::AdScreen{3, "brisa", 5.0f, 15.0f}},
+               {replay::AdEvent::Interstitial, std::nullopt},
+               {replay::AdEvent::Screen, replay::AdScreen{5, "corvin", 1.0f, 0.0f}}};
+      f.topBand = 0.125f;
+    }
+    if (i == 900) f.ads = {{replay::AdEvent::Reward, std::nullopt}}, f.topBand = 0.0f;
     r.frames.push_back(f);
   }
   for (int i = 0; i < 600; ++i)
@@ -179,6 +250,8 @@ TEST(Replay, TheFileIsSmallAndCodesEveryEventBackAsRecorded) {
     EXPECT_EQ(a.screen, b.screen);
     EXPECT_EQ(a.check, b.check);
     EXPECT_EQ(a.mouseAxisX, b.mouseAxisX);
+    EXPECT_EQ(a.ads, b.ads) << "frame " << i;
+    EXPECT_EQ(a.topBand, b.topBand) << "frame " << i;
   }
   ASSERT_EQ(back->ghost.size(), r.ghost.size());
   for (std::size_t i = 0; i < r.ghost.size(); i += 37) {

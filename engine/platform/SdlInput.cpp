@@ -121,7 +121,7 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
       // A focused text field eats its editing keys; the game does not see them.
       if (down && router_->focusedField() && router_->keyInput(name, shift, ctrl)) break;
-      if (!down || !e.key.repeat) in.setKey(name, down);
+      if (!down || !e.key.repeat) in.setKey(name, down, SDL_GetScancodeName(e.key.keysym.scancode));
       break;
     }
     case SDL_TEXTINPUT: router_->textInput(e.text.text); break;
@@ -219,10 +219,9 @@ void SdlInput::updateDevices(Input& in, float dt) {
     float steer = axis(c, SDL_CONTROLLER_AXIS_LEFTX);
     if (std::abs(steer) < 0.12f) steer = 0;  // stick dead zone
     in.gamepadSteer = std::clamp(in.gamepadSteer + steer, -1.0f, 1.0f);
-    in.gamepadThrottle = std::max({in.gamepadThrottle, axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
-                                   SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f});
-    in.gamepadBrake = std::max({in.gamepadBrake, axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT),
-                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) ? 1.0f : 0.0f});
+    // The triggers only: the pad's buttons are the game's bindings to choose (padButton()).
+    in.gamepadThrottle = std::max(in.gamepadThrottle, axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    in.gamepadBrake = std::max(in.gamepadBrake, axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     in.gamepadBoost = in.gamepadBoost || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) ||
                       SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     float a[3];
@@ -240,11 +239,10 @@ void SdlInput::updateDevices(Input& in, float dt) {
     return;
   }
   if (padAccel) return;
-  // Desktop tilt: the steering keys (or stick) lean the "device" smoothly, as a hand would.
-  float target = in.gamepadSteer;
-  if (in.key("Left") || in.key("A")) target -= 1;
-  if (in.key("Right") || in.key("D")) target += 1;
-  target = std::clamp(target, -1.0f, 1.0f) * 0.5f;
+  // Desktop tilt: the game's key layer says where the keys lean the "device" (tiltKeys, set
+  // only while its fingers hold the on-screen steering), and it leans there smoothly, as a
+  // hand would; keys never lean it behind the controls' back.
+  const float target = std::clamp(in.tiltKeys, -1.0f, 1.0f) * 0.5f;
   float k = std::min(1.0f, dt * 8.0f);
   tiltX_ += (target - tiltX_) * k;
   in.acceleration = {tiltX_, -std::sqrt(std::max(0.0f, 1.0f - tiltX_ * tiltX_)), 0.0f};

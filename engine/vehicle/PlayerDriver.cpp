@@ -19,8 +19,10 @@ void PlayerDriver::drive(CarController&, CarControls& c) {
   auto held = [&](const char* a, const char* b) { return dev && (in.key(a) || in.key(b)); };
   auto pad = [&](float v) { return dev ? v : 0.0f; };
   c = CarControls{};
-  c.throttle = std::max({held("Up", "W") ? 1.0f : 0.0f, pedalPressed ? 1.0f : 0.0f, pad(in.gamepadThrottle)});
-  c.brake = std::max({held("Down", "S") ? 1.0f : 0.0f, brakePressed ? 1.0f : 0.0f, pad(in.gamepadBrake)});
+  auto button = [&](const char* b) { return dev && in.padButton(b) ? 1.0f : 0.0f; };
+  c.throttle =
+      std::max({held("Up", "W") ? 1.0f : 0.0f, pedalPressed ? 1.0f : 0.0f, pad(in.gamepadThrottle), button("a")});
+  c.brake = std::max({held("Down", "S") ? 1.0f : 0.0f, brakePressed ? 1.0f : 0.0f, pad(in.gamepadBrake), button("b")});
 
   float steer = 0.0f;
   if (settings.steeringWheel) {

@@ -5,6 +5,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
+#include "game/camera/BackCameraView.h"
+#include "game/race/ControlBindings.h"
 
 namespace game {
 
@@ -34,13 +36,14 @@ const char* LevelKeys::controlName(Control c) {
   return names[c];
 }
 
-bool LevelKeys::wanted(const engine::Input& in, Control c) const {
+bool LevelKeys::wanted(const engine::Input& in, const engine::MachineSettings& keys, Control c) const {
+  using namespace controls;
   switch (c) {
-    case Pedal: return in.key("Up") || in.key("W") || in.gamepadThrottle > kTrigger;
-    case Brake: return in.key("Down") || in.key("S") || in.gamepadBrake > kTrigger;
-    case Left: return in.key("Left") || in.key("A") || in.gamepadSteer < -kStick;
-    case Right: return in.key("Right") || in.key("D") || in.gamepadSteer > kStick;
-    case Nitro: return in.key("Space") || in.gamepadBoost;
+    case Pedal: return held(in, keys, kAccelerate) || in.gamepadThrottle > kTrigger;
+    case Brake: return held(in, keys, kBrake) || in.gamepadBrake > kTrigger;
+    case Left: return held(in, keys, kLeft) || in.gamepadSteer < -kStick;
+    case Right: return held(in, keys, kRight) || in.gamepadSteer > kStick;
+    case Nitro: return held(in, keys, kNitro);
     default: return false;
   }
 }
@@ -86,6 +89,7 @@ void LevelKeys::hold(engine::UiRouter& router, Control c, bool want) {
 // A scene that goes away with a key still down must not leave a finger on the router.
 void LevelKeys::onDisable() {
   for (int c = 0; c < kControls; ++c) lift(Control(c));
+  if (auto* in = runtime().service<engine::Input>()) in->tiltKeys = 0.0f;
 }
 
 void LevelKeys::update() {
@@ -94,11 +98,20 @@ void LevelKeys::update() {
   auto* router = engine::UiRouter::of(rt);
   if (!in || !router) return;
 
-  for (int c = 0; c < kControls; ++c) hold(*router, Control(c), wanted(*in, Control(c)));
+  const engine::MachineSettings& keys = controls::settings(rt);
+  for (int c = 0; c < kControls; ++c) hold(*router, Control(c), wanted(*in, keys, Control(c)));
+  // An emulated tilt leans only with the fingers the keys hold on the steering, so it too is
+  // refused wherever they are (the intro, the panels, an ad).
+  in->tiltKeys = float(holding(Right)) - float(holding(Left));
+  // The rear view while its key is held, where a scene has one; only while the car can be driven.
+  if (auto* rear = BackCameraView::instance()) {
+    engine::GameObject* pedal = rt.find(controlName(Pedal));
+    rear->isCamera = controls::held(*in, keys, controls::kCamera) && reachable(*router, pedal);
+  }
 
-  // Esc is the router's "back" (it presses "Resume" or "Paus" here); the gamepad's Start means the same.
+  // Esc is the router's "back" (it presses "Resume" or "Paus" here); the pause binding means the same.
   engine::GameObject* pausePanel = rt.find("pausPanel");
-  if (in->padButtonDown("start")) {
+  if (controls::pressed(*in, keys, controls::kPause)) {
     // While the panel is up Start means "Resume"; a covered "Paus" (the pause overlay's 3 s) takes no second press.
     if (!(pausePanel && tap(*router, under(pausePanel, "Resume")))) tap(*router, rt.find("Paus"));
   } else if (in->keyDown("R") && pausePanel) {

@@ -1,9 +1,11 @@
 // Keyboard and gamepad on a level and in free drive, every press a finger on
-// the on-screen controls: the drive keys (arrows or WASD, the gamepad's stick,
-// triggers and A/B) hold "accelarator", "brake", "left" and "right" (or the
-// steering wheel's end), Space (or the gamepad's nitro button) holds "NOS",
-// the gamepad's Start presses "Paus", or "Resume" while the pause panel is open
-// (Esc does the same as the router's "back"), and R restarts from the pause panel. Each is a touch at the control
+// the on-screen controls, by the player's bindings (ControlBindings): the drive
+// keys (arrows or WASD by default, the gamepad's stick and triggers) hold
+// "accelarator", "brake", "left" and "right" (or the steering wheel's end), the
+// nitro keys hold "NOS", the pause keys (P, the gamepad's Start) press "Paus", or
+// "Resume" while the pause panel is open (Esc does the same as the router's
+// "back"), and R restarts from the pause panel. The keys' lean of an emulated
+// tilt follows the steering fingers. Each is a touch at the control
 // sent through the UI router, so a hidden or covered control ignores its key as
 // it ignores a finger (the intro, the panels, an ad). A key held while its
 // control is away presses it when the control shows. One per level and
@@ -16,6 +18,7 @@
 namespace engine {
 class GameObject;
 class Input;
+class MachineSettings;
 class UiRouter;
 }  // namespace engine
 
@@ -37,7 +40,7 @@ class LevelKeys : public engine::Behaviour {
   bool tap(engine::UiRouter& router, engine::GameObject* button);
   void hold(engine::UiRouter& router, Control c, bool want);
   void lift(Control c);
-  bool wanted(const engine::Input& in, Control c) const;
+  bool wanted(const engine::Input& in, const engine::MachineSettings& keys, Control c) const;
 
   std::array<int, kControls> fingers_{-1, -1, -1, -1, -1};  // the router's finger on each control
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
+#include "game/race/ControlBindings.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/race/playercontroller.h"
@@ -128,7 +129,7 @@ void RoadRecovery::update() {
   crashed_ = false;
 
   auto* in = rt.service<engine::Input>();
-  if (in && (in->keyDown("Backspace") || in->padButtonDown("back"))) {
+  if (in && controls::pressed(*in, controls::settings(rt), controls::kReset)) {
     // Only where a finger could drive: the key is refused as the pedal would be.
     auto* router = engine::UiRouter::of(rt);
     engine::GameObject* pedal = rt.find("accelarator");

@@ -1,4 +1,4 @@
-// The way back to the road: the reset key (Backspace, the gamepad's Back) and
+// The way back to the road: the reset keys (Backspace and the gamepad's Back unless rebound) and
 // an automatic put-back when the car lies on its roof or side, has dropped
 // below the level's floor, or is stuck (the throttle held with no progress for
 // 3 s). The car goes back to the last checkpoint (or the spawn) facing the

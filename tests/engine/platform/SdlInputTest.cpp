@@ -169,6 +169,46 @@ TEST(SdlInput, FocusChangesAreNotTheAppGoingToTheBackground) {
   EXPECT_EQ(fore, 1) << "the return from minimised is the foreground";
 }
 
+// A key has a name on the layout and a place on the board; bindings go by place. The
+// desktop's emulated tilt leans only where the game's key layer says (tiltKeys), never
+// from a held key alone.
+TEST(SdlInput, KeysComeByNameAndByPlaceAndOnlyTheGameLeansTheTilt) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlWindow window;
+  if (!window.open(SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no window here: " << window.error();
+  Runtime rt;
+  UiRouter::install(rt);
+  SdlInput input(rt, window);
+  Input& in = *rt.service<Input>();
+  auto key = [&](bool down, SDL_Scancode place, SDL_Keycode printed) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = place;
+    e.key.keysym.sym = printed;
+    push(e);
+    input.pollEvents(rt);
+  };
+  key(true, SDL_SCANCODE_W, SDLK_z);  // a French board prints Z where W sits
+  EXPECT_TRUE(in.key("Z"));
+  EXPECT_TRUE(in.keyAt("W"));
+  EXPECT_TRUE(in.keyAtDown("W"));
+  EXPECT_EQ(in.placesDown(), std::vector<std::string>{"W"});
+  EXPECT_FALSE(in.keyAt("Z"));
+  key(false, SDL_SCANCODE_W, SDLK_z);
+  EXPECT_FALSE(in.keyAt("W"));
+  EXPECT_FALSE(in.key("Z"));
+
+  if (in.hasAccelerometer) GTEST_SKIP() << "a real accelerometer tilts here";
+  rt.time().unscaledDeltaTime = 1.0f / 60.0f;  // the lean eases in over real time
+  key(true, SDL_SCANCODE_LEFT, SDLK_LEFT);
+  for (int i = 0; i < 30; ++i) input.pollEvents(rt);
+  EXPECT_EQ(in.acceleration.x, 0.0f) << "a held key alone leans nothing";
+  in.tiltKeys = -1.0f;
+  for (int i = 0; i < 30; ++i) input.pollEvents(rt);
+  EXPECT_LT(in.acceleration.x, -0.2f);
+}
+
 }  // namespace
 }  // namespace engine
 

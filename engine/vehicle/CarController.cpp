@@ -25,7 +25,6 @@ constexpr float kCoastDecel = 1.4f;       // engine braking and rolling off the 
 constexpr float kBrakeDecel = 9.0f;       // full brake pedal
 constexpr float kHandbrakeDecel = 7.0f;   // rear wheels only
 constexpr float kOverspeedDecelPerKmh = 0.06f;
-constexpr float kSteerRate = 5.0f;  // steering input units per second
 constexpr float kMinSteerDeg = 2.0f;
 constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;

@@ -65,6 +65,9 @@ class CarController : public Behaviour {
   const CarControls& controls() const { return controls_; }
   // The accelerator as the driver holds it this frame (also with the engine off).
   float accelInput() const { return controls_.throttle; }
+  // The steering the wheels follow: it moves toward the asked steer at kSteerRate a second.
+  float steering() const { return steer_; }
+  static constexpr float kSteerRate = 5.0f;  // steering input units per second
   bool boosting() const;
 
   void setDriver(CarDriver* d);  // nullptr: the first enabled CarDriver on the object

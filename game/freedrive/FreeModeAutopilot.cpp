@@ -5,7 +5,6 @@
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
-#include "engine/vehicle/PlayerDriver.h"
 #include "game/freedrive/freeModeController.h"
 
 namespace game {
@@ -26,6 +25,7 @@ void FreeModeAutopilot::update() {
   // A panel is read for a moment (in real time: the notice comes in slow motion), then answered.
   const char* answer = rt.find("rewardPanel") ? "RewardOK" : rt.find("girlPanel") ? "girlOk" : nullptr;
   if (answer) {
+    fingers_.lift(rt);
     auto* router = engine::UiRouter::of(rt);
     if (panelSeen_ < 0) panelSeen_ = rt.time().unscaledTime;
     if (rt.time().unscaledTime - panelSeen_ >= readDelay)
@@ -33,14 +33,23 @@ void FreeModeAutopilot::update() {
         panelSeen_ = -1.0;
         if (answer[0] == 'R') {
           stopped_ = true;
-          if (auto* p = pilot_.get()) p->route.clear();
           engine::logInfo("autopilot: gift collected: ", fm->rewardText ? fm->rewardText->text : std::string());
         }
       }
     return;
   }
   if (fm->gift && !pilot_) takeWheel();
+  engine::GameObject* car = fm->car.get();
+  auto* cc = car ? car->getComponent<engine::CarController>() : nullptr;
+  if (auto* p = pilot_.get(); p && cc) {
+    engine::CarControls want;
+    p->drive(*cc, want);
+    fingers_.drive(rt, *cc, want);
+  }
 }
+
+// A scene that goes away mid-run must not leave a finger on the router.
+void FreeModeAutopilot::onDisable() { fingers_.lift(runtime()); }
 
 void FreeModeAutopilot::takeWheel() {
   freeModeController* fm = freeModeController::instance();
@@ -52,11 +61,11 @@ void FreeModeAutopilot::takeWheel() {
   std::vector<glm::vec2> path;
   for (std::size_t i = 0; i < fm->giftPos.size() && i < routes.size(); ++i)
     if (auto* g = fm->giftPos[i].get(); g && glm::length(g->transform().position() - target) < 0.5f) path = routes[i];
-  for (auto* d : car->getComponents<engine::PlayerDriver>()) d->setEnabled(false);
+  // The player's driver stays at the wheel: the pilot only says what the fingers should hold.
   auto& p = car->addComponent<engine::Autopilot>();
+  p.setEnabled(false);
   for (const glm::vec2& xz : path) p.route.push_back({{xz.x, target.y + 0.5f, xz.y}, speedKmh});
   p.route.push_back({target + glm::vec3(0, 0.5f, 0), speedKmh});
-  if (auto* cc = car->getComponent<engine::CarController>()) cc->setDriver(&p);
   pilot_ = engine::handleTo(&p);
 }
 

@@ -1,6 +1,7 @@
 // Plays free mode with nobody at the keys, as a player would: waits for the
 // gift box, presses "girlOk", drives the box's place's route from the spawn
-// into the box, presses "RewardOK" and stops there. The "FreeMode" scene adds
+// into the box with fingers on the on-screen pedals and steering
+// (PilotFingers), presses "RewardOK" and stops there. The "FreeMode" scene adds
 // it when the runtime carries a RaceAutopilot service (--autopilot).
 #pragma once
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/vehicle/Autopilot.h"
+#include "game/race/PilotFingers.h"
 
 namespace game {
 
@@ -22,10 +24,12 @@ class FreeModeAutopilot : public engine::Behaviour {
   bool stopped() const { return stopped_; }
 
   void update() override;
+  void onDisable() override;
 
  private:
   void takeWheel();
-  engine::Handle<engine::Autopilot> pilot_;
+  engine::Handle<engine::Autopilot> pilot_;  // says what the fingers press; drives nothing itself
+  PilotFingers fingers_;
   double panelSeen_ = -1.0;
   bool stopped_ = false;
 };

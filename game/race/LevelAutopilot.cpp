@@ -5,7 +5,6 @@
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
-#include "engine/vehicle/PlayerDriver.h"
 #include "game/garage/CarModel.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
@@ -38,11 +37,26 @@ void LevelAutopilot::takeWheel() {
     stopped_ = true;
     return;
   }
-  for (auto* d : car->getComponents<engine::PlayerDriver>()) d->setEnabled(false);
+  // The player's driver stays at the wheel: the pilot only says what the fingers should hold.
   auto& p = car->addComponent<track::TrackPilot>();
+  p.setEnabled(false);
   p.setTrack(lt->built);
-  if (auto* cc = car->getComponent<engine::CarController>()) cc->setDriver(&p);
   pilot_ = engine::handleTo(&p);
+}
+
+void LevelAutopilot::stop() {
+  stopped_ = true;
+  onDisable();
+}
+
+// A scene that goes away mid-run must not leave a finger on the router.
+void LevelAutopilot::onDisable() {
+  fingers_.lift(runtime());
+  if (auto* router = engine::UiRouter::of(runtime()); router && nosFinger_ >= 0) {
+    router->touchUp(nosFinger_);
+    router->flush();
+  }
+  nosFinger_ = -1;
 }
 
 void LevelAutopilot::update() {
@@ -51,11 +65,12 @@ void LevelAutopilot::update() {
   GamePlayController* gp = GamePlayController::instance();
   if (!gp) return;
   if (gp->resultShown()) {
-    stopped_ = true;
+    stop();
     engine::logInfo("autopilot: result panel reached (run ", gp->timer, " s, ", gp->run.coins, " coins)");
     return;
   }
   if (gp->claimPanelOpen()) {
+    fingers_.lift(rt);
     // As a player: "Claim" is tapped where it is drawn, so an ad over the panel
     // holds the claim back until it closes, and the reading time starts again.
     auto* router = engine::UiRouter::of(rt);
@@ -77,7 +92,7 @@ void LevelAutopilot::update() {
       p->resumeFrom(gp->car->transform().position(), gp->car->transform().forward());
   }
   // The intro holds the controls back; a player cannot drive before they show.
-  if (!rt.findWithTag("VrocCanvas")) return;
+  if (!rt.findWithTag("VrocCanvas")) return fingers_.lift(rt);
   if (!pilot_) takeWheel();
   track::TrackPilot* p = pilot_.get();
   engine::GameObject* car = gp->car.get();
@@ -87,15 +102,19 @@ void LevelAutopilot::update() {
   p->nitroAvailable = nos != nullptr;
   Booster* booster = Booster::instance();
   const bool held = booster && booster->held();
+  auto* cc = car ? car->getComponent<engine::CarController>() : nullptr;
   // The tutorial's nitro hint waits for a press of the button.
   const bool hint = gp->tutStates.size() > 1 && gp->tutStates[1] && gp->tutStates[1]->activeInHierarchy();
   // Out of a speed zone the car crawls at its limit: a tap of nitro gives the stored values back, as a player learns.
   bool limited = false;
-  if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr) {
+  if (cc) {
     if (!model_) model_ = std::make_shared<CarModel>(drivenCarModel());
     limited = !held && cc->maxSpeedKmh < model_->maxSpeedKmh;
     // Held, the controller's top speed is the nitro's: the pilot still needs to know the car's own.
     p->setTopSpeeds(held ? model_->maxSpeedKmh : cc->maxSpeedKmh, model_->boostMaxSpeedKmh);
+    engine::CarControls want;
+    p->drive(*cc, want);
+    fingers_.drive(rt, *cc, want);
   }
   const bool tapping = held && nosHeldSince_ >= 0 && rt.time().time - nosHeldSince_ < kTapSeconds;
   const bool want = nos && (p->wantsNitro() || hint || limited || tapping) && !gp->isWin;

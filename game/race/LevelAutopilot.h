@@ -1,5 +1,6 @@
 // Plays a level with nobody at the keys, as a player would: once the intro
-// releases the controls it drives the level's route, presses "NOS" when the
+// releases the controls it drives the level's route with fingers on the
+// on-screen pedals and steering (PilotFingers), presses "NOS" when the
 // route wants nitro and the button is there (which also answers the tutorial's
 // nitro hint), taps "Claim" on the claim panel once nothing covers it (an ad)
 // and stops at the result.
@@ -9,6 +10,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
+#include "game/race/PilotFingers.h"
 
 namespace game {
 
@@ -28,10 +30,13 @@ class LevelAutopilot : public engine::Behaviour {
   bool stopped() const { return stopped_; }
 
   void update() override;
+  void onDisable() override;
 
  private:
   void takeWheel();
-  engine::Handle<track::TrackPilot> pilot_;
+  void stop();
+  engine::Handle<track::TrackPilot> pilot_;  // says what the fingers press; drives nothing itself
+  PilotFingers fingers_;
   std::shared_ptr<const CarModel> model_;  // the car's own settings, read once a run
   double claimSeen_ = -1.0;
   double nosHeldSince_ = -1.0;

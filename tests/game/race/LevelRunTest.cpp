@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
+#include "game/race/LevelPlayerDriver.h"
 #include "game/race/LevelTrack.h"
 #include "game/state/Keys.h"
 #include "game/track/LevelCheck.h"
@@ -157,9 +159,11 @@ TEST(LevelRun, TheLevelCheckReportsTheTimeOfTheScenesOwnRun) {
   }
 }
 
-// The autopilot's nitro is a finger on "NOS" through the UI router: with a panel over the screen it never
-// holds the button, as a player could not; uncovered, it answers the tutorial's nitro hint with it.
-TEST(LevelRun, ACoveringPanelKeepsTheAutopilotsFingerOffTheNitro) {
+// The autopilot's pedals, steering and nitro are fingers on the on-screen controls through the UI
+// router: with a panel over the screen it never holds a button and the car stays on its start, as a
+// player's would; uncovered, the player's own driver reads its pedal and it answers the tutorial's
+// nitro hint with "NOS".
+TEST(LevelRun, ACoveringPanelKeepsTheAutopilotsFingersOffTheControls) {
   for (const bool covered : {false, true}) {
     SCOPED_TRACE(covered ? "covered" : "uncovered");
     testkit::Harness t(testkit::HarnessOptions{"ModeSelection", {}, {}, {}, "off"});
@@ -170,11 +174,25 @@ TEST(LevelRun, ACoveringPanelKeepsTheAutopilotsFingerOffTheNitro) {
     t.rt().loadScene("LevelsScene");
     t.frames(1);
     if (covered) testkit::coverTheScreen(t.rt());
-    bool held = false;
+    bool held = false, pedal = false;
+    std::optional<glm::vec3> start;
+    float moved = 0.0f;
     for (int f = 0; f < 60 * 40 && !held; ++f) {
       t.frames(1);
       held = Booster::instance() && Booster::instance()->held();
+      auto* gp = GamePlayController::instance();
+      engine::GameObject* car = gp ? gp->car.get() : nullptr;
+      if (!car) continue;
+      if (!start) start = car->transform().position();
+      moved = std::max(moved, glm::length(car->transform().position() - *start));
+      if (auto* d = car->getComponent<LevelPlayerDriver>()) pedal = pedal || d->pedalPressed;
     }
+    ASSERT_TRUE(start) << "the level put no car on the road";
     EXPECT_EQ(held, !covered);
+    EXPECT_EQ(pedal, !covered);
+    if (covered)
+      EXPECT_LT(moved, 1.0f);
+    else
+      EXPECT_GT(moved, 20.0f);
   }
 }

@@ -39,6 +39,7 @@
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/state/UpgradeTables.h"
+#include "game/track/UserLevels.h"
 #include "game/ui/BackButtons.h"
 
 namespace app {
@@ -197,6 +198,10 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     p.set(game::keys::SelectedLevel1, 0);
   }
   if (!options_.memoryStore) rt.setService(std::make_shared<game::replay::ReplayLibrary>(options_.dataDir / "replays"));
+  // The player's own levels, read and checked once, now: the level selections list them.
+  if (!options_.memoryStore)
+    rt.setService(
+        game::track::UserLevels::scan(game::track::UserLevels::folderIn(options_.dataDir), options_.assetDir));
   game::registerGameScenes(rt);
 }
 

@@ -91,12 +91,29 @@ void levelselection::start() {
         b->interactable = open;
       }
   }
+  for (std::size_t u = 0; u < userLevels.size(); ++u) {
+    const bool open = userLevels[u] && userLevels[u]->def;
+    refs::showAt(userLocked, int(u), !open);
+    if (auto* o = refs::at(userTiles, int(u)))
+      if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;  // a refused one still says why
+    const int32_t s = open ? p.get(keys::UserLevelStar(userLevels[u]->id)) : 0;
+    if (u < userStars.size())
+      for (std::size_t j = 0; j < userStars[u].size(); ++j)
+        if (auto* img = userStars[u][j].get()) img->gameObject().setActive(int(j) < s);
+  }
+  // Back from one of the player's own levels: its page.
+  int userTile = -1;
+  if (auto* user = track::UserLevels::of(runtime()))
+    for (std::size_t u = 0; u < userLevels.size(); ++u)
+      if (userLevels[u] == user->chosen(stuntMode() ? track::Mode::Stunt : track::Mode::GT))
+        userTile = kLevels + int(u);
   if (auto* strip = container.get()) {
     const float stored = p.get(k.strip);
     if (pageWidth > 0 && levelsPerPage > 0) {
       // The page of the level last played, or of the level "Next" has just opened when that lies further on.
       int level = levelForStripPosition(stored);
       if (playable(selectedLevel)) level = std::max(level, selectedLevel);
+      if (userTile >= 0) level = userTile;
       const int page = level / levelsPerPage;
       strip->anchoredPosition = {-pageWidth * float(page), 0.0f};
       if (auto* pg = pager.get()) pg->showPage(page);
@@ -135,6 +152,20 @@ void levelselection::levelClick(int number) {
   if (tutorial::at(6)) refs::hide(Tutstates);
   refs::show(loading);
   prefs().set(k.selected, number);
+  if (auto* user = track::UserLevels::of(runtime())) user->choose(nullptr);
+  const std::string_view target = stuntMode() ? scenes::ImpossibleStunts : scenes::LevelsScene;
+  invoke("LoadLevel", kLoadDelay, [this, target] { runtime().loadScene(target); });
+}
+
+void levelselection::userLevelClick(int k) {
+  if (k < 0 || k >= int(userLevels.size()) || isInvoking("LoadLevel")) return;
+  const track::UserLevel* level = userLevels[std::size_t(k)];
+  auto* user = track::UserLevels::of(runtime());
+  if (!level || !level->def || !user) return;  // a refused file stays locked
+  if (tutorial::at(6)) refs::hide(Tutstates);
+  refs::show(loading);
+  // The shipped levels' keys stay as they are: the choice lives for this run of the app only.
+  user->choose(level);
   const std::string_view target = stuntMode() ? scenes::ImpossibleStunts : scenes::LevelsScene;
   invoke("LoadLevel", kLoadDelay, [this, target] { runtime().loadScene(target); });
 }
@@ -151,6 +182,14 @@ void levelselection::lockedClick(int number) {
   auto* notice = lockNotice.get();
   auto* tile = refs::at(levels, number);
   if (notice && tile) notice->tell(*tile, lockedReason(number));
+}
+
+void levelselection::userLockedClick(int k) {
+  if (k < 0 || k >= int(userLevels.size()) || !userLevels[std::size_t(k)]) return;
+  const track::UserLevel& l = *userLevels[std::size_t(k)];
+  auto* notice = lockNotice.get();
+  auto* tile = refs::at(userTiles, k);
+  if (notice && tile && !l.def) notice->tell(*tile, l.id + " is refused: " + l.refusal);
 }
 
 void levelselection::backBtn() {

@@ -15,6 +15,7 @@
 #include "game/menus/LockedTileNotice.h"
 #include "game/menus/PagedStrip.h"
 #include "game/menus/Stars.h"
+#include "game/track/UserLevels.h"
 
 namespace game {
 
@@ -41,6 +42,12 @@ class levelselection : public engine::Behaviour {
   engine::Handle<PagedStrip> pager;             // the strip's pages, when it has them
   engine::Handle<LockedTileNotice> lockNotice;  // says why a locked tile stays shut
 
+  // The player's own levels of this mode, after the shipped fifteen: their tiles (buttons), lock
+  // covers and star images, by position in `userLevels`. Always open unless the file was refused.
+  std::vector<const track::UserLevel*> userLevels;
+  std::vector<engine::Handle<engine::GameObject>> userTiles, userLocked;
+  std::vector<Stars::List> userStars;
+
   // The level index to preselect on the next visit; written by a level's
   // "Next" and "CivicYes". Lives for the whole run of the app.
   static inline int selectedLevel = 0;
@@ -49,6 +56,8 @@ class levelselection : public engine::Behaviour {
   // A tap on a locked tile: it shakes and the line says what opens it.
   void lockedClick(int number);
   std::string lockedReason(int number) const;
+  void userLevelClick(int k);   // the k-th of `userLevels`
+  void userLockedClick(int k);  // a tap on a refused one: the reason, as for a locked shipped tile
   void backBtn();
 
   bool stuntMode() const;

@@ -105,6 +105,12 @@ bool GamePlayController::resultButton(const std::string& name) {
       p.set(keys::TutStates, 10);
     }
     refs::hide(upperBar);
+    if (!userLevel.empty()) {
+      // A level of the player's own has no next one: back to its tile.
+      runtime().loadScene(stunt_ ? scenes::LevelSelctionImpossibe : scenes::LevelSelction);
+      pauseAudio(false);
+      return true;
+    }
     advanceLevel();
     if (p.get(keys::SelectedLevel1) == 1 && p.get(keys::earn) >= 500 && p.get(keys::Next) == 1) {
       p.set(keys::Next, 0);

@@ -59,7 +59,8 @@ void GamePlayController::start() {
     level_ = 0;
   }
   for (int i = 0; i < int(levels.size()); ++i) refs::show(levels[std::size_t(i)], i == level_);
-  if (auto* t = levelNumber.get()) t->text = "Level : " + std::to_string(level_ + 1);
+  if (auto* t = levelNumber.get())
+    t->text = userLevel.empty() ? "Level : " + std::to_string(level_ + 1) : userLevelName;
 
   placeCar();
 
@@ -71,7 +72,7 @@ void GamePlayController::start() {
   p.setFirst(keys::LikePanel, 1);
   p.setFirst(keys::Next, 1);
 
-  levelSelectionContainerPos(storedLevel);
+  if (userLevel.empty()) levelSelectionContainerPos(storedLevel);
 
   auto* ads = Tessiro::AdManager::Instance();
   ads->HideBanner02();

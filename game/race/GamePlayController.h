@@ -55,6 +55,10 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   // The level and car of this run: read from the save once, by the scene builder, which refuses
   // to build a level scene for an index out of range.
   int playLevel = 0, playCar = 0;
+  // Set by the builder when the run plays a level of the player's own folder: its file's name and
+  // the level's name. Such a run keeps its stars and best time under that file's keys, and pays
+  // nothing into the wallet, the score or the shipped levels' keys.
+  std::string userLevel, userLevelName;
 
   // Run state.
   int32_t score = 0;
@@ -120,6 +124,7 @@ class GamePlayController : public engine::Behaviour, public LevelRewardTarget {
   void pauseStep();
   void showStar(int k);
   void writeBestTime();
+  void completeUserLevel();
   void playOnce(const engine::ClipRef& clip);
   void setTimeScale(float s);
   void pauseAudio(bool paused);

@@ -99,7 +99,7 @@ void GamePlayController::ShowClaimPanel() {
     setTimeScale(0.3f);
   }
   refs::hide(loading);
-  TotalCoinsAssign(p.get(keys::SelectedLevel));
+  if (userLevel.empty()) TotalCoinsAssign(p.get(keys::SelectedLevel));
   if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(run.coins);
   if (auto* t = refs::at(cliamText, 1)) t->text = std::to_string(run.coins * 2);
   writeBestTime();
@@ -117,7 +117,8 @@ void GamePlayController::ShowClaimPanel() {
 
 void GamePlayController::writeBestTime() {
   Prefs p = prefs();
-  const auto key = (stunt_ ? keys::BestTimeIMP : keys::BestTime)(level_ + 1);
+  const auto key =
+      !userLevel.empty() ? keys::UserBestTime(userLevel) : (stunt_ ? keys::BestTimeIMP : keys::BestTime)(level_ + 1);
   const float best = p.get(key);
   newBest_ = !p.has(key) || !(best > 0.0f) || timer < best;
   if (newBest_) p.set(key, timer);
@@ -143,6 +144,7 @@ void GamePlayController::Claim2() {
 }
 
 void GamePlayController::CompletePanelDelay() {
+  if (!userLevel.empty()) return completeUserLevel();
   Prefs p = prefs();
   const auto& selKey = stunt_ ? keys::SelectedLevel1 : keys::SelectedLevel;
   const auto& unlockKey = stunt_ ? keys::Unlock1 : keys::Unlock;
@@ -202,6 +204,23 @@ void GamePlayController::CompletePanelDelay() {
   TotalScoreAssign(gtLevel);
   upperBarEnabler();
   if (p.get(keys::TutStates) == 9) refs::showAt(tutStates, 3);
+  resultShown_ = true;
+}
+
+// The result of a level from the player's own folder: its stars shown and kept under its file's key;
+// no unlock, coins, score, achievements or prompts, which belong to the shipped levels.
+void GamePlayController::completeUserLevel() {
+  refs::hide(car);
+  refs::hide(hideClaimButton);
+  refs::show(onClaimActiveButtons);
+  if (auto* a = completePanelAnimation.get()) a->setEnabled(false);
+  const int stars = starBand(timer);
+  const double at[3] = {0.3, 1.5, 2.3};
+  for (int k = 0; k < stars; ++k) invoke("Star" + std::to_string(k), at[k], [this, k] { showStar(k); });
+  star = levelStar = stars;
+  prefs().set(keys::UserLevelStar(userLevel), stars);
+  upperBarEnabler();
+  if (prefs().get(keys::TutStates) == 9) refs::showAt(tutStates, 3);
   resultShown_ = true;
 }
 

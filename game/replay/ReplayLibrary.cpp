@@ -71,7 +71,12 @@ bool ReplayLibrary::write(const std::filesystem::path& path, const std::string& 
 void ReplayLibrary::keep(const std::string& bytes, const nlohmann::json& header, const nlohmann::json& result) {
   const std::string mode = header.value("mode", "free");
   const int level = header.value("level", 0);
-  if (header.value("kind", "") == "level" && result.value("finished", false)) {
+  // Only a run of the shipped file is a level's best: a run of a file played in its place (--level,
+  // a level of the player's own) would otherwise take the shipped level's best and its ghost.
+  char shipped[64];
+  std::snprintf(shipped, sizeof shipped, "levels/%s/level%02d.json", mode.c_str(), level + 1);
+  if (header.value("kind", "") == "level" && result.value("finished", false) &&
+      header.value("levelFile", "") == shipped) {
     const float time = result.value("runTime", 0.0f);
     auto old = best(mode, level, header.value("levelHash", ""));
     const bool better = !old || time < old->result.value("runTime", 0.0f);

@@ -25,6 +25,7 @@
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/track/Track.h"
+#include "game/track/UserLevels.h"
 
 namespace game::replay {
 
@@ -99,7 +100,10 @@ RunInfo levelRunInfo(engine::Runtime& rt, std::string_view sceneName) {
                                    files ? files->assetDir : LevelFiles{}.assetDir);
   // A level played from its own file (--level, the level check) is recorded as that file.
   // (Its replay then names that file, and plays only where the asset folder holds it.)
-  if (files && files->level) info.file = files->level->file;
+  if (files && files->level)
+    info.file = files->level->file;
+  else if (const auto* user = track::UserLevels::of(rt))
+    if (const track::UserLevel* own = user->chosen(stunt ? track::Mode::Stunt : track::Mode::GT)) info.file = own->file;
   return info;
 }
 

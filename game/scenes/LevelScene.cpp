@@ -48,6 +48,7 @@
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/track/Track.h"
+#include "game/track/UserLevels.h"
 
 namespace game {
 
@@ -86,7 +87,9 @@ void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode m
   const LevelFiles* files = rt.service<LevelFiles>();
   const auto file = track::levelFilePath(mode, index, files ? files->assetDir : LevelFiles{}.assetDir);
   try {
-    def = files && files->level ? *files->level : track::loadLevelFile(file);
+    const auto* user = track::UserLevels::of(rt);
+    const track::UserLevel* own = user ? user->chosen(mode) : nullptr;
+    def = files && files->level ? *files->level : own ? *own->def : track::loadLevelFile(file);
   } catch (const std::exception& e) {
     engine::logError("level scene: ", e.what(), "; playing a plain straight instead");
     def = fallbackLevel(mode, index);
@@ -331,6 +334,11 @@ void completePanel(engine::GameObject& c, Ctl& ctl, const Click& click) {
   auto& claim2 = button(claimRow, "Claim*2", "CLAIM x2", Center, {170, 0}, {300, 96}, Colors::green, click, "pill");
   deco(claim2.gameObject(), "Claim2Video", Left, {34, 0}, {34, 34}, Colors::white, "video");
   auto& claimAmt2 = text(claim2.gameObject(), "cliamText1", "0", Bottom, {0, -26}, {280, 30}, 22, Colors::gold);
+  // A level of the player's own pays no coins, so there is nothing to double.
+  if (!ctl.userLevel.empty()) {
+    claim2.gameObject().setActive(false);
+    claim.gameObject().getComponent<engine::RectTransform>()->anchoredPosition.x = 0;
+  }
   ctl.cliamText = {h(claimAmt), h(claimAmt2)};
   ctl.hideClaimButton = h(claimRow);
 
@@ -478,6 +486,12 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   auto& ctl = ctlObj.addComponent<Ctl>();
   ctl.playLevel = play;
   ctl.playCar = car;
+  if (const LevelFiles* lf = rt.service<LevelFiles>();
+      const auto* user = lf && lf->level ? nullptr : track::UserLevels::of(rt))
+    if (const track::UserLevel* own = user->chosen(mode)) {
+      ctl.userLevel = own->id;
+      ctl.userLevelName = own->name;
+    }
   ctlObj.addComponent<engine::AudioSource>();
   ctlObj.addComponent<LevelKeys>();
   ctlObj.addComponent<FocusPause>();

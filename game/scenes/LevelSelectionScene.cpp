@@ -1,6 +1,7 @@
 // Both level selection scenes ("LevelSelction" and "LevelSelctionImpossibe"):
 // totals, a scrolling strip of fifteen level buttons with lock signs and
 // three stars each, the back button, the tutorial hint and the overlay.
+#include <functional>
 #include <string>
 
 #include "game/flow/SceneNames.h"
@@ -13,8 +14,35 @@
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/track/LevelFileVerdicts.h"
+#include "game/track/UserLevels.h"
 
 namespace game {
+
+namespace {
+// Words into lines of about `width` letters; a longer word has a line of its own.
+std::string wrapped(const std::string& words, std::size_t width) {
+  std::string out, word;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at <= words.size(); ++at) {
+    if (at < words.size() && words[at] != ' ') {
+      word += words[at];
+      continue;
+    }
+    if (word.empty()) continue;
+    if (line > 0 && line + 1 + word.size() > width) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += word.size();
+    word.clear();
+  }
+  return out;
+}
+}  // namespace
 
 void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   using namespace ui;
@@ -45,79 +73,125 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
                Colors::accent);
   text(c, "LevelSubtitle", "SELECT A LEVEL", Top, {0, -196}, {600, 30}, 20, Colors::dim).bold = true;
 
-  // Five big buttons per page, three pages side by side; the strip scrolls sideways.
+  // The player's own levels of this mode follow the shipped fifteen, on pages of their own.
+  auto* userLevels = track::UserLevels::of(rt);
+  if (userLevels) ctl.userLevels = userLevels->inMode(stunt ? track::Mode::Stunt : track::Mode::GT);
+  const int tiles = Ctl::kLevels + int(ctl.userLevels.size());
+
+  // Five big buttons per page, the pages side by side; the strip scrolls sideways.
   constexpr float kButton = 200, kGapX = 236, kPage = 1180;
+  constexpr int kPerPage = 5;
+  const int pages = (tiles + kPerPage - 1) / kPerPage;
   auto& viewport = node(c, "LevelStrip", Center, {0, -60}, {1180, 460});
   // Clear but touchable, so a swipe between two level buttons still moves the strip.
   viewport.addComponent<engine::Image>().color = {0, 0, 0, 0};
   auto& strip = viewport.addComponent<engine::ScrollStrip>();
-  auto& content = node(viewport, "container", Left, {0, 0}, {kPage * 3, 460});
+  auto& content = node(viewport, "container", Left, {0, 0}, {kPage * float(pages), 460});
   auto* rect = content.getComponent<engine::RectTransform>();
   // Pivot on the left edge, so a stored strip offset of 0 shows the first page.
   rect->pivot = {0.0f, 0.5f};
   strip.content = engine::handleTo(rect);
-  strip.minOffset = -kPage * 2;
+  strip.minOffset = -kPage * float(pages - 1);
   strip.maxOffset = 0;
   ctl.container = engine::handleTo(rect);
   ctl.pageWidth = kPage;
-  ctl.levelsPerPage = 5;
+  ctl.levelsPerPage = kPerPage;
   auto& pager = viewport.addComponent<PagedStrip>();
   pager.content = engine::handleTo(rect);
   pager.pageWidth = kPage;
-  pager.pages = 3;
+  pager.pages = pages;
   ctl.pager = engine::handleTo(&pager);
 
-  for (int i = 0; i < Ctl::kLevels; ++i) {
-    const int page = i / 5, col = i % 5;
-    const int n = i + 1;
+  struct Tile {
+    engine::GameObject* button;
+    engine::GameObject* lock;
+    Stars::List stars;
+  };
+  // Tile `slot` of the strip; `tag` ends every object name of it ("3" for "Level3").
+  auto tileAt = [&](int slot, const std::string& prefix, const std::string& tag, const std::string& name,
+                    const glm::vec4& color, float best, std::function<void(Ctl&)> press,
+                    std::function<void(Ctl&)> refusedPress) {
+    const int page = slot / kPerPage, col = slot % kPerPage;
+    const std::string own = prefix == "Level" ? "" : "User";  // the shipped tiles keep their plain names
     const float x = kPage * float(page) + 118 + kGapX * float(col);
-    const std::string tag = std::to_string(n);
-    deco(content, "LevelDrop" + tag, Left, {x, 22}, {kButton + 4, kButton + 4}, {0, 0, 0, 0.35f}, "rounded");
-    auto& b = button(content, "Level" + tag, tag, Left, {x, 30}, {kButton, kButton}, tile,
-                     call<Ctl>(ctl, [i](Ctl& l) { l.levelClick(i); }), "rounded");
+    deco(content, prefix + "Drop" + tag, Left, {x, 22}, {kButton + 4, kButton + 4}, {0, 0, 0, 0.35f}, "rounded");
+    auto& b = button(content, prefix + tag, std::to_string(slot + 1), Left, {x, 30}, {kButton, kButton}, color,
+                     call<Ctl>(ctl, std::move(press)), "rounded");
     // A locked tile stays solid; the lock cover on top of it does the dimming.
     b.disabledColor = {0.75f, 0.75f, 0.8f, 1};
-    b.onRefused.push_back(call<Ctl>(ctl, [i](Ctl& l) { l.lockedClick(i); }));
+    b.onRefused.push_back(call<Ctl>(ctl, std::move(refusedPress)));
     auto& g = b.gameObject();
-    ctl.levels.push_back(g.handle());
     if (engine::Text* l = labelOf(b)) {
       l->fontSize = 84;
       l->gameObject().getComponent<engine::RectTransform>()->anchoredPosition.y = 22;
     }
     // The level's own name under its tile, so a player knows the place before going there.
-    auto& name = text(g, "LevelName" + tag, names[std::size_t(i)], Bottom, {0, -26}, {232, 30}, 20, Colors::white);
-    name.bold = true;
+    auto& label = text(g, prefix + "Name" + tag, name, Bottom, {0, -26}, {232, 30}, 20, Colors::white);
+    label.bold = true;
+    label.bestFit = !own.empty();  // a player's file may name its level at length
     // A finished level's best time over its tile.
-    if (const float best = prefs().get((stunt ? keys::BestTimeIMP : keys::BestTime)(n)); best > 0.0f)
-      text(g, "LevelBest" + tag, "BEST " + replay::clockText(best), Top, {0, 20}, {232, 28}, 20, Colors::gold)
+    if (best > 0.0f)
+      text(g, prefix + "Best" + tag, "BEST " + replay::clockText(best), Top, {0, 20}, {232, 28}, 20, Colors::gold)
           .raycastTarget = false;
-    deco(g, "LevelStarWell" + tag, Bottom, {0, 34}, {170, 46}, {0, 0, 0, 0.22f}, "pill");
+    deco(g, prefix + "StarWell" + tag, Bottom, {0, 34}, {170, 46}, {0, 0, 0, 0.22f}, "pill");
     // Empty outlines sit behind the won stars, so every tile shows what there is to earn.
     for (int k = 0; k < 3; ++k)
-      deco(g, "StarSlot" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40}, {1, 1, 1, 0.55f},
-           "star_outline");
-    auto& lock = image(g, "locked" + tag, Center, {0, 0}, {kButton, kButton}, {0.02f, 0.03f, 0.07f, 0.62f}, "rounded");
+      deco(g, own + "StarSlot" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40},
+           {1, 1, 1, 0.55f}, "star_outline");
+    auto& lock = image(g, (own.empty() ? "locked" : prefix + "Locked") + tag, Center, {0, 0}, {kButton, kButton},
+                       {0.02f, 0.03f, 0.07f, 0.62f}, "rounded");
     lock.raycastTarget = false;
-    deco(lock.gameObject(), "lockBadge" + tag, TopRight, {-32, -32}, {48, 48}, {0, 0, 0, 0.55f}, "circle");
-    deco(lock.gameObject(), "lockIcon" + tag, TopRight, {-32, -32}, {26, 26}, {1, 1, 1, 0.9f}, "lock");
-    ctl.locked.push_back(lock.gameObject().handle());
-    Stars::List& stars = *ctl._levelStar.level(n);
+    deco(lock.gameObject(), own + "lockBadge" + tag, TopRight, {-32, -32}, {48, 48}, {0, 0, 0, 0.55f}, "circle");
+    deco(lock.gameObject(), own + "lockIcon" + tag, TopRight, {-32, -32}, {26, 26}, {1, 1, 1, 0.9f}, "lock");
+    Tile t{&g, &lock.gameObject(), {}};
     for (int k = 0; k < 3; ++k) {
-      auto& s = image(g, "Star" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40},
-                      Colors::gold, "star");
-      s.raycastTarget = false;
-      s.gameObject().setActive(false);
-      stars.push_back(engine::handleTo(&s));
+      auto& st = image(g, own + "Star" + tag + "_" + std::to_string(k), Bottom, {-50.0f + 50.0f * k, 34}, {40, 40},
+                       Colors::gold, "star");
+      st.raycastTarget = false;
+      st.gameObject().setActive(false);
+      t.stars.push_back(engine::handleTo(&st));
     }
+    return t;
+  };
+
+  for (int i = 0; i < Ctl::kLevels; ++i) {
+    const int n = i + 1;
+    const float best = prefs().get((stunt ? keys::BestTimeIMP : keys::BestTime)(n));
+    Tile t = tileAt(
+        i, "Level", std::to_string(n), names[std::size_t(i)], tile, best, [i](Ctl& l) { l.levelClick(i); },
+        [i](Ctl& l) { l.lockedClick(i); });
+    ctl.levels.push_back(t.button->handle());
+    ctl.locked.push_back(t.lock->handle());
+    *ctl._levelStar.level(n) = std::move(t.stars);
+  }
+  // A tile of the player's own shows its file's refusal on the lock cover, in a few short lines.
+  const glm::vec4 ownTile = stunt ? glm::vec4{0.55f, 0.2f, 0.6f, 1} : glm::vec4{0.1f, 0.5f, 0.45f, 1};
+  for (int u = 0; u < int(ctl.userLevels.size()); ++u) {
+    const track::UserLevel& l = *ctl.userLevels[std::size_t(u)];
+    const std::string tag = std::to_string(u + 1);
+    const float best = l.def ? prefs().get(keys::UserBestTime(l.id)) : 0.0f;
+    Tile t = tileAt(
+        Ctl::kLevels + u, "UserLevel", tag, l.name, ownTile, best, [u](Ctl& c) { c.userLevelClick(u); },
+        [u](Ctl& c) { c.userLockedClick(u); });
+    if (!l.refusal.empty()) {
+      auto& why = text(*t.lock, "UserLevelReason" + tag, "REFUSED\n" + wrapped(l.refusal, 20), Center, {0, -4},
+                       {184, 150}, 17, Colors::white);
+      why.bestFit = true;
+      why.minFontSize = 11;
+    }
+    ctl.userTiles.push_back(t.button->handle());
+    ctl.userLocked.push_back(t.lock->handle());
+    ctl.userStars.push_back(std::move(t.stars));
   }
 
   auto& dotsRow = node(c, "PageDots", Bottom, {0, 92}, {200, 16});
   auto& dots = dotsRow.addComponent<PageDots>();
   dots.content = engine::handleTo(rect);
   dots.pageWidth = kPage;
-  for (int p = 0; p < 3; ++p)
-    dots.dots.push_back(engine::handleTo(&deco(dotsRow, "PageDot" + std::to_string(p), Center, {-40.0f + 40.0f * p, 0},
-                                               {14, 14}, {1, 1, 1, 0.25f}, "pill")));
+  for (int p = 0; p < pages; ++p)
+    dots.dots.push_back(
+        engine::handleTo(&deco(dotsRow, "PageDot" + std::to_string(p), Center,
+                               {40.0f * (float(p) - float(pages - 1) / 2.0f), 0}, {14, 14}, {1, 1, 1, 0.25f}, "pill")));
   deco(c, "PageHintLeft", Left, {34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_left");
   deco(c, "PageHintRight", Right, {-34, -30}, {34, 34}, {1, 1, 1, 0.3f}, "chevron_right");
 

@@ -104,6 +104,8 @@ const std::vector<CatalogueEntry>& catalogue() {
       entry(ZephLoggedIn),
       entry(BestTime),
       entry(BestTimeIMP),
+      {std::string(UserLevelStarPrefix) + "+file", 'i', int32_t(0), {}},
+      {std::string(UserBestTimePrefix) + "+file", 'f', 0.0f, {}},
   };
   return all;
 }

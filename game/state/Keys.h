@@ -92,6 +92,13 @@ inline const PrefKey<int32_t> ZephLoggedIn{"ZephLoggedIn", 0};  // created once 
 inline const KeyFamily<float> BestTime{"BestTime", FamilyRule::PerLevel, 0.0f};        // GT level n
 inline const KeyFamily<float> BestTimeIMP{"BestTimeIMP", FamilyRule::PerLevel, 0.0f};  // stunt level n
 
+// Levels from the player's own folder, by their file's name ("UserLevelStar:my-level.json"): stars
+// 0..3 and the best run time. Nothing else of the save counts them, and no shipped key holds them.
+inline const std::string_view UserLevelStarPrefix = "UserLevelStar:";
+inline const std::string_view UserBestTimePrefix = "UserBestTime:";
+inline PrefKey<int32_t> UserLevelStar(std::string_view file) { return {std::string(UserLevelStarPrefix) += file, 0}; }
+inline PrefKey<float> UserBestTime(std::string_view file) { return {std::string(UserBestTimePrefix) += file, 0.0f}; }
+
 // One row per key or family, for documentation, the state dump and tests.
 struct CatalogueEntry {
   std::string name;  // the key, or the family's prefix followed by its rule

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -264,9 +265,13 @@ TEST(Replay, TheFileIsSmallAndCodesEveryEventBackAsRecorded) {
 TEST(ReplayLibrary, KeepsTheFastestFinishedRunAsTheBestAndOnlyTheLastTwentyOthers) {
   testkit::TempDir dir;
   replay::ReplayLibrary lib(dir.path() / "replays");
-  auto run = [&](const char* mode, int level, bool finished, float time, const char* hash = "abc") {
+  auto run = [&](const char* mode, int level, bool finished, float time, const char* hash = "abc",
+                 const char* file = nullptr) {
     replay::ReplayFile r;
-    r.header = {{"kind", "level"}, {"mode", mode}, {"level", level}, {"levelHash", hash}};
+    char shipped[64];
+    std::snprintf(shipped, sizeof shipped, "levels/%s/level%02d.json", mode, level + 1);
+    r.header = {
+        {"kind", "level"}, {"mode", mode}, {"level", level}, {"levelHash", hash}, {"levelFile", file ? file : shipped}};
     r.result = {{"finished", finished}, {"runTime", time}};
     r.frames.resize(3);
     lib.keep(replay::encode(r), r.header, r.result);
@@ -283,6 +288,7 @@ TEST(ReplayLibrary, KeepsTheFastestFinishedRunAsTheBestAndOnlyTheLastTwentyOther
     float time;
     const char* hash;
     float bestAfter;
+    const char* file = nullptr;  // the shipped level's own by default
   };
   const Step steps[] = {
       {"a first finish is the best", "gt", 0, true, 50.0f, "abc", 50.0f},
@@ -291,10 +297,11 @@ TEST(ReplayLibrary, KeepsTheFastestFinishedRunAsTheBestAndOnlyTheLastTwentyOther
       {"an unfinished faster run is not", "gt", 0, false, 10.0f, "abc", 48.5f},
       {"another mode keeps its own", "stunt", 0, true, 70.0f, "abc", 48.5f},
       {"a best on an older level file gives way", "gt", 0, true, 60.0f, "new", 60.0f},
+      {"a faster run of another file played in its place is not", "gt", 0, true, 20.0f, "new", 60.0f, "my-level.json"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    run(s.mode, s.level, s.finished, s.time, s.hash);
+    run(s.mode, s.level, s.finished, s.time, s.hash, s.file);
     EXPECT_EQ(bestTime("gt", 0, s.hash), s.bestAfter);
   }
   EXPECT_EQ(bestTime("stunt", 0), 70.0f);
@@ -306,7 +313,8 @@ TEST(ReplayLibrary, KeepsTheFastestFinishedRunAsTheBestAndOnlyTheLastTwentyOther
     if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().filename().string());
   std::sort(runs.begin(), runs.end());
   ASSERT_EQ(runs.size(), 20u);
-  // The slower finish and the unfinished run came first (0 and 1) and are gone with the oldest of the thirty.
-  EXPECT_EQ(runs.front(), "run-000012-gt-04.replay");
-  EXPECT_EQ(runs.back(), "run-000031-gt-04.replay");
+  // The slower finish, the unfinished run and the other file's came first (0 to 2) and are gone with the
+  // oldest of the thirty.
+  EXPECT_EQ(runs.front(), "run-000013-gt-04.replay");
+  EXPECT_EQ(runs.back(), "run-000032-gt-04.replay");
 }

@@ -6,7 +6,7 @@
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "game/camera/BackCameraView.h"
-#include "game/race/ControlBindings.h"
+#include "game/state/ControlBindings.h"
 
 namespace game {
 

@@ -11,10 +11,10 @@
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/CarController.h"
-#include "game/race/ControlBindings.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelTrack.h"
 #include "game/race/playercontroller.h"
+#include "game/state/ControlBindings.h"
 #include "game/state/Refs.h"
 #include "game/ui/UiKit.h"
 

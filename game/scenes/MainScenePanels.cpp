@@ -1,4 +1,6 @@
 // The modal panels of "Main": settings, exit, free coins, purchases and the loading overlay.
+#include "game/menus/ControlsScreen.h"
+#include "game/scenes/ControlsPanel.h"
 #include "game/scenes/MainSceneParts.h"
 
 namespace game::mainscene {
@@ -54,8 +56,12 @@ void settingsAndExit(engine::GameObject& canvasObj, Ctl& ctl) {
   // The about line: which release this is and under what terms it comes (LICENSE).
   text(settings, "AboutLine", "STUNTLINE " STUNTLINE_VERSION " \u00b7 code MIT licence \u00b7 art and data our own",
        Top, {0, -352}, {580, 30}, 17, Colors::dim);
-  button(settings, "SettingExit", "DONE", Bottom, {0, 58}, {220, 68}, Colors::green, dispatch, "rounded");
+  button(settings, "SettingExit", "DONE", Bottom, {150, 58}, {220, 68}, Colors::green, dispatch, "rounded");
   settingsRoot.setActive(false);
+  // The key bindings' own screen, over the settings panel.
+  ControlsScreen& controlsScreen = buildControlsPanel(canvasObj);
+  button(settings, "Controls", "CONTROLS", Bottom, {-150, 58}, {220, 68}, Colors::blue,
+         call<ControlsScreen>(controlsScreen, [](ControlsScreen& s) { s.open(); }), "rounded");
 
   auto& exitBox = modal(canvasObj, "ExitPanel", {560, 320}, "LEAVE THE GAME?", "home");
   text(exitBox, "ExitQuestion", "Your progress is saved.", Center, {0, 6}, {500, 40}, 26, Colors::dim);

@@ -11,9 +11,10 @@
 namespace game {
 
 inline std::vector<std::string> backButtonNames() {
-  return {"AdClose",          "AdContinue", "AdSkip",     "FreeCashClose", "SettingExit", "No",       "UnlockNo",
-          "LikeNo",           "CivicNo",    "LockOk",     "LowBalanceOk",  "UpgradedOk",  "RewardOK", "girlOk",
-          "ExitUpgradePanel", "Back",       "simpleExit", "BackToMain",    "Resume",      "Paus",     "Exit"};
+  return {"AdClose",  "AdContinue", "AdSkip",           "FreeCashClose", "BindCancel", "ControlsExit", "SettingExit",
+          "No",       "UnlockNo",   "LikeNo",           "CivicNo",       "LockOk",     "LowBalanceOk", "UpgradedOk",
+          "RewardOK", "girlOk",     "ExitUpgradePanel", "Back",          "simpleExit", "BackToMain",   "Resume",
+          "Paus",     "Exit"};
 }
 
 }  // namespace game

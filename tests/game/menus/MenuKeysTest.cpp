@@ -69,7 +69,8 @@ TEST(MenuKeys, TabWalksTheTopPanelsButtonsInReadingOrderAndEnterPressesTheFocuse
     tap(h, "Tab");
     inPanel.push_back(focused(h));
   }
-  for (const std::string& n : inPanel) EXPECT_TRUE(n == "QualityDown" || n == "QualityUp" || n == "SettingExit") << n;
+  for (const std::string& n : inPanel)
+    EXPECT_TRUE(n == "QualityDown" || n == "QualityUp" || n == "Controls" || n == "SettingExit") << n;
   while (focused(h) != "QualityDown") tap(h, "Tab");
   tap(h, "Right");
   EXPECT_EQ(focused(h), "QualityUp") << "the arrows go to the nearest button that way";

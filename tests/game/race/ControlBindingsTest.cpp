@@ -9,10 +9,10 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/MachineSettings.h"
-#include "game/race/ControlBindings.h"
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelPlayerDriver.h"
 #include "game/race/RoadRecovery.h"
+#include "game/state/ControlBindings.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 

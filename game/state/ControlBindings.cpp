@@ -1,4 +1,4 @@
-#include "game/race/ControlBindings.h"
+#include "game/state/ControlBindings.h"
 
 #include <memory>
 

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   std::string dataDir, assetDir, size;
   cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
   cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
-  cli.add_option("--data-dir", dataDir, "where the saved game lives (default: $XDG_DATA_HOME/stuntline)")
+  cli.add_option("--data-dir", dataDir,
+                 "where the saved game lives, with levels/ for levels of your own (default: $XDG_DATA_HOME/stuntline)")
       ->check(nonEmpty);
   cli.add_option("--assets", assetDir,
                  "the game's data folder (default: $STUNTLINE_ASSETS, else the installed ../share/stuntline beside "
@@ -160,9 +161,11 @@ int main(int argc, char** argv) {
       "  stuntline --headless --scene Main --seconds 5 --dump-state -\n"
       "  stuntline --screenshot garage.png --scene Main --after 1\n"
       "  stuntline --drive-test --car 3\n"
-      "  stuntline --headless --replay best-gt-01.replay --dump-state -\n"
-      "  stuntline --check-levels assets/levels/gt/level01.json --check-setup first\n"
-      "  stuntline --check-levels assets/levels/stunt/level02.json --screenshot jump.png --after 12\n"
+      "  stuntline --headless --replay ~/.local/share/stuntline/replays/best-gt-01.replay --dump-state -\n"
+      "  stuntline --check-levels --check-setup first\n"
+      "  stuntline --level my-level.json\n"
+      "  stuntline --check-levels my-level.json --screenshot jump.png --after 12\n"
+      "  cp my-level.json ~/.local/share/stuntline/levels/\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
   try {
     cli.parse(argc, argv);

@@ -119,8 +119,26 @@ PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
     d.kind = PieceKind::Narrow;
     d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 5, 1000);
     d.width = r.number(r.need(p, "width", at + ".width"), at + ".width", 3.5f, levelWidth);
+  } else if (kind == "wallride") {
+    // A bend banked past what a plain curve may be, with a wall on its outside to ride against.
+    r.knownKeys(p, at, {"piece", "turn", "radius", "bank"});
+    d.kind = PieceKind::WallRide;
+    d.turnDeg = r.number(r.need(p, "turn", at + ".turn"), at + ".turn", -360, 360);
+    if (std::fabs(d.turnDeg) < 30.0f) r.fail(at + ".turn", "a wall ride must turn by at least 30 degrees");
+    d.radius = r.number(r.need(p, "radius", at + ".radius"), at + ".radius", 25, 400);
+    d.bankDeg = r.number(r.need(p, "bank", at + ".bank"), at + ".bank", 26, 50);
+    d.length = d.radius * glm::radians(std::fabs(d.turnDeg));
+  } else if (kind == "platform") {
+    r.knownKeys(p, at, {"piece", "length", "travel", "speed"});
+    d.kind = PieceKind::Platform;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 8, 40);
+    // However far it has slid, the middle of the road stays on it with room for a car either side.
+    const float most = std::max(0.0f, levelWidth * 0.5f - 1.5f);
+    d.travel = r.number(r.need(p, "travel", at + ".travel"), at + ".travel", 0, most);
+    d.slide = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.1f, 5);
   } else {
-    r.fail(at + ".piece", "unknown piece \"" + kind + "\" (straight, curve, rise, ramp, gap, loop, narrow)");
+    r.fail(at + ".piece",
+           "unknown piece \"" + kind + "\" (straight, curve, rise, ramp, gap, loop, narrow, wallride, platform)");
   }
   return d;
 }
@@ -277,7 +295,8 @@ void validate(const Reader& r, const LevelDef& L) {
   };
   auto onSolid = [&](float d, const std::string& field, const char* what) {
     for (const PieceSpan& s : layout.spans)
-      if ((s.kind == PieceKind::Gap || s.kind == PieceKind::Loop) && d > s.start - 1.0f && d < s.end + 1.0f)
+      if ((s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform) &&
+          d > s.start - 1.0f && d < s.end + 1.0f)
         r.fail(field, std::string(what) + " at " + fmt(d) + " m sits on a " + pieceName(s.kind) + " (" + fmt(s.start) +
                           "-" + fmt(s.end) + " m)");
   };
@@ -313,8 +332,8 @@ void validate(const Reader& r, const LevelDef& L) {
     return false;
   };
   for (const PieceSpan& s : layout.spans) {
-    bool hard =
-        s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
+    bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform ||
+                s.kind == PieceKind::WallRide || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
     if (hard && s.start < L.finishAt && !saved(s.start))
       r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") +
                                                             fmt(kCheckpointReach) + " m before this " +
@@ -352,6 +371,8 @@ const char* pieceName(PieceKind k) {
     case PieceKind::Gap: return "gap";
     case PieceKind::Loop: return "loop";
     case PieceKind::Narrow: return "narrow";
+    case PieceKind::WallRide: return "wallride";
+    case PieceKind::Platform: return "platform";
   }
   return "?";
 }
@@ -466,6 +487,10 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   }
   L.spawnAt = r.number(r.need(doc, "spawn", "spawn"), "spawn", 0, 1e5f);
   L.finishAt = r.number(r.need(doc, "finish", "finish"), "finish", 0, 1e5f);
+  // A wall ride rolls about its centre line, so its low edge dips: that needs the open sky under it.
+  for (const PieceDef& p : L.pieces)
+    if (p.kind == PieceKind::WallRide && L.mode != Mode::Stunt)
+      r.fail("pieces[" + std::to_string(p.index) + "].piece", "a wallride is for sky tracks (\"mode\": \"stunt\")");
   validate(r, L);
   return L;
 }

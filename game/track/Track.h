@@ -47,20 +47,22 @@ enum class Mode { GT, Stunt };
 const char* modeName(Mode m);  // "gt", "stunt": also the folder under assets/levels/
 inline constexpr int kLevelsPerMode = 15;
 
-enum class PieceKind { Straight, Curve, Rise, Ramp, Gap, Loop, Narrow };
+enum class PieceKind { Straight, Curve, Rise, Ramp, Gap, Loop, Narrow, WallRide, Platform };
 const char* pieceName(PieceKind k);
 
 // One piece of road. Lengths in metres along the centre line, angles in degrees.
 struct PieceDef {
   PieceKind kind = PieceKind::Straight;
   float length = 0.0f;    // straight, rise, ramp, gap, narrow; a curve's is radius x angle
-  float turnDeg = 0.0f;   // curve: positive turns right (towards the car's +x), negative left
+  float turnDeg = 0.0f;   // curve, wallride: positive turns right (towards the car's +x), negative left
   float radius = 0.0f;    // curve, loop
   float bankDeg = 0.0f;   // curve: roll at its middle, eased in and out over the piece
   float height = 0.0f;    // rise: height gained (negative: a drop); ramp: the kicker's lift
   float drop = 0.0f;      // gap: how much lower the far side starts
   float width = 0.0f;     // 0: the level's width; narrow: the narrow width
   float speedKmh = 0.0f;  // ramp/loop: the speed the route asks for (0: the builder works it out)
+  float travel = 0.0f;    // platform: metres it slides either side of the line
+  float slide = 0.0f;     // platform: its sliding speed, metres a second
   int index = 0;          // position in the file's "pieces", for messages
 };
 

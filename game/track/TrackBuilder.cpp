@@ -88,7 +88,7 @@ void buildRoad(Ctx& c) {
   const bool sky = c.L.mode == Mode::Stunt;
 
   for (const PieceSpan& span : c.lay.spans) {
-    if (span.kind == PieceKind::Gap) continue;
+    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Platform) continue;
     std::vector<LayoutSample> s = pieceSamples(c.lay, span.index);
     if (s.size() < 2) continue;
     const bool loop = span.kind == PieceKind::Loop;
@@ -163,6 +163,20 @@ void buildRoad(Ctx& c) {
       r2.mesh = wm;
       r2.materials = {wall};
     }
+    // A wall ride's outside rises as a wall square to the banked road: what the car leans on.
+    if (span.kind == PieceKind::WallRide) {
+      const PieceDef& p = c.L.pieces[std::size_t(span.index)];
+      const float outside = p.turnDeg > 0 ? -1.0f : 1.0f;
+      GameObject& w = c.object("RideWall" + std::to_string(span.index), {0, 0, 0});
+      auto wm = std::make_shared<Mesh>();
+      edgeFace(*wm, s, outside, 0.0f, 3.2f, true);
+      edgeFace(*wm, s, outside, 0.0f, 3.2f);
+      auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
+      col.friction = 0.2f;
+      auto& r2 = w.addComponent<engine::MeshRenderer>();
+      r2.mesh = wm;
+      r2.materials = {mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.2f), "arrows", {0.125f, 0.3f}, 0.35f)};
+    }
     // Sky sections stand on columns down to the far ground, so the height reads.
     if (sky) {
       auto cols = std::make_shared<Mesh>();
@@ -176,6 +190,45 @@ void buildRoad(Ctx& c) {
       }
       if (!cols->positions.empty()) c.look(piece, "Columns", cols, {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.05f})});
     }
+  }
+}
+
+// A platform piece is a slab of road that slides from side to side across the line, a seam of
+// void before and after it; the scene makes it move (a "slide" mover).
+void buildPlatforms(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  for (const PieceSpan& span : c.lay.spans) {
+    if (span.kind != PieceKind::Platform) continue;
+    const PieceDef& p = c.L.pieces[std::size_t(span.index)];
+    const float seam = 0.35f, len = (span.end - span.start) - 2.0f * seam, thick = 0.8f;
+    TrackSample mid = c.at((span.start + span.end) * 0.5f);
+    GameObject& slab = c.object("MovingPlatform" + std::to_string(span.index), mid.position, flatFacing(mid));
+    auto& rb = slab.addComponent<engine::Rigidbody>();
+    rb.mass = 0.0f;
+    rb.setKinematic(true);
+    const glm::vec3 size{mid.width, thick, len};
+    auto& box = slab.addComponent<engine::BoxCollider>();
+    box.size = size;
+    box.center = {0, -thick * 0.5f, 0};
+    box.friction = 0.9f;
+    c.look(slab, "PlatformDeck", engine::makeBox(size), {mat(lk.road, "asphalt", {0.25f, 0.25f})},
+           {0, -thick * 0.5f, 0});
+    // Hazard bands on both edges and lamps at its ends: it reads as a machine, not as more road.
+    const Material hazard = mat({1.0f, 0.8f, 0.1f}, "stripes", {1.0f, 0.25f}, 0.45f);
+    for (float side : {-1.0f, 1.0f})
+      c.look(slab, "PlatformEdge", engine::makeBox({0.8f, thick + 0.1f, len}), {hazard},
+             {side * (mid.width * 0.5f - 0.4f), -thick * 0.5f + 0.06f, 0});
+    for (float end : {-1.0f, 1.0f})
+      c.look(slab, "PlatformLamp", engine::makeBox({mid.width, 0.12f, 0.4f}), {mat(lk.kerbA, "", {1, 1}, 1.0f)},
+             {0, 0.02f, end * (len * 0.5f - 0.3f)});
+    c.look(slab, "PlatformKeel", engine::makeBox({mid.width * 0.4f, 1.6f, len * 0.7f}),
+           {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.5f})}, {0, -thick - 0.8f, 0});
+    MoverDef m;
+    m.kind = "slide";
+    m.speed = p.slide;
+    m.travel = p.travel;
+    m.size = size;
+    if (c.hooks.attachMover && p.travel > 0.0f) c.hooks.attachMover(slab, m);
   }
 }
 
@@ -193,7 +246,7 @@ void buildPosts(Ctx& c) {
   const bool sky = c.L.mode == Mode::Stunt;
   const float postOut = sky ? -0.25f : 0.6f, chevronOut = sky ? -0.2f : 2.0f;
   for (const PieceSpan& span : c.lay.spans) {
-    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop) continue;
+    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform) continue;
     const PieceDef& p = c.L.pieces[std::size_t(span.index)];
     float step = p.kind == PieceKind::Curve ? 12.0f : 20.0f;
     for (float d = span.start; d < span.end; d += step) {
@@ -205,7 +258,9 @@ void buildPosts(Ctx& c) {
           posts->append(*post, glm::translate(glm::mat4(1.0f), e + kUp * 0.55f) * glm::mat4_cast(q));
           tops->append(*cap, glm::translate(glm::mat4(1.0f), e + kUp * 1.1f) * glm::mat4_cast(q));
         }
+        // A wall ride's outside is its wall: no boards to hit there.
         bool outside = p.kind == PieceKind::Curve && (p.turnDeg > 0) == (side < 0) && p.radius < 120.0f;
+        if (p.kind == PieceKind::WallRide && (p.turnDeg > 0) == (side < 0)) continue;
         if (outside) {
           glm::vec3 b = s.position + s.right * (side * (s.width * 0.5f + chevronOut)) + kUp * 1.6f;
           chevrons->append(*board, glm::translate(glm::mat4(1.0f), b) * glm::mat4_cast(q));
@@ -440,6 +495,7 @@ BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& L, GameObject& parent
     hi = glm::max(hi, s.position);
   }
   buildRoad(c);
+  buildPlatforms(c);
   buildPosts(c);
   buildGround(c, lo, hi);
   buildItems(c);

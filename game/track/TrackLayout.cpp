@@ -106,10 +106,21 @@ Layout layoutTrack(const LevelDef& L) {
       glm::vec3 q = p0;
       float h = h0, slope = 0.0f, roll = 0.0f;
       switch (p.kind) {
-        case PieceKind::Curve: {
+        case PieceKind::Curve:
+        case PieceKind::WallRide: {
           float turn = glm::radians(p.turnDeg), r = p.length / turn, a = turn * t;
           q = p0 + flatRight(h0) * (r * (1.0f - std::cos(a))) + flatDir(h0) * (r * std::sin(a));
           h = h0 + a;
+          if (p.kind == PieceKind::WallRide) {
+            // Eased in and out with no kink at either end, held at full bank between, and rolled
+            // about the centre line: a car on the line meets a twist, never a step up.
+            auto ease = [](float x) {
+              x = std::clamp(x / 0.4f, 0.0f, 1.0f);
+              return x * x * (3.0f - 2.0f * x);
+            };
+            roll = (p.turnDeg > 0 ? 1.0f : -1.0f) * p.bankDeg * ease(t) * ease(1.0f - t);
+            break;
+          }
           roll = (p.turnDeg > 0 ? 1.0f : -1.0f) * p.bankDeg * std::sin(glm::pi<float>() * t);
           // Banked about the inside edge, not the centre, so the low edge never dips under the ground.
           q.y += width * 0.5f * std::sin(glm::radians(std::fabs(roll)));
@@ -135,7 +146,7 @@ Layout layoutTrack(const LevelDef& L) {
     }
     // A gap starts where the road ends: mark the sample at its lip as the last solid one.
     pos = out.samples.back().position;
-    heading = h0 + (p.kind == PieceKind::Curve ? glm::radians(p.turnDeg) : 0.0f);
+    heading = h0 + (p.kind == PieceKind::Curve || p.kind == PieceKind::WallRide ? glm::radians(p.turnDeg) : 0.0f);
     if (p.kind == PieceKind::Gap) {
       float angle = 0.0f;
       int rampIndex = pi;

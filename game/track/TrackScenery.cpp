@@ -230,7 +230,7 @@ void buildScenery(Ctx& c) {
     float lastLamp = -1e9f;
     int lampSide = 1;
     for (const PieceSpan& span : c.lay.spans) {
-      if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop) continue;
+      if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform) continue;
       for (float d = span.start + 2.0f; d < span.end - 1.0f; d += 8.0f) {
         TrackSample t = c.at(d);
         glm::mat4 R = glm::mat4_cast(facing(t));

@@ -160,6 +160,45 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
       {"nitro too far after the zone", [](json& j) { j["items"][3]["at"] = 200; },
        "lvl.json: items[3]: a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within 100 m "
        "after its exit at 230 m"},
+      {"platform sliding off the line",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "platform"}, {"length", 16}, {"travel", 4}, {"speed", 1}};
+         j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
+       },
+       "lvl.json: pieces[6].travel: expected a number from 0 to 3.5, got 4"},
+      {"platform standing still",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "platform"}, {"length", 16}, {"travel", 2}, {"speed", 0}};
+         j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
+       },
+       "lvl.json: pieces[6].speed: expected a number from 0.1 to 5, got 0"},
+      {"speed zone starting on a platform",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "platform"}, {"length", 30}, {"travel", 2}, {"speed", 1}};
+         j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
+       },
+       "lvl.json: items[3].at: this item at 330 m sits on a platform"},
+      {"wall ride too flat",
+       [](json& j) {
+         j["pieces"][4] = {{"piece", "wallride"}, {"turn", -90}, {"radius", 60}, {"bank", 12}};
+       },
+       "lvl.json: pieces[4].bank: expected a number from 26 to 50, got 12"},
+      {"wall ride on the ground",
+       [](json& j) {
+         j["mode"] = "gt";
+         j["pieces"][4] = {{"piece", "wallride"}, {"turn", -90}, {"radius", 60}, {"bank", 40}};
+       },
+       "lvl.json: pieces[4].piece: a wallride is for sky tracks"},
+      {"wall ride with no checkpoint before it",
+       [](json& j) {
+         j["pieces"][0]["length"] = 700;
+         j["pieces"][1] = {{"piece", "straight"}, {"length", 14}};
+         j["pieces"][2] = {{"piece", "straight"}, {"length", 12}};
+         j["pieces"][4] = {{"piece", "wallride"}, {"turn", -90}, {"radius", 60}, {"bank", 40}};
+         j["items"][2]["at"] = 60;
+         j["finish"] = 1000;
+       },
+       "this wallride at"},
       {"nitro on the loop",
        [](json& j) {
          j["pieces"][6] = {{"piece", "loop"}, {"radius", 8}};

@@ -1,6 +1,6 @@
 // Tall and low cars, stock and fully upgraded, over a fixture of the shipped stunt pieces (two
-// ramp-gap-rise jumps and a loop) in the real level scene on the autopilot: they land and leave
-// the loop on their wheels, with no fall and no recovery.
+// ramp-gap-rise jumps, a loop, a wall ride and a jump onto a moving platform) in the real level scene on the autopilot:
+// they land and leave the loop on their wheels, with no fall and no recovery.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,14 +13,18 @@ namespace {
 using namespace game::track;
 
 constexpr const char* kHops = R"({"name": "Fixture Hops", "mode": "stunt", "width": 9, "edges": "rails",
- "altitude": 120, "spawn": 5, "finish": 420, "stars": {"firstCar": 1, "bestCar": 1},
+ "altitude": 120, "spawn": 5, "finish": 700, "stars": {"firstCar": 1, "bestCar": 1},
  "pieces": [{"piece": "straight", "length": 100}, {"piece": "ramp", "length": 16, "height": 3.2},
             {"piece": "gap", "length": 22, "drop": 2}, {"piece": "rise", "length": 30, "height": -1.2},
             {"piece": "straight", "length": 60}, {"piece": "ramp", "length": 14, "height": 2.8},
             {"piece": "gap", "length": 18, "drop": 1.2}, {"piece": "rise", "length": 30, "height": -1.6},
             {"piece": "straight", "length": 60}, {"piece": "loop", "radius": 9},
+            {"piece": "straight", "length": 30}, {"piece": "wallride", "turn": 60, "radius": 50, "bank": 45},
+            {"piece": "straight", "length": 10}, {"piece": "wallride", "turn": -60, "radius": 50, "bank": 45},
+            {"piece": "straight", "length": 20}, {"piece": "ramp", "length": 12, "height": 2.2},
+            {"piece": "gap", "length": 12, "drop": 0.8}, {"piece": "platform", "length": 18, "travel": 2.5, "speed": 2},
             {"piece": "straight", "length": 120}],
- "items": []})";
+ "items": [{"type": "checkpoint", "at": 420}]})";
 
 struct Rollover {
   int car;

@@ -18,6 +18,7 @@
 #include "engine/platform/MachineSettings.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/platform/WindowControl.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/private/GlRenderer.h"
@@ -107,6 +108,14 @@ int runWindowed(const AppOptions& options,
   wo.fitDisplay = !options.sizeGiven;
   // The icon the desktop entry names, from the same set.
   wo.icon = ((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "icons/stuntline-128.png").string();
+  // The window opens where the player left it, unless --size asks for a one-off (then nothing of
+  // the window is remembered either).
+  const bool remember = options.machine && !options.sizeGiven;
+  if (remember && window.startVideo()) {
+    options.machine->fitWindow(engine::SdlWindow::displays(),
+                               {engine::SdlWindow::kMinWidth, engine::SdlWindow::kMinHeight});
+    wo.remembered = options.machine->window;
+  }
   if (!window.open(wo)) {
     std::cerr << "stuntline: " << window.error() << "\n";
     return 3;
@@ -114,6 +123,25 @@ int runWindowed(const AppOptions& options,
   auto app = makeApp(options, std::make_unique<engine::RealClock>(), true);
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
+  // The settings panel's window mode and resolution act on this window at once.
+  rt.setService<engine::WindowControl>(std::shared_ptr<engine::WindowControl>(&window, [](engine::WindowControl*) {}));
+  engine::MachineSettings& machine = *rt.service<engine::MachineSettings>();
+  // Moves and resizes are kept once the window has been still for a moment, and at the end.
+  auto rememberedAt = std::chrono::steady_clock::now();
+  bool unsaved = false;
+  auto rememberWindow = [&](bool now) {
+    if (!remember) return;
+    const engine::WindowSettings seen = window.current(machine.window);
+    if (seen != machine.window) {
+      machine.window = seen;
+      rememberedAt = std::chrono::steady_clock::now();
+      unsaved = true;
+    }
+    if (unsaved && (now || std::chrono::steady_clock::now() - rememberedAt > std::chrono::milliseconds(500))) {
+      machine.save();
+      unsaved = false;
+    }
+  };
   // Both before start(): the first scene's objects join the render registry as they are made.
   engine::GlRenderer renderer(rt, painter.get());
   if (!renderer.ok()) {
@@ -129,18 +157,27 @@ int runWindowed(const AppOptions& options,
     presented = true;
   };
   renderer.frameLost = [&] { return window.takePictureLost(); };
-  // The cap follows the display (and the display the window is on) unless the player set one.
+  // The cap follows the display (and the display the window is on) unless the player set one:
+  // --fps-cap, else the machine's settings (which the settings panel may change while playing).
   engine::FramePacer pacer;
-  int refresh = window.refreshRate();
+  int refresh = -1;
+  double cap = -1;
   auto displayRate = [](int hz) {
     return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz;
   };
-  pacer.setRate(options.fpsCap > 0 ? options.fpsCap : displayRate(refresh));
-  pacer.setVsync(window.vsync() && options.fpsCap <= 0);
   // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
   auto budget = [&] { return options.fullFrames ? 0.0f : float(std::max(pacer.period(), 1.0 / 60.0) * 900.0); };
+  auto pace = [&] {
+    const double want = options.fpsCap > 0 ? options.fpsCap : machine.fpsCap;
+    const int now = window.refreshRate();
+    if (want == cap && (want > 0 || now == refresh)) return;
+    cap = want, refresh = now;
+    pacer.setRate(cap > 0 ? cap : displayRate(refresh));
+    pacer.setVsync(window.vsync() && cap <= 0);
+    renderer.setFrameBudget(budget());
+  };
+  pace();
   renderer.reuseFrames = !options.fullFrames;
-  renderer.setFrameBudget(budget());
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
   if (!app->start()) {
@@ -167,14 +204,8 @@ int runWindowed(const AppOptions& options,
     if (presented)
       renderer.reportFrameWork(
           std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
-    if (options.fpsCap <= 0) {
-      if (int now = window.refreshRate(); now != refresh) {
-        refresh = now;
-        pacer.setRate(displayRate(refresh));
-        pacer.setVsync(window.vsync());
-        renderer.setFrameBudget(budget());
-      }
-    }
+    pace();
+    rememberWindow(false);
     // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
     // presented again, and the cap paces that frame.
     pacer.endFrame(!window.drawable(), presented);
@@ -185,6 +216,8 @@ int runWindowed(const AppOptions& options,
       soundOpen = true;
     }
   }
+  rememberWindow(true);
+  machine.save();
   app->shutdown();
   rt.removeSubsystem(&renderer);
   rt.removeSubsystem(&input);

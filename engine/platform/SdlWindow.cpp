@@ -29,7 +29,8 @@ SdlWindow::Placement SdlWindow::firstPlacement(int x, int y, int w, int h) {
   return p;
 }
 
-bool SdlWindow::open(const Options& o) {
+bool SdlWindow::startVideo() {
+  if (videoInit_) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     // Controllers and sensors are optional; video alone is enough to play.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -39,6 +40,23 @@ bool SdlWindow::open(const Options& o) {
     }
   }
   videoInit_ = true;
+  return true;
+}
+
+std::vector<DisplayArea> SdlWindow::displays() {
+  std::vector<DisplayArea> out;
+  const int count = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect all{}, usable{};
+    if (SDL_GetDisplayBounds(i, &all) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = all;
+    out.push_back({{all.x, all.y}, {all.w, all.h}, {usable.x, usable.y}, {usable.w, usable.h}});
+  }
+  return out;
+}
+
+bool SdlWindow::open(const Options& o) {
+  if (!startVideo()) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -48,10 +66,22 @@ bool SdlWindow::open(const Options& o) {
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
-  SDL_Rect usable;
-  if (o.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const Placement p = firstPlacement(usable.x, usable.y, usable.w, usable.h);
-    x = p.x, y = p.y, w = p.w, h = p.h;
+  if (o.fitDisplay || o.remembered) {
+    const int count = SDL_GetNumVideoDisplays();
+    const int display = o.remembered && o.remembered->display < count ? o.remembered->display : 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const Placement p = firstPlacement(usable.x, usable.y, usable.w, usable.h);
+      x = p.x, y = p.y, w = p.w, h = p.h;
+    }
+    if (const auto& r = o.remembered) {
+      if (r->size) {
+        w = r->size->x, h = r->size->y;
+        x = y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      }
+      if (r->position) x = r->position->x, y = r->position->y;
+      if (r->maximized && o.resizable) flags |= SDL_WINDOW_MAXIMIZED;
+    }
   }
   window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
   if (window_ && o.resizable) SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
@@ -88,6 +118,10 @@ bool SdlWindow::open(const Options& o) {
   SDL_AddEventWatch(&SdlWindow::watch, this);
   if (!o.icon.empty()) setIcon(o.icon);
   logInfo("window: ", glDescription());
+  if (o.remembered && o.remembered->mode != WindowMode::Windowed) {
+    resolution_ = o.remembered->resolution;
+    setMode(o.remembered->mode);
+  }
   return true;
 }
 
@@ -163,12 +197,147 @@ void SdlWindow::swap() {
 }
 
 void SdlWindow::toggleFullscreen() {
-  if (!window_) return;
-  fullscreen_ = !fullscreen_;
-  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    logWarn("window: fullscreen switch failed (", SDL_GetError(), ")");
-    fullscreen_ = !fullscreen_;
+  setMode(mode_ == WindowMode::Windowed ? WindowMode::Borderless : WindowMode::Windowed);
+}
+
+int SdlWindow::displayIndex() const { return window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0; }
+
+namespace {
+// The display's mode nearest to `size` (the display's own when none is asked for).
+bool displayMode(int display, std::optional<glm::ivec2> size, SDL_DisplayMode& out) {
+  SDL_DisplayMode want{};
+  if (SDL_GetDesktopDisplayMode(display, &want) != 0) return false;
+  if (!size) {
+    out = want;
+    return true;
   }
+  want.w = size->x, want.h = size->y;
+  return SDL_GetClosestDisplayMode(display, &want, &out) != nullptr;
+}
+}  // namespace
+
+bool SdlWindow::setMode(WindowMode m) {
+  if (!window_) return false;
+  if (m == mode_) return true;
+  Uint32 flag = 0;
+  if (m == WindowMode::Fullscreen) {
+    SDL_DisplayMode dm{};
+    if (displayMode(displayIndex(), resolution_, dm)) SDL_SetWindowDisplayMode(window_, &dm);
+    flag = SDL_WINDOW_FULLSCREEN;
+  } else if (m == WindowMode::Borderless) {
+    flag = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  if (mode_ == WindowMode::Windowed && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.z, &windowed_.w);
+  }
+  // From one kind of fullscreen to the other goes through the window, or the display keeps its mode.
+  if (mode_ != WindowMode::Windowed && m != WindowMode::Windowed) SDL_SetWindowFullscreen(window_, 0);
+  if (SDL_SetWindowFullscreen(window_, flag) != 0) {
+    logWarn("window: cannot switch to ", windowModeName(m), " (", SDL_GetError(), ")");
+    if (mode_ != WindowMode::Windowed && m != WindowMode::Windowed) SDL_SetWindowFullscreen(window_, 0);
+    mode_ = WindowMode::Windowed;
+    return false;
+  }
+  // Without a window manager nothing tells SDL the window is back to its old size: say it.
+  if (m == WindowMode::Windowed && windowed_.z > 0) {
+    SDL_SetWindowSize(window_, windowed_.z, windowed_.w);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  mode_ = m;
+  pictureLost_ = true;
+  changedAt_ = SDL_GetTicks64();
+  return true;
+}
+
+std::vector<glm::ivec2> SdlWindow::resolutions() const {
+  std::vector<glm::ivec2> out;
+  if (!window_) return out;
+  const int d = displayIndex();
+  if (mode_ == WindowMode::Fullscreen) {
+    for (int i = 0, n = SDL_GetNumDisplayModes(d); i < n; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(d, i, &m) == 0 && std::find(out.begin(), out.end(), glm::ivec2(m.w, m.h)) == out.end())
+        out.emplace_back(m.w, m.h);
+    }
+  } else if (mode_ == WindowMode::Borderless) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(d, &m) == 0) out.emplace_back(m.w, m.h);
+  } else {
+    // The usual 16:9 steps; a window can still be dragged to any size between them.
+    static constexpr glm::ivec2 kSizes[] = {{640, 360},   {854, 480},   {960, 540},   {1024, 576},
+                                            {1280, 720},  {1366, 768},  {1600, 900},  {1920, 1080},
+                                            {2560, 1440}, {3200, 1800}, {3840, 2160}, {5120, 2880}};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(d, &usable) != 0) usable = {0, 0, kMinWidth, kMinHeight};
+    for (glm::ivec2 s : kSizes)
+      if (s.x <= usable.w && s.y <= usable.h) out.push_back(s);
+    if (out.empty()) out.emplace_back(kMinWidth, kMinHeight);
+  }
+  std::sort(out.begin(), out.end(), [](glm::ivec2 a, glm::ivec2 b) { return a.x * a.y < b.x * b.y; });
+  return out;
+}
+
+glm::ivec2 SdlWindow::resolution() const {
+  if (!window_) return {0, 0};
+  SDL_DisplayMode m{};
+  if (mode_ == WindowMode::Fullscreen && SDL_GetWindowDisplayMode(window_, &m) == 0) return {m.w, m.h};
+  if (mode_ == WindowMode::Borderless && SDL_GetDesktopDisplayMode(displayIndex(), &m) == 0) return {m.w, m.h};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+bool SdlWindow::setResolution(glm::ivec2 size) {
+  if (!window_ || size.x < kMinWidth || size.y < kMinHeight) return false;
+  if (mode_ == WindowMode::Borderless) return false;
+  if (mode_ == WindowMode::Fullscreen) {
+    SDL_DisplayMode dm{};
+    if (!displayMode(displayIndex(), size, dm)) return false;
+    resolution_ = glm::ivec2(dm.w, dm.h);
+    SDL_SetWindowDisplayMode(window_, &dm);
+    // The display takes a new mode when the window enters fullscreen.
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+    pictureLost_ = true;
+    return true;
+  }
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+  // Grown or shrunk about its centre, and kept on its display.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_Rect usable{};
+  x += (w - size.x) / 2, y += (h - size.y) / 2;
+  if (SDL_GetDisplayUsableBounds(displayIndex(), &usable) == 0) {
+    x = std::clamp(x, usable.x, std::max(usable.x, usable.x + usable.w - size.x));
+    y = std::clamp(y, usable.y, std::max(usable.y, usable.y + usable.h - size.y));
+  }
+  SDL_SetWindowSize(window_, size.x, size.y);
+  SDL_SetWindowPosition(window_, x, y);
+  pictureLost_ = true;
+  changedAt_ = SDL_GetTicks64();
+  return true;
+}
+
+WindowSettings SdlWindow::current(const WindowSettings& last) const {
+  WindowSettings s = last;
+  if (!window_) return s;
+  s.mode = mode_;
+  s.display = displayIndex();
+  s.resolution = resolution_;
+  const Uint32 f = SDL_GetWindowFlags(window_);
+  if (mode_ != WindowMode::Windowed || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) return s;
+  // Leaving fullscreen, the window gets its old size back only after a few round trips with the desktop.
+  if (SDL_GetTicks64() - changedAt_ < 1000 && changedAt_ != 0) return s;
+  s.maximized = f & SDL_WINDOW_MAXIMIZED;
+  if (s.maximized) return s;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  s.position = glm::ivec2(x, y);
+  s.size = glm::ivec2(w, h);
+  return s;
 }
 
 std::string SdlWindow::glDescription() const {

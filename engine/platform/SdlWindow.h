@@ -7,16 +7,20 @@
 // otherwise queue frames without bound).
 #pragma once
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/platform/WindowControl.h"
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace engine {
 
-class SdlWindow {
+class SdlWindow : public WindowControl {
  public:
   struct Options {
     std::string title = "Stuntline";
@@ -26,6 +30,9 @@ class SdlWindow {
     // The first start of the game's window: the largest 16:9 the display's usable area
     // (without panels and docks) holds, centred in it, instead of width x height.
     bool fitDisplay = false;
+    // Where and how the player last had it (MachineSettings, already fitted to the displays):
+    // its display, place, size and mode; what it leaves out is as on a first start.
+    std::optional<WindowSettings> remembered;
     bool vsync = true;
     std::string icon;  // PNG file the window shows as its icon; empty: the system's default
     // Hidden, fixed size, no vsync: for pictures, tests and benchmarks.
@@ -47,12 +54,16 @@ class SdlWindow {
   // The largest 16:9 inside a usable area (never under the minimum), centred in it.
   static Placement firstPlacement(int x, int y, int w, int h);
   SdlWindow() = default;
-  ~SdlWindow();
+  ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   // False with `error()` saying why (no video driver, no GL 3.3 context); never throws.
   bool open(const Options& options);
+  // SDL's video, so the displays can be read before the window opens; open() does it too.
+  bool startVideo();
+  // The connected displays, the primary first (empty before startVideo or with no display).
+  static std::vector<DisplayArea> displays();
   const std::string& error() const { return error_; }
   bool isOpen() const { return window_ != nullptr; }
 
@@ -71,15 +82,30 @@ class SdlWindow {
   int framesInFlight() const { return int(fences_.size()); }
   // False (with a warning) when the file cannot be read as an image.
   bool setIcon(const std::string& pngFile);
+  // F11: between the window and a borderless one over the whole display.
   void toggleFullscreen();
-  bool fullscreen() const { return fullscreen_; }
+  bool fullscreen() const { return mode_ != WindowMode::Windowed; }
+  WindowMode mode() const override { return mode_; }
+  bool setMode(WindowMode mode) override;
+  std::vector<glm::ivec2> resolutions() const override;
+  glm::ivec2 resolution() const override;
+  bool setResolution(glm::ivec2 size) override;
+  // The window as it stands, for remembering: the place and size only while it is a plain
+  // window (neither maximised, minimised nor fullscreen) and has settled after a change of
+  // mode, else those of `last`.
+  WindowSettings current(const WindowSettings& last) const;
   SDL_Window* handle() const { return window_; }
   std::string glDescription() const;
 
  private:
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
-  bool fullscreen_ = false;
+  WindowMode mode_ = WindowMode::Windowed;
+  std::optional<glm::ivec2> resolution_;  // fullscreen's chosen mode; none: the display's own
+  int displayIndex() const;
+  // SDL_GetTicks64 of the last mode or resolution change: the desktop takes a moment to settle.
+  unsigned long long changedAt_ = 0;
+  glm::ivec4 windowed_{0};  // place and size before fullscreen, given back on the way out
   bool videoInit_ = false;
   bool vsync_ = false;
   bool pictureLost_ = false;  // set by an SDL event watch while events are pumped (main thread)

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiModal.h"
 #include "engine/ui/UiRouter.h"
 #include "engine/ui/UiTree.h"
 #include "engine/world/RenderWorld.h"
@@ -23,13 +24,17 @@ std::vector<GameObject*> UiRouter::pressable() const {
     glm::vec2 centre;
   };
   std::vector<At> found;
+  // The top dialog's buttons and what is drawn after it: nothing under it, even where no shade covers it.
+  std::size_t from = 0;
   for (Canvas* canvas : drawOrderCanvases(*world_)) {
     canvas->fitTo(screen_);
     walkCanvas(*canvas, [&](const UiNode& n) {
+      if (n.object->getComponent<UiModal>()) from = found.size();
       if (auto* b = n.object->getComponent<Button>(); b && b->usable()) found.push_back({n.object, {}});
       return true;
     });
   }
+  found.erase(found.begin(), found.begin() + std::ptrdiff_t(from));
   std::vector<At> reach;
   for (const At& a : found)
     if (unreachable(*a.object).empty()) reach.push_back({a.object, *centreOf(*a.object)});

@@ -1,5 +1,7 @@
 #include "game/scenes/MenuKit.h"
 
+#include "engine/ui/UiModal.h"
+
 namespace game::menukit {
 
 using namespace game::ui;
@@ -29,6 +31,7 @@ Totals totalsBar(engine::GameObject& parent, const std::string& coinsName, const
 engine::GameObject& modal(engine::GameObject& parent, const std::string& name, glm::vec2 size, const std::string& title,
                           const std::string& icon) {
   auto& shade = fillImage(parent, name, {0.01f, 0.02f, 0.05f, 0.72f});
+  shade.gameObject().addComponent<engine::UiModal>();
   deco(shade.gameObject(), name + "Drop", Center, {0, -8}, size + glm::vec2(10, 10), {0, 0, 0, 0.3f}, "rounded");
   deco(shade.gameObject(), name + "Rim", Center, {0, 0}, size + glm::vec2(6, 6), {1, 1, 1, 0.12f}, "rounded");
   auto& panel = image(shade.gameObject(), name + "Box", Center, {0, 0}, size, Colors::panel, "rounded");
@@ -84,7 +87,11 @@ engine::GameObject& hint(engine::GameObject& parent, const std::string& name, co
   auto& t =
       text(g, name + "Text", message, withOk ? Top : Center, {30, withOk ? -64.0f : 0.0f}, {370, 96}, 25, Colors::ink);
   t.bold = true;
-  if (withOk) button(g, okName, "OK", Bottom, {0, 42}, {170, 62}, Colors::green, std::move(onOk), "rounded");
+  if (withOk) {
+    button(g, okName, "OK", Bottom, {0, 42}, {170, 62}, Colors::green, std::move(onOk), "rounded");
+    // A hint with OK is a dialog: the keys keep to it until it is answered.
+    g.addComponent<engine::UiModal>();
+  }
   g.setActive(false);
   return g;
 }

@@ -1,10 +1,11 @@
 // The real game in a real window on a virtual X server, driven by real X
 // events (xdotool) and judged by screen grabs (xwd), never by the game's own
-// report: a click on PLAY reaches the garage, Esc walks back and asks to
-// leave, Tab and Enter press "Yes" and the game ends; in a level a held Left
-// turns the car left on screen, and another window taking the focus shows the
-// pause panel at once. Skips only where Xvfb, xdotool or xwd is missing
-// (scripts/install-deps installs them).
+// report: Tab and Enter answer a new player's welcome card, a click on PLAY
+// reaches the garage, Esc walks back and asks to leave, Tab and Enter press
+// "Yes" and the game ends; the next start opens the window where it was moved
+// and sized; in a level a held Left turns the car left on screen, Esc pauses
+// and resumes, and another window taking the focus shows the pause panel at once. Skips only where Xvfb, xdotool or xwd
+// is missing (scripts/install-deps installs them).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -87,6 +88,9 @@ bool readXwd(const fs::path& file, Grab& g) {
   return true;
 }
 
+// A tutorial card's paper.
+bool cream(glm::ivec3 c) { return c.r > 230 && c.g > 225 && c.b > 205 && c.b < c.r; }
+
 // A button's green, not the grass's duller one.
 bool green(glm::ivec3 c) { return c.g > 110 && c.r < 50 && c.g > c.b + 60; }
 
@@ -120,6 +124,11 @@ struct Desktop {
     // Generous: on a loaded machine the first frame can take a while.
     window = x("timeout 60 xdotool search --sync --onlyvisible --name '^Stuntline' 2>/dev/null | head -1");
     if (window.empty()) return false;
+    readGeometry();
+    x("xdotool windowfocus --sync " + window);
+    return rect.z > 0 && rect.w > 0;
+  }
+  void readGeometry() {
     std::istringstream geo(x("xdotool getwindowgeometry --shell " + window));
     for (std::string line; std::getline(geo, line);) {
       const auto eq = line.find('=');
@@ -131,8 +140,6 @@ struct Desktop {
       if (k == "WIDTH") rect.z = v;
       if (k == "HEIGHT") rect.w = v;
     }
-    x("xdotool windowfocus --sync " + window);
-    return rect.z > 0 && rect.w > 0;
   }
   // A point of the 1280x720 layout on the screen.
   glm::ivec2 screen(float rx, float ry) const {
@@ -215,7 +222,17 @@ TEST(DesktopWindow, MenusByMouseAndKeysAndALevelByTheKeyboardInARealWindow) {
   auto garageView = [&](const Grab& g) { return green(d.colourAt(g, 1060, 655)) && !green(d.colourAt(g, 540, 640)); };
   ASSERT_TRUE(d.waitFor(mainView, 30)) << "PLAY on the main view; window at " << d.rect.x << "," << d.rect.y << " "
                                        << d.rect.z << "x" << d.rect.w;
-  sleepFor(0.5);
+  // A new player's welcome card (cream, in the middle) holds the ring: Tab and Enter answer it.
+  auto card = [&](const Grab& g) { return cream(d.colourAt(g, 640, 330)); };
+  ASSERT_TRUE(d.waitFor(card, 10)) << "the welcome card";
+  d.key("Tab");
+  d.key("Return");
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return !card(g); }, 10)) << "Tab and Enter pressed its OK";
+  // Placed and sized by hand; the next start opens it there.
+  d.x("xdotool windowmove " + d.window + " 100 60 windowsize " + d.window + " 1024 576");
+  sleepFor(1.0);
+  d.readGeometry();
+  ASSERT_EQ(d.rect, glm::ivec4(100, 60, 1024, 576));
   d.click(640, 640);
   EXPECT_TRUE(d.waitFor(garageView, 10)) << "the click on PLAY reached the garage and its go button";
   d.key("Escape");
@@ -232,6 +249,7 @@ TEST(DesktopWindow, MenusByMouseAndKeysAndALevelByTheKeyboardInARealWindow) {
 
   // A level: Up, then Left as well; the road ahead swings right as the car turns left.
   ASSERT_TRUE(d.launch("--scene LevelsScene")) << d.log();
+  EXPECT_EQ(d.rect, glm::ivec4(100, 60, 1024, 576)) << "the window opens where the last run left it";
   // The pedal (a darker green under its glass) shows when the intro ends.
   auto pedal = [&](const Grab& g) {
     const glm::ivec3 c = d.colourAt(g, 1110, 630);
@@ -251,8 +269,14 @@ TEST(DesktopWindow, MenusByMouseAndKeysAndALevelByTheKeyboardInARealWindow) {
   EXPECT_NEAR(before, 640, 80) << "driving straight, the road runs up the middle";
   EXPECT_GT(after, before + 40) << "held Left turns the car left: the road ahead swings to the right";
 
-  // Another window takes the focus (the root window here, there is no window manager).
+  // Esc pauses at once and Esc again drives on.
   EXPECT_LT(greenShare(d, d.grab()), 0.1) << "no panel while driving";
+  d.key("Escape");
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) > 0.2; }, 5)) << "Esc: the pause panel's RESUME";
+  d.key("Escape");
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) < 0.1; }, 5)) << "Esc again resumes";
+
+  // Another window takes the focus (the root window here, there is no window manager).
   const std::string root = d.x("xdotool search --maxdepth 0 --name '' 2>/dev/null | head -1");
   d.x("xdotool windowfocus " + root);
   sleepFor(0.6);

@@ -147,3 +147,20 @@ TEST(MenuKeys, HoverLightsWhatAClickWouldPressAndNothingElse) {
 }
 
 }  // namespace
+
+TEST(MenuKeys, TheWelcomeCardKeepsTheRingAndEscapeUntilItIsAnswered) {
+  testkit::HarnessOptions o{"Main", {}, {}};
+  o.ads = "off";
+  Harness h(o);
+  h.seconds(1.0);
+  ASSERT_TRUE(h.active("TutHint0")) << "a new player is welcomed";
+  // The gear and PLAY lie outside the card, where no shade covers them: the ring stays on the card.
+  for (int i = 0; i < 3; ++i) {
+    tap(h, "Tab");
+    EXPECT_EQ(focused(h), "TutOk0");
+  }
+  tap(h, "Escape");
+  h.seconds(0.2);
+  EXPECT_FALSE(h.active("TutHint0")) << "Esc answers it";
+  EXPECT_FALSE(h.active("ExitPanel")) << "and does nothing else";
+}

@@ -19,6 +19,7 @@
 #include "game/race/GamePlayController.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelTrack.h"
+#include "game/race/RoadRecovery.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"
@@ -60,6 +61,7 @@ std::string whyOutside(const CheckResult& r, bool bestBand) {
     std::snprintf(at, sizeof at, "%.0f m", double(r.reached));
     add(std::string("did not finish (last seen at ") + at + ")");
   }
+  if (r.recoveries > 0) add("put back on the road " + std::to_string(r.recoveries) + "x, first " + r.firstRecovery);
   if (r.falls > 0) {
     char at[64];
     std::snprintf(at, sizeof at, "%.0f m", double(r.firstFall));
@@ -132,6 +134,7 @@ CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double
   game::GamePlayController* gp = nullptr;
   const std::vector<TrackSample>* line = nullptr;
   bool wasCrashed = false;
+  game::RoadRecovery* recovery = nullptr;
   while (rt.time().unscaledTime < maxSeconds) {
     rt.tick();
     gp = game::GamePlayController::instance();
@@ -145,11 +148,19 @@ CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double
     engine::GameObject* car = gp->car.get();
     if (auto* cc = car ? car->getComponent<engine::CarController>() : nullptr)
       r.topSpeedKmh = std::max(r.topSpeedKmh, double(std::fabs(cc->speedKmh())));
+    const float before = r.reached;
     if (car && line) r.reached = along(*line, car->transform().position());
     if (gp->crashed() && !wasCrashed) {
       if (++r.falls == 1) r.firstFall = r.reached;
     }
     wasCrashed = gp->crashed();
+    if (!recovery) recovery = rt.findObjectOfType<game::RoadRecovery>();
+    if (recovery && recovery->recoveries() > r.recoveries) {
+      static const char* const why[] = {"", "reset", "on its roof", "below the floor", "stuck"};
+      if (r.recoveries == 0)
+        r.firstRecovery = std::string(why[int(recovery->lastReason())]) + " at " + std::to_string(int(before)) + " m";
+      r.recoveries = recovery->recoveries();
+    }
     if (gp->resultShown()) break;
     if (gp->failPanel && gp->failPanel->activeInHierarchy()) {
       if (!hooks.revive) break;
@@ -210,14 +221,14 @@ int runLevelCheck(const LevelCheckOptions& o, std::ostream& out) {
       }
       // Only the two designed set-ups have a band; the others are held to finishing with no fall.
       const bool banded = setup.label == "first" || setup.bestBand;
-      const bool ok = banded ? withinBand(r, setup.bestBand) : r.finished && r.falls == 0;
+      const bool ok = banded ? withinBand(r, setup.bestBand) : r.finished && r.falls == 0 && r.recoveries == 0;
       outside += !ok;
       out << describe(r)
           << (ok       ? ""
               : banded ? " OUTSIDE BAND (designed for " +
                              std::to_string(setup.bestBand ? r.band.bestCarStars : r.band.firstCarStars) +
                              "+ stars, no falls: " + whyOutside(r, setup.bestBand) + ")"
-                       : " NOT CLEAN (a fall or no finish)")
+                       : " NOT CLEAN (a fall, a put-back or no finish)")
           << "\n";
     }
   }

@@ -30,7 +30,7 @@ Totals drive(const CheckSetup& s, const std::vector<LevelDef>& levels) {
   for (const LevelDef& l : levels) {
     CheckResult r = app::runLevelScene(l, s);
     (l.mode == Mode::GT ? t.gt : t.stunt) += r.time;
-    t.unfinished += !(r.finished && r.falls == 0);
+    t.unfinished += !(r.finished && r.falls == 0 && r.recoveries == 0);
   }
   return t;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/vehicle/CarController.h"
 
 namespace engine {
@@ -90,6 +91,23 @@ void Autopilot::drive(CarController& car, CarControls& c) {
   else if (err < -2.0f)
     c.brake = std::clamp(-err / 10.0f, 0.0f, 1.0f);
   c.boost = boost && wanted > top + 1.0f;
+
+  const float dt = car.time().deltaTime;
+  if (backingOut_ > 0.0f) {
+    backingOut_ -= dt;
+    c = CarControls{};
+    c.brake = 1.0f;  // held at a standstill the brake pedal reverses
+    c.steer = backOutSteer_;
+    return;
+  }
+  // Standing on its wheels: a car in the air or on its side is not stalled.
+  const bool stalled = c.throttle >= 0.5f && car.speedKmh() < 3.0f && car.wheelsOnGround() >= 3;
+  stalled_ = stalled ? stalled_ + dt : 0.0f;
+  if (stalled_ >= stallSeconds) {
+    stalled_ = 0.0f;
+    backingOut_ = backOutSeconds;
+    backOutSteer_ = -c.steer;
+  }
 }
 
 }  // namespace engine

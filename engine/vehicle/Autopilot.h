@@ -28,10 +28,16 @@ class Autopilot : public CarDriver {
   // for the nitro's while the button is held (0: read them off the controller).
   float ownTopKmh = 0.0f, boostTopKmh = 0.0f;
   float reachRadius = 4.0f;
+  // Nose against a rail or a block, the throttle held and the car not moving: back out for a
+  // moment with the wheel the other way, as a player would, then carry on.
+  float stallSeconds = 0.8f, backOutSeconds = 1.2f;
 
   int nextPoint() const { return next_; }
   bool finished() const { return next_ >= int(route.size()); }
-  void restart() { next_ = 0; }
+  void restart() {
+    next_ = 0;
+    stalled_ = backingOut_ = 0.0f;
+  }
 
   void drive(CarController& car, CarControls& controls) override;
 
@@ -39,6 +45,8 @@ class Autopilot : public CarDriver {
   float plannedSpeedKmh(const glm::vec3& pos, float topKmh, float cornerAccel) const;
   glm::vec3 lookAhead(const glm::vec3& pos, float distance) const;
   int next_ = 0;
+  float stalled_ = 0.0f, backingOut_ = 0.0f;
+  float backOutSteer_ = 0.0f;
 };
 
 }  // namespace engine

@@ -49,7 +49,7 @@ std::optional<std::vector<CheckSetup>> parseCheckSetups(const std::string& text)
 
 bool withinBand(const CheckResult& r, bool best) {
   int want = best ? r.band.bestCarStars : r.band.firstCarStars;
-  return r.loaded && r.finished && r.falls == 0 && r.time >= 10.0 && r.stars >= want;
+  return r.loaded && r.finished && r.falls == 0 && r.recoveries == 0 && r.time >= 10.0 && r.stars >= want;
 }
 
 std::string describe(const CheckResult& r) {
@@ -60,6 +60,7 @@ std::string describe(const CheckResult& r) {
   }
   std::string falls = std::to_string(r.falls);
   if (r.falls > 0) falls += " (first at " + std::to_string(int(r.firstFall)) + " m)";
+  if (r.recoveries > 0) falls += ", put back " + std::to_string(r.recoveries) + " (first " + r.firstRecovery + ")";
   std::snprintf(
       buf, sizeof buf, "%s %s \"%s\": time %.3f s, stars %d, coins %d/%d, top speed %.0f km/h, falls %s, %s",
       r.setup.c_str(), r.file.c_str(), r.name.c_str(), r.time, r.stars, r.coins, r.coinsPlaced, r.topSpeedKmh,

@@ -39,8 +39,12 @@ struct CheckResult {
   int coins = 0, coinsPlaced = 0, coinReward = 0;
   double topSpeedKmh = 0.0;
   int falls = 0;
-  float reached = 0.0f;     // metres along the track where the car was last seen
-  float firstFall = -1.0f;  // metres along the track of the first fall
+  // Put back on the road by the net (on its roof or side, stuck, below the floor): a car the check
+  // holds to staying on its wheels.
+  int recoveries = 0;
+  std::string firstRecovery;  // why, and where along the track
+  float reached = 0.0f;       // metres along the track where the car was last seen
+  float firstFall = -1.0f;    // metres along the track of the first fall
   DesignBand band;
 };
 

@@ -39,7 +39,7 @@ TEST_P(LevelDrive, AutopilotFinishesInsideTheDesignedBand) {
                                                                                               : firstSetup());
   ASSERT_TRUE(r.loaded) << r.error;
   if (c.setup == Setup::Tutorial) {
-    EXPECT_TRUE(r.finished && r.falls == 0) << describe(r);
+    EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
   } else {
     EXPECT_TRUE(withinBand(r, best)) << describe(r) << " (designed for at least "
                                      << (best ? r.band.bestCarStars : r.band.firstCarStars) << " stars)";

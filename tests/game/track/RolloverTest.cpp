@@ -41,7 +41,7 @@ TEST_P(CarsStayOnTheirWheels, OverTheFixtureJumpsAndLoop) {
   testkit::LogCapture log;
   CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
   ASSERT_TRUE(r.loaded) << r.error;
-  EXPECT_TRUE(r.finished && r.falls == 0) << describe(r);
+  EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
 }
 
 // The van and the pickup (tall, heavy) and the sports car and the wedge (low, long).

@@ -100,8 +100,9 @@ void Autopilot::drive(CarController& car, CarControls& c) {
     c.steer = backOutSteer_;
     return;
   }
-  // Standing on its wheels: a car in the air or on its side is not stalled.
-  const bool stalled = c.throttle >= 0.5f && car.speedKmh() < 3.0f && car.wheelsOnGround() >= 3;
+  // Upright with a wheel down (hung on a block counts): a car in the air or on its side is not stalled.
+  const bool upright = car.transform().up().y > 0.7f && car.wheelsOnGround() >= 1;
+  const bool stalled = c.throttle >= 0.5f && car.speedKmh() < 3.0f && upright;
   stalled_ = stalled ? stalled_ + dt : 0.0f;
   if (stalled_ >= stallSeconds) {
     stalled_ = 0.0f;

@@ -30,7 +30,7 @@ class Autopilot : public CarDriver {
   float reachRadius = 4.0f;
   // Nose against a rail or a block, the throttle held and the car not moving: back out for a
   // moment with the wheel the other way, as a player would, then carry on.
-  float stallSeconds = 0.8f, backOutSeconds = 1.2f;
+  float stallSeconds = 0.8f, backOutSeconds = 0.8f;
 
   int nextPoint() const { return next_; }
   bool finished() const { return next_ >= int(route.size()); }

@@ -1,6 +1,8 @@
 // The modal panels of "Main": settings, exit, free coins, purchases and the loading overlay.
 #include "game/menus/ControlsScreen.h"
+#include "game/menus/DisplayScreen.h"
 #include "game/scenes/ControlsPanel.h"
+#include "game/scenes/DisplayPanel.h"
 #include "game/scenes/MainSceneParts.h"
 
 namespace game::mainscene {
@@ -11,7 +13,7 @@ namespace {
 void settingsAndExit(engine::GameObject& canvasObj, Ctl& ctl) {
   auto dispatch = menukit::dispatch(ctl);
 
-  auto& settings = modal(canvasObj, "SettingPanel", {640, 480}, "SETTINGS", "gear");
+  auto& settings = modal(canvasObj, "SettingPanel", {640, 540}, "SETTINGS", "gear");
   auto& settingsRoot = settings.transform().parent()->gameObject();
   ctl._settingPanel = h(settingsRoot);
   // Rows: icon, label, then the control between x 280 and 580, on a faint row plate.
@@ -53,9 +55,16 @@ void settingsAndExit(engine::GameObject& canvasObj, Ctl& ctl) {
     t.gameObject().setActive(false);
     ctl.lowHigh.push_back(h(t.gameObject()));
   }
+  row("Display", "video", -362);
+  text(settings, "DisplayLabel", "DISPLAY", TopLeft, {170, -362}, {140, 40}, 24, Colors::white, engine::TextAlign::Left)
+      .bold = true;
+  // The window's mode, size and frame cap on their own panel, over this one.
+  DisplayScreen& displayScreen = buildDisplayPanel(canvasObj);
+  button(settings, "DisplayOpen", "WINDOW, FPS", TopLeft, {440, -362}, {290, 48}, Colors::blue,
+         call<DisplayScreen>(displayScreen, [](DisplayScreen& s) { s.open(); }), "pill");
   // The about line: which release this is and under what terms it comes (LICENSE).
   text(settings, "AboutLine", "STUNTLINE " STUNTLINE_VERSION " \u00b7 code MIT licence \u00b7 art and data our own",
-       Top, {0, -352}, {580, 30}, 17, Colors::dim);
+       Top, {0, -420}, {580, 30}, 17, Colors::dim);
   button(settings, "SettingExit", "DONE", Bottom, {150, 58}, {220, 68}, Colors::green, dispatch, "rounded");
   settingsRoot.setActive(false);
   // The key bindings' own screen, over the settings panel.

@@ -11,13 +11,14 @@
 namespace game {
 
 inline std::vector<std::string> backButtonNames() {
-  return {"AdClose",      "AdContinue",       "AdSkip",      "FreeCashClose",
-          "BindCancel",   "ControlsExit",     "SettingExit", "No",
-          "UnlockNo",     "LikeNo",           "CivicNo",     "LockOk",
-          "LowBalanceOk", "UpgradedOk",       "RewardOK",    "girlOk",
-          "TutOk0",       "TutOk5",           "TutOk6",      "TutOk7",
-          "TutOk8",       "ExitUpgradePanel", "Back",        "simpleExit",
-          "BackToMain",   "Resume",           "Paus",        "Exit"};
+  return {"AdClose",    "AdContinue",   "AdSkip",           "FreeCashClose",
+          "BindCancel", "ControlsExit", "DisplayExit",      "SettingExit",
+          "No",         "UnlockNo",     "LikeNo",           "CivicNo",
+          "LockOk",     "LowBalanceOk", "UpgradedOk",       "RewardOK",
+          "girlOk",     "TutOk0",       "TutOk5",           "TutOk6",
+          "TutOk7",     "TutOk8",       "ExitUpgradePanel", "Back",
+          "simpleExit", "BackToMain",   "Resume",           "Paus",
+          "Exit"};
 }
 
 }  // namespace game

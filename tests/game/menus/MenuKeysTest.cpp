@@ -70,10 +70,13 @@ TEST(MenuKeys, TabWalksTheTopPanelsButtonsInReadingOrderAndEnterPressesTheFocuse
     inPanel.push_back(focused(h));
   }
   for (const std::string& n : inPanel)
-    EXPECT_TRUE(n == "QualityDown" || n == "QualityUp" || n == "Controls" || n == "SettingExit") << n;
+    EXPECT_TRUE(n == "QualityDown" || n == "QualityUp" || n == "DisplayOpen" || n == "Controls" || n == "SettingExit")
+        << n;
   while (focused(h) != "QualityDown") tap(h, "Tab");
   tap(h, "Right");
   EXPECT_EQ(focused(h), "QualityUp") << "the arrows go to the nearest button that way";
+  tap(h, "Down");
+  EXPECT_EQ(focused(h), "DisplayOpen");
   tap(h, "Down");
   EXPECT_EQ(focused(h), "SettingExit");
   tap(h, "Space");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Runtime.h"
 #include "game/state/GameSettings.h"
+#include "game/state/RunningApp.h"
 
 namespace Tessiro {
 
@@ -209,7 +210,7 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
 }
 
 const AdConfig& adConfig() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = game::runningApp())
     if (auto* c = rt->service<AdConfig>()) return *c;
   static const AdConfig defaults = [] {
     AdConfig d;

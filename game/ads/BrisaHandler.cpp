@@ -12,8 +12,7 @@ namespace Tessiro {
 using engine::ads::AdFormat;
 
 engine::ads::AdNetwork* BrisaHandler::sdk() const {
-  auto* rt = engine::Runtime::current();
-  auto* sdks = rt ? rt->service<engine::ads::AdSdks>() : nullptr;
+  auto* sdks = runtime().service<engine::ads::AdSdks>();
   return sdks ? sdks->network("brisa") : nullptr;
 }
 

@@ -14,8 +14,7 @@ using engine::ads::AdFormat;
 using engine::ads::BannerPosition;
 
 engine::ads::AdNetwork* CorvinAdsHandler::sdk() const {
-  auto* rt = engine::Runtime::current();
-  auto* sdks = rt ? rt->service<engine::ads::AdSdks>() : nullptr;
+  auto* sdks = runtime().service<engine::ads::AdSdks>();
   return sdks ? sdks->network("corvin") : nullptr;
 }
 

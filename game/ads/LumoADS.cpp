@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/sdk/ads/AdSdks.h"
+#include "game/state/RunningApp.h"
 
 namespace Tessiro {
 
@@ -21,7 +22,7 @@ void LumoADS::VideoListenerImplementation::onVideoCompleted() { engine::logInfo(
 
 LumoADS* LumoADS::Instance() {
   if (LumoADS* l = _instance.get()) return l;
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = game::runningApp())
     if (auto* found = rt->findObjectOfType<LumoADS>(true)) {
       _instance = engine::handleTo(found);
       rt->dontDestroyOnLoad(found->gameObject());
@@ -31,8 +32,7 @@ LumoADS* LumoADS::Instance() {
 }
 
 engine::ads::AdNetwork* LumoADS::sdk() const {
-  auto* rt = engine::Runtime::current();
-  auto* sdks = rt ? rt->service<engine::ads::AdSdks>() : nullptr;
+  auto* sdks = runtime().service<engine::ads::AdSdks>();
   return sdks ? sdks->network("lumo") : nullptr;
 }
 

@@ -104,7 +104,7 @@ void CarEffects::start() {
   wind_ = engine::handleTo(wind);
 
   auto* clips = runtime().service<engine::AudioClips>();
-  const float sound = prefs().get(keys::Sound);
+  const float sound = prefs(runtime()).get(keys::Sound);
   auto& sq = runtime().createObject("TyreSqueal", &gameObject().transform());
   auto& a = sq.addComponent<engine::AudioSource>();
   if (clips) a.clip = clips->get("squeal");
@@ -224,7 +224,7 @@ void CarEffects::lateUpdate() {
     addSkid(i, t.position() + t.rotation() * pose.localPosition - up * radius, right);
   }
   if (auto* s = squeal_.get()) {
-    const float want = std::min(1.0f, slip_) * prefs().get(keys::Sound) * 0.8f;
+    const float want = std::min(1.0f, slip_) * prefs(runtime()).get(keys::Sound) * 0.8f;
     s->setVolume(want);
     if (want > 0.02f && !s->isPlaying()) s->play();
     if (want <= 0.02f && s->isPlaying()) s->stop();

@@ -48,7 +48,7 @@ engine::Task SceneCameraRotator::countdown() {
     if (timer <= 0.0f) {
       refs::show(canvas);
       setDrivingCamera(true);
-      Prefs p = prefs();
+      Prefs p = prefs(runtime());
       if (p.get(keys::TutStates) == 6)
         if (auto* gp = GamePlayController::instance()) {
           refs::showAt(gp->tutStates, 0);

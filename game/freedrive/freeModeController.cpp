@@ -76,7 +76,7 @@ void freeModeController::start() {
 
   startCountdown();
 
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   p.createIfMissing(keys::CarControl);
   carControl();
 
@@ -89,7 +89,7 @@ void freeModeController::start() {
 }
 
 void freeModeController::placeCar() {
-  const int32_t stored = prefs().get(keys::vehical);
+  const int32_t stored = prefs(runtime()).get(keys::vehical);
   int v = stored;
   if (v < 0 || v >= int(vehicals.size())) {
     engine::logWarn("freeModeController: stored \"vehical\" = ", stored, " is not a car 0..", int(vehicals.size()) - 1,
@@ -167,7 +167,7 @@ void freeModeController::GiftReward() {
   if (!ready_) return;
   const int k = pick(3);
   const int i = pick(kDraw);
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   int32_t amount = 0;
   const char* suffix = "";
   if (k == 2) {
@@ -199,7 +199,7 @@ void freeModeController::RewardOK() {
 }
 
 void freeModeController::carControl() {
-  applyStoredSteering(runtime(), prefs().get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
+  applyStoredSteering(runtime(), prefs(runtime()).get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void freeModeController::pauseAudio(bool paused) {

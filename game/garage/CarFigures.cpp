@@ -37,7 +37,7 @@ std::string characterLine(const CarModel& m) {
 
 void CarFigures::refresh() {
   // Only a change of the stored values (a purchase) costs a new model and its figures.
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   std::array<float, kStats> now{};
   for (int s = 0; s < kStats; ++s) {
     const StatKeys& k = statKeys(Stat(s));
@@ -45,7 +45,7 @@ void CarFigures::refresh() {
   }
   if (std::memcmp(now.data(), seen_.data(), sizeof now) == 0) return;  // bitwise: a stored NaN is no change
   seen_ = now;
-  const CarModel m = carModel(car, storedValues(car));
+  const CarModel m = carModel(car, storedValues(prefs(runtime()), car));
   for (int s = 0; s < kStats; ++s)
     if (auto* t = stat[std::size_t(s)].get()) t->text = statFigure(m, Stat(s));
   if (auto* t = character.get()) t->text = characterLine(m);

@@ -70,8 +70,7 @@ UpgradeValues tableValues(int car, const std::array<int, kStats>& steps) {
   return v;
 }
 
-UpgradeValues storedValues(int car) {
-  Prefs p = prefs();
+UpgradeValues storedValues(Prefs p, int car) {
   const UpgradeValues first = tableValues(car);
   UpgradeValues v;
   for (int i = 0; i < kStats; ++i) {
@@ -171,17 +170,17 @@ void CarModel::applyNitro(engine::CarController& c) const {
   c.engineTorque = boostTorque;
 }
 
-int selectedCar() {
-  const int v = prefs().get(keys::vehical);
+int selectedCar(Prefs p) {
+  const int v = p.get(keys::vehical);
   if (v >= 0 && v < GarageSettings::kCars) return v;
   engine::logWarn("car model: \"vehical\" holds ", v, ", expected a car 0 to ", GarageSettings::kCars - 1,
                   "; using car 0");
   return 0;
 }
 
-CarModel selectedCarModel() {
-  const int v = selectedCar();
-  return carModel(v, storedValues(v));
+CarModel selectedCarModel(Prefs p) {
+  const int v = selectedCar(p);
+  return carModel(v, storedValues(p, v));
 }
 
 namespace {
@@ -191,17 +190,16 @@ struct DrivenCar {
 }  // namespace
 
 const CarModel& startCarModel(engine::CarController& c, int car) {
-  auto driven = std::make_shared<DrivenCar>(DrivenCar{carModel(car, storedValues(car))});
+  auto driven = std::make_shared<DrivenCar>(DrivenCar{carModel(car, storedValues(prefs(c.runtime()), car))});
   driven->model.apply(c);
   engine::Runtime& rt = c.runtime();
   rt.setService<DrivenCar>(driven);
   return driven->model;
 }
 
-CarModel drivenCarModel() {
-  if (auto* rt = engine::Runtime::current())
-    if (auto* d = rt->service<DrivenCar>()) return d->model;
-  return selectedCarModel();
+CarModel drivenCarModel(engine::Runtime& rt) {
+  if (auto* d = rt.service<DrivenCar>()) return d->model;
+  return selectedCarModel(prefs(rt));
 }
 
 std::string describeFigures(const CarModel& m) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "game/state/Prefs.h"
 #include "game/state/UpgradeTables.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ UpgradeValues tableValues(int car, const std::array<int, kStats>& steps = {});
 // What the store holds for `car`. A missing key reads as the table's first-run value (logged
 // as a warning); one that cannot be driven (0, negative, not a number, outside the table's
 // range) too, with an error line naming the key.
-UpgradeValues storedValues(int car);
+UpgradeValues storedValues(Prefs p, int car);
 
 struct CarModel {
   int car = 0;
@@ -54,15 +55,15 @@ struct CarModel {
 
 CarModel carModel(int car, const UpgradeValues& values);
 // The selected car ("vehical", car 0 when that is not a car) as the store has it.
-int selectedCar();
-CarModel selectedCarModel();
+int selectedCar(Prefs p);
+CarModel selectedCarModel(Prefs p);
 
 // A level or free-drive start: car `car`'s model from the store, applied to its controller and
 // kept for the run (a Runtime service), so the nitro button and the drivers use the same
 // numbers and a bad stored value is logged once a run.
 const CarModel& startCarModel(engine::CarController& c, int car);
 // The model the running drive started with; the selected car's from the store when none did.
-CarModel drivenCarModel();
+CarModel drivenCarModel(engine::Runtime& rt);
 
 // "TOP 118 km/h  0-100 7.4 s  GRIP 1.1 g  BOOST 190 km/h": the figures as the garage prints them.
 std::string describeFigures(const CarModel& m);

@@ -16,8 +16,7 @@ namespace {
 engine::MeshRenderer* rendererOf(engine::Behaviour& b) { return b.gameObject().getComponent<engine::MeshRenderer>(); }
 
 // The trim and rims, from their own keys; a car never painted there keeps its model's colours.
-void paintExtras(engine::MeshRenderer* body, const CarPaintParts& parts, int car) {
-  Prefs p = prefs();
+void paintExtras(Prefs p, engine::MeshRenderer* body, const CarPaintParts& parts, int car) {
   if (parts.trimMatNumber >= 0 && p.has(keys::CarTrimColor(car)))
     applyPaintText(body, parts.trimMatNumber, p.get(keys::CarTrimColor(car)), keys::CarTrimColor(car).name);
   if (parts.wheelMatNumber >= 0 && p.has(keys::CarWheelColor(car)))
@@ -50,7 +49,7 @@ void hexColorGetter::start() {
     engine::logError("hexColorGetter on \"", gameObject().name(), "\": no material ", matNumber, " to paint");
     return;
   }
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   const auto key = keys::CarColor(c);
   if (p.absent(key)) {
     const engine::Material& m = r->materials[std::size_t(matNumber)];
@@ -58,17 +57,17 @@ void hexColorGetter::start() {
   }
   // An unreadable colour row stays for repair; the car shows its model's paint meanwhile.
   if (p.has(key)) applyPaintText(r, matNumber, p.get(key), key.name);
-  paintExtras(r, parts, c);
+  paintExtras(prefs(runtime()), r, parts, c);
 }
 
 void CarColorChanger::onEnable() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   const int v = p.get(keys::vehical);
   if (v < 0 || v >= GarageSettings::kCars) return;
   engine::MeshRenderer* r = rendererOf(*this);
   // A car never painted keeps the colour its model was made with.
   if (p.has(keys::CarColor(v))) applyPaintText(r, matNumber, p.get(keys::CarColor(v)), keys::CarColor(v).name);
-  paintExtras(r, parts, v);
+  paintExtras(prefs(runtime()), r, parts, v);
 }
 
 CarPaintParts carPaintParts(engine::GameObject& car, const engine::CarSpec& spec) {

@@ -160,7 +160,7 @@ void HexColorField::pickerChanged(glm::vec4 c) {
   if (!menu || menu->count < 0 || menu->count >= GarageSettings::kCars) return;
   const ColorPickerControl* picker = ColorPicker.get();
   const KeyFamily<std::string>& key = picker && picker->paintKey ? *picker->paintKey : keys::CarColor;
-  prefs().set(key(menu->count), field->text);
+  prefs(runtime()).set(key(menu->count), field->text);
 }
 
 void HexColorField::endEdit(const std::string& text) {

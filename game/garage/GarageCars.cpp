@@ -10,6 +10,7 @@
 #include "engine/vehicle/CarFactory.h"
 #include "game/state/AssetFolder.h"
 #include "game/state/GarageSettings.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ GarageCars GarageCars::load(const std::filesystem::path& file) {
 }
 
 const GarageCars& garageCars() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = runningApp())
     if (auto* g = rt->service<GarageCars>()) return *g;
   static const GarageCars d = GarageCars::load(assetFolder() / "cars.json");
   return d;

@@ -18,9 +18,8 @@ namespace {
 
 // The stored range text of a stat, or the table's text for the stored step when
 // the stored one is not one of this car's (a text of another car's form, empty, junk).
-std::string rangeText(Stat s, int car) {
+std::string rangeText(Prefs p, Stat s, int car) {
   const StatKeys& k = statKeys(s);
-  Prefs p = prefs();
   std::string t = p.get(k.text(car));
   const StatRow& row = upgradeTables().row(s, car);
   if (t == kUpgraded || std::find(row.texts.begin(), row.texts.end(), t) != row.texts.end()) return t;
@@ -30,8 +29,8 @@ std::string rangeText(Stat s, int car) {
   return row.texts[std::size_t(n)];
 }
 
-float barFill(const KeyFamily<float>& key, int car) {
-  const float f = prefs().get(key(car));
+float barFill(Prefs p, const KeyFamily<float>& key, int car) {
+  const float f = p.get(key(car));
   if (f >= 0.0f && f <= 1.0f) return f;
   engine::logError("upgrades: \"", key(car).name, "\" holds ", f, ", expected a bar fraction from 0 to 1");
   return std::clamp(f, 0.0f, 1.0f);  // NaN clamps to 0
@@ -61,13 +60,13 @@ void MainMenuController::UpgradCarPrefrenceSetting() {
   for (int i = 0; i < cars; ++i)
     for (int s = 0; s < kStats; ++s) {
       const Stat stat = Stat(s);
-      if (auto* t = refs::at(rangeTexts(stat), i)) t->text = rangeText(stat, i);
+      if (auto* t = refs::at(rangeTexts(stat), i)) t->text = rangeText(prefs(runtime()), stat, i);
       if (auto* t = refs::at(priceTexts(stat), i)) {
         // The price a press would charge, so the panel never shows one it would not take.
-        const std::optional<int32_t> price = upgradePrice(stat, i);
+        const std::optional<int32_t> price = upgradePrice(prefs(runtime()), stat, i);
         t->text = price ? std::to_string(*price) : "-";
       }
-      const float fill = barFill(statKeys(stat).fill, i);
+      const float fill = barFill(prefs(runtime()), statKeys(stat).fill, i);
       if (up)
         if (auto* b = refs::at(up->bars(stat), i)) b->setFill(fill);
       if (auto* b = refs::at(statBars(stat), i)) b->setFill(fill);
@@ -76,7 +75,7 @@ void MainMenuController::UpgradCarPrefrenceSetting() {
 
 void MainMenuController::UpgradePanel_Text() {
   if (count < 0 || count >= GarageSettings::kCars) return;
-  if (auto* w = refs::at(speedText, count)) w->text = rangeText(Stat::Speed, count);
+  if (auto* w = refs::at(speedText, count)) w->text = rangeText(prefs(runtime()), Stat::Speed, count);
 }
 
 }  // namespace game

@@ -6,8 +6,7 @@
 
 namespace game {
 
-bool writeFirstRunUpgrades() {
-  Prefs p = prefs();
+bool writeFirstRunUpgrades(Prefs p) {
   // Only "speed0" is tested: the 200 keys are written together, in one frame's commit.
   if (p.has(keys::speed(0))) return false;
   const UpgradeTables& t = upgradeTables();
@@ -28,6 +27,6 @@ bool writeFirstRunUpgrades() {
   return true;
 }
 
-void UpgardePrefrenceSetter::UpgradCarPrefrenceSetting() { writeFirstRunUpgrades(); }
+void UpgardePrefrenceSetter::UpgradCarPrefrenceSetting() { writeFirstRunUpgrades(prefs(runtime())); }
 
 }  // namespace game

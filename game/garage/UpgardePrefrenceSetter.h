@@ -4,6 +4,7 @@
 // already holds "speed0" is left as it is. The level keys are UpgradeLevelInc's.
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "game/state/Prefs.h"
 
 namespace game {
 
@@ -15,8 +16,8 @@ class UpgardePrefrenceSetter : public engine::Behaviour {
   void UpgradCarPrefrenceSetting();
 };
 
-// The same first-run values written into the running store (what the setter
-// does); true when it wrote them, false when "speed0" was already there.
-bool writeFirstRunUpgrades();
+// The same first-run values written into the store (what the setter does);
+// true when it wrote them, false when "speed0" was already there.
+bool writeFirstRunUpgrades(Prefs p);
 
 }  // namespace game

@@ -24,7 +24,7 @@ UpgradeLevelInc::Objs* UpgradeLevelInc::levels(Stat s, int car) {
 }
 
 void UpgradeLevelInc::start() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (!p.has(keys::SpeedLevel(0)))
     for (int c = 0; c < GarageSettings::kCars; ++c)
       for (int s = 0; s < kStats; ++s) p.setFirst(statKeys(Stat(s)).level(c), 0);
@@ -35,7 +35,7 @@ void UpgradeLevelInc::start() {
 }
 
 void UpgradeLevelInc::showStored(Stat s) {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   for (int c = 0; c < GarageSettings::kCars; ++c) {
     const int32_t level = p.get(statKeys(s).level(c));
     Objs* row = levels(s, c);
@@ -52,8 +52,8 @@ void UpgradeLevelInc::showStored(Stat s) {
 void UpgradeLevelInc::click(Stat s, int number) {
   Objs* row = levels(s, number);
   if (!row) return;
-  Prefs p = prefs();
-  const std::optional<int32_t> price = upgradePrice(s, number);
+  Prefs p = prefs(runtime());
+  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), s, number);
   if (!price || p.get(keys::earn) < *price) return;
   const auto key = statKeys(s).level(number);
   p.set(key, p.get(key) + 1);

@@ -29,10 +29,9 @@ void setText(const std::vector<engine::Handle<engine::Text>>& texts, int car, co
 
 }  // namespace
 
-std::optional<int32_t> upgradePrice(Stat stat, int car) {
+std::optional<int32_t> upgradePrice(Prefs p, Stat stat, int car) {
   if (!carOk(car)) return std::nullopt;
   const StatKeys& k = statKeys(stat);
-  Prefs p = prefs();
   const int32_t n = p.get(k.step(car));
   if (n < 0 || n > kPurchases) {
     engine::logError("upgrades: \"", k.step(car).name, "\" holds step ", n, ", expected 0 to ", kPurchases,
@@ -73,9 +72,9 @@ void Upgrader::ButtonClick(engine::Button& button) {
   const int c = menu->count;
   if (!carOk(c)) return;
   const StatKeys& k = statKeys(*stat);
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
 
-  const std::optional<int32_t> price = upgradePrice(*stat, c);
+  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), *stat, c);
   if (!price) return;
   // The balance test comes first and also guards the closing press.
   const int32_t wallet = p.get(keys::earn);
@@ -91,13 +90,13 @@ void Upgrader::ButtonClick(engine::Button& button) {
   // bought that stat before (the garage's upgrades are open from the first visit) or
   // who took the tour on a second car: the hint stayed after they did what it said.
   bool tourMoved = false;
-  if (*stat == Stat::Speed && tutorial::at(11)) {
+  if (*stat == Stat::Speed && tutorial::at(runtime(), 11)) {
     refs::showAt(menu->TutStates, 4, false);
-    tutorial::store(12);
+    tutorial::store(runtime(), 12);
     tourMoved = true;
-  } else if (*stat == Stat::Steering && tutorial::at(13)) {
+  } else if (*stat == Stat::Steering && tutorial::at(runtime(), 13)) {
     refs::showAt(menu->TutStates, 6, false);
-    tutorial::store(14);
+    tutorial::store(runtime(), 14);
     tourMoved = true;
   }
   if (tourMoved) invoke("StateController", kPromptDelay, [this] { StateController(); });
@@ -131,9 +130,9 @@ void Upgrader::ButtonClick(engine::Button& button) {
 void Upgrader::StateController() {
   MainMenuController* menu = MainMenuController::instance();
   if (!menu) return;
-  if (tutorial::at(12)) {
+  if (tutorial::at(runtime(), 12)) {
     refs::showAt(menu->TutStates, 5);
-  } else if (tutorial::at(14)) {
+  } else if (tutorial::at(runtime(), 14)) {
     refs::showAt(menu->TutStates, 7);
   }
 }

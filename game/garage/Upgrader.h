@@ -11,6 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Widgets.h"
+#include "game/state/Prefs.h"
 #include "game/state/UpgradeTables.h"
 
 namespace game {
@@ -19,7 +20,7 @@ namespace game {
 // that the car's table cannot have produced for the stored step (negative, or
 // another step's or car's price) is logged and the table's price is used, so
 // nothing is ever bought at a wrong price. Empty for a step outside 0..4.
-std::optional<int32_t> upgradePrice(Stat stat, int car);
+std::optional<int32_t> upgradePrice(Prefs p, Stat stat, int car);
 
 class Upgrader : public engine::Behaviour {
  public:

@@ -31,7 +31,7 @@ void VehicalSelection::start() {
     if (!parsePrice(price[i])) c.fail("`price[" + std::to_string(i) + "]` \"" + price[i] + "\" is not a whole number");
 
   runtime().time().timeScale = 1.0f;
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   p.createIfMissing(keys::vehical);
   if (auto* t = totalCoins.get()) t->text = std::to_string(p.get(keys::earn));
   for (int i = 1; i <= 9; ++i) p.createIfMissing(keys::UnlockVehical(i));
@@ -43,14 +43,14 @@ void VehicalSelection::start() {
 }
 
 void VehicalSelection::click() {
-  if (prefs().get(keys::Sound) != 1.0f) return;
+  if (prefs(runtime()).get(keys::Sound) != 1.0f) return;
   if (engine::GameObject* o = SoundPlay.get())
     if (auto* src = o->getComponent<engine::AudioSource>()) src->play();
 }
 
 void VehicalSelection::showCar() {
   if (count < 0 || count >= cars()) return;
-  const bool isOwned = count == 0 || prefs().get(keys::UnlockVehical(count)) == 1;
+  const bool isOwned = count == 0 || prefs(runtime()).get(keys::UnlockVehical(count)) == 1;
   refs::show(_lock, !isOwned);
   if (auto* t = priceText.get()) {
     t->text = price[std::size_t(count)];
@@ -84,7 +84,7 @@ void VehicalSelection::left() {
 
 void VehicalSelection::BuyVehical() {
   if (count < 0 || count >= cars()) return;
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (count == 0 || p.get(keys::UnlockVehical(count)) == 1) {
     p.set(keys::vehical, count);
     p.set(keys::MainMenu_Vehical, p.get(keys::vehical));
@@ -118,7 +118,7 @@ void VehicalSelection::UnlockYes() {
   isbool = true;
   BuyVehical();
   isbool = false;
-  if (auto* t = totalCoins.get()) t->text = std::to_string(prefs().get(keys::earn));
+  if (auto* t = totalCoins.get()) t->text = std::to_string(prefs(runtime()).get(keys::earn));
   refs::hide(UnlockPanel);
 }
 

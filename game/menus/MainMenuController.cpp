@@ -44,7 +44,7 @@ void MainMenuController::start() {
   runtime().time().timeScale = 1.0f;
 
   CarPreferenceSet();
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   p.createIfMissing(keys::Music);
   p.createIfMissing(keys::Sound);
   p.createIfMissing(keys::MainMenu_Vehical);
@@ -121,12 +121,12 @@ void MainMenuController::checkScene() {
 }
 
 void MainMenuController::CarPreferenceSet() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   for (int i = 1; i <= 10; ++i) p.createIfMissing(keys::UnlockVehical(i));
 }
 
 void MainMenuController::showTotals() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   shownEarn_ = p.get(keys::earn);
   shownScore_ = p.get(keys::Score);
   shownStars_ = p.get(keys::TotalStars);
@@ -143,7 +143,7 @@ void MainMenuController::showTotals() {
 
 void MainMenuController::update() {
   {
-    Prefs p = prefs();
+    Prefs p = prefs(runtime());
     if (p.get(keys::earn) != shownEarn_ || p.get(keys::Score) != shownScore_ || p.get(keys::TotalStars) != shownStars_)
       showTotals();
   }
@@ -173,7 +173,7 @@ engine::AudioSource* MainMenuController::clickSource() const {
 }
 
 void MainMenuController::volumes() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (auto* s = _musicSlider.get()) {
     s->setValue(p.get(keys::Music), false);
     // A run that started on this scene has no splash, hence no menu music.
@@ -188,14 +188,14 @@ void MainMenuController::volumes() {
 void MainMenuController::MusicSlider() {
   auto* s = _musicSlider.get();
   if (!s) return;
-  prefs().set(keys::Music, s->value());
+  prefs(runtime()).set(keys::Music, s->value());
   if (auto* m = SplashScript::menuMusic()) m->setVolume(s->value());
 }
 
 void MainMenuController::SoundSlider() {
   auto* s = _SoundSlider.get();
   if (!s) return;
-  prefs().set(keys::Sound, s->value());
+  prefs(runtime()).set(keys::Sound, s->value());
   if (auto* c = clickSource()) c->setVolume(s->value());
 }
 
@@ -214,37 +214,37 @@ void MainMenuController::applyQuality(int step) {
 }
 
 void MainMenuController::QualitySetting() {
-  int q = prefs().get(keys::Quality);
+  int q = prefs(runtime()).get(keys::Quality);
   refs::hideAll(lowHigh);
   if (q >= 0 && q < kQualitySteps) applyQuality(q);
 }
 
 void MainMenuController::quality() {
-  int q = prefs().get(keys::Quality);
+  int q = prefs(runtime()).get(keys::Quality);
   // Stored values outside 0..2 are repaired without touching the screen.
   if (q == 0 || q == 1) applyQuality(q + 1);
-  prefs().set(keys::Quality, q == 0 ? 1 : 2);
+  prefs(runtime()).set(keys::Quality, q == 0 ? 1 : 2);
 }
 
 void MainMenuController::quality1() {
-  int q = prefs().get(keys::Quality);
+  int q = prefs(runtime()).get(keys::Quality);
   if (q == 1 || q == 2) applyQuality(q - 1);
-  prefs().set(keys::Quality, q == 2 ? 1 : 0);
+  prefs(runtime()).set(keys::Quality, q == 2 ? 1 : 0);
 }
 
 // ---- buttons ----------------------------------------------------------------------
 
 void MainMenuController::ButtonClick(engine::Button& button) {
   const std::string& name = button.gameObject().name();
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (name == "Play") {
-    if (tutorial::at(2)) {
+    if (tutorial::at(runtime(), 2)) {
       showHint(1, false);
-      tutorial::store(3);
+      tutorial::store(runtime(), 3);
     }
-    if (tutorial::at(3)) {
+    if (tutorial::at(runtime(), 3)) {
       showHint(3);
-      tutorial::store(4);
+      tutorial::store(runtime(), 4);
     }
     show(property);
     p.set(keys::carParentPosChanger, _carParentPosChanger);
@@ -263,7 +263,7 @@ void MainMenuController::ButtonClick(engine::Button& button) {
     if (auto* t = priceText.get()) t->gameObject().setActive(false);
     hide(priceLabel);
     setFace(nextSprite);
-    if (tutorial::complete()) {
+    if (tutorial::complete(runtime())) {
       auto* ads = Tessiro::AdManager::Instance();
       ads->ExecuteSequence_Interstitial(0);
       ads->RequestInterstitial();
@@ -281,9 +281,9 @@ void MainMenuController::ButtonClick(engine::Button& button) {
     hide(upgradeBtn);
     hide(upgradeHide);
     show(property);
-    if (tutorial::at(10)) {
+    if (tutorial::at(runtime(), 10)) {
       showHint(2, false);
-      tutorial::store(11);
+      tutorial::store(runtime(), 11);
     }
     invoke("upgradeTutorial", kHintDelay, [this] { upgradeTutorial(); });
   } else if (name == "ExitUpgradePanel") {
@@ -293,9 +293,9 @@ void MainMenuController::ButtonClick(engine::Button& button) {
     closeUpgradeView();
     show(upgradeHide);
     hide(property);
-    if (tutorial::at(15)) {
+    if (tutorial::at(runtime(), 15)) {
       showHint(8, false);
-      tutorial::store(16);
+      tutorial::store(runtime(), 16);
       ZephManager::Instance()->UnlockAchievment01();
     }
   } else if (name == "FreeCoins") {
@@ -333,7 +333,7 @@ void MainMenuController::closeUpgradeView() {
 }
 
 void MainMenuController::Back() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   // Browsing that was not confirmed is undone.
   placeCarousel(p.get(keys::carParentPosChanger));
   refs::hideAll(vehicalList);
@@ -369,41 +369,41 @@ void MainMenuController::Scene_Delay() { runtime().loadScene(scenes::ModeSelecti
 void MainMenuController::showHint(int n, bool on) { refs::showAt(TutStates, n, on); }
 
 void MainMenuController::TutState() {
-  if (!tutorial::exists()) {
+  if (!tutorial::exists(runtime())) {
     showHint(0);
-    tutorial::store(0);
+    tutorial::store(runtime(), 0);
   }
-  if (tutorial::at(1)) {
+  if (tutorial::at(runtime(), 1)) {
     showHint(1);
-    tutorial::store(2);
+    tutorial::store(runtime(), 2);
   }
 }
 
 void MainMenuController::StateOK() {
   runtime().time().timeScale = 1.0f;
   refs::hideAll(TutStates);
-  if (tutorial::at(0)) {
-    tutorial::store(1);
+  if (tutorial::at(runtime(), 0)) {
+    tutorial::store(runtime(), 1);
     invoke("TutState", kOkHintDelay, [this] { TutState(); });
   }
-  if (tutorial::at(12)) {
+  if (tutorial::at(runtime(), 12)) {
     showHint(5, false);
-    tutorial::store(13);
+    tutorial::store(runtime(), 13);
   }
-  if (tutorial::at(13)) showHint(6);
-  if (tutorial::at(14)) {
+  if (tutorial::at(runtime(), 13)) showHint(6);
+  if (tutorial::at(runtime(), 14)) {
     showHint(7, false);
-    tutorial::store(15);
+    tutorial::store(runtime(), 15);
   }
-  if (tutorial::at(15)) showHint(8);
+  if (tutorial::at(runtime(), 15)) showHint(8);
 }
 
 void MainMenuController::UpgradeState() {
-  if (tutorial::at(10)) showHint(2);
+  if (tutorial::at(runtime(), 10)) showHint(2);
 }
 
 void MainMenuController::upgradeTutorial() {
-  if (tutorial::at(11)) showHint(4);
+  if (tutorial::at(runtime(), 11)) showHint(4);
 }
 
 }  // namespace game

@@ -58,7 +58,9 @@ bool MainMenuController::carIndexOk(int index, const char* operation) const {
   return false;
 }
 
-bool MainMenuController::owned(int index) const { return index == 0 || prefs().get(keys::UnlockVehical(index)) == 1; }
+bool MainMenuController::owned(int index) const {
+  return index == 0 || prefs(runtime()).get(keys::UnlockVehical(index)) == 1;
+}
 
 int MainMenuController::starSlot(int index) const {
   for (int k = 0; k < GarageSettings::kStarCars; ++k)
@@ -89,9 +91,11 @@ void MainMenuController::CarContainer_Mover(float z) {
   if (auto* m = CarParentMover.get()) m->transform().localPosition = {0.0f, 0.0f, z};
 }
 
-void MainMenuController::CointainerPos(float x) { prefs().set(keys::carNameContainer, x); }
+void MainMenuController::CointainerPos(float x) { prefs(runtime()).set(keys::carNameContainer, x); }
 
-void MainMenuController::MainMenuCar_Setting() { prefs().set(keys::MainMenu_Vehical, prefs().get(keys::vehical)); }
+void MainMenuController::MainMenuCar_Setting() {
+  prefs(runtime()).set(keys::MainMenu_Vehical, prefs(runtime()).get(keys::vehical));
+}
 
 void MainMenuController::right(int index) {
   if (!carIndexOk(index, "right()")) return;
@@ -140,12 +144,12 @@ void MainMenuController::right(int index) {
 void MainMenuController::BuyVehical() {
   const int i = count;
   if (!carIndexOk(i, "the confirm button")) return;
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   auto* ads = Tessiro::AdManager::Instance();
   if (i == 0) {
     // A second press during the wait must not queue a second load.
     if (isInvoking("Scene_Delay")) return;
-    if (tutorial::at(4)) showHint(3, false);
+    if (tutorial::at(runtime(), 4)) showHint(3, false);
     p.set(keys::vehical, 0);
     MainMenuCar_Setting();
     p.set(keys::carParentPosChanger, _carParentPosChanger);
@@ -238,7 +242,7 @@ void MainMenuController::LockOk() {
 
 void MainMenuController::TotalCoinsTextUpdate() {
   showTotals();
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (auto* b = refs::at(speedProperty, count)) b->setFill(p.get(keys::SpeedFillBar(count)));
   if (auto* b = refs::at(nitroProperty, count)) b->setFill(p.get(keys::NitroFillBar(count)));
   if (auto* b = refs::at(accelProperty, count)) b->setFill(p.get(keys::AccelFillBar(count)));

@@ -5,10 +5,10 @@
 
 namespace game::tutorial {
 
-bool exists() { return !prefs().absent(keys::TutStates); }
-int32_t state() { return prefs().get(keys::TutStates); }
-void store(int32_t s) { prefs().set(keys::TutStates, s); }
-bool complete() { return state() > kLastState; }
-bool at(int32_t s) { return state() == s; }
+bool exists(engine::Runtime& rt) { return !prefs(rt).absent(keys::TutStates); }
+int32_t state(engine::Runtime& rt) { return prefs(rt).get(keys::TutStates); }
+void store(engine::Runtime& rt, int32_t s) { prefs(rt).set(keys::TutStates, s); }
+bool complete(engine::Runtime& rt) { return state(rt) > kLastState; }
+bool at(engine::Runtime& rt, int32_t s) { return state(rt) == s; }
 
 }  // namespace game::tutorial

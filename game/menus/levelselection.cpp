@@ -38,7 +38,7 @@ bool levelselection::stuntMode() const { return LevelActive == scenes::LevelSelc
 bool levelselection::playable(int index) const {
   if (index < 0 || index >= kLevels) return false;
   if (std::size_t(index) < refused.size() && refused[std::size_t(index)]) return false;
-  return index <= prefs().get(modeKeys(stuntMode()).unlock);
+  return index <= prefs(runtime()).get(modeKeys(stuntMode()).unlock);
 }
 
 void levelselection::start() {
@@ -59,7 +59,7 @@ void levelselection::start() {
   }
   ads->ShowBanner02();
 
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (!p.has(keys::SelectedLevel)) {
     p.setFirst(keys::Unlock, 0);
     p.setFirst(keys::SelectedLevel, 0);
@@ -129,9 +129,9 @@ void levelselection::start() {
   }
 
   invoke("TutState", kHintDelay, [this] {
-    if (tutorial::at(5)) {
+    if (tutorial::at(runtime(), 5)) {
       refs::show(Tutstates);
-      tutorial::store(6);
+      tutorial::store(runtime(), 6);
     }
   });
 }
@@ -149,9 +149,9 @@ void levelselection::levelClick(int number) {
   if (isInvoking("LoadLevel")) return;
   if (!playable(number)) return;  // a locked level stays locked whoever asks
   const ModeKeys k = modeKeys(stuntMode());
-  if (tutorial::at(6)) refs::hide(Tutstates);
+  if (tutorial::at(runtime(), 6)) refs::hide(Tutstates);
   refs::show(loading);
-  prefs().set(k.selected, number);
+  prefs(runtime()).set(k.selected, number);
   if (auto* user = track::UserLevels::of(runtime())) user->choose(nullptr);
   const std::string_view target = stuntMode() ? scenes::ImpossibleStunts : scenes::LevelsScene;
   invoke("LoadLevel", kLoadDelay, [this, target] { runtime().loadScene(target); });
@@ -162,7 +162,7 @@ void levelselection::userLevelClick(int k) {
   const track::UserLevel* level = userLevels[std::size_t(k)];
   auto* user = track::UserLevels::of(runtime());
   if (!level || !level->def || !user) return;  // a refused file stays locked
-  if (tutorial::at(6)) refs::hide(Tutstates);
+  if (tutorial::at(runtime(), 6)) refs::hide(Tutstates);
   refs::show(loading);
   // The shipped levels' keys stay as they are: the choice lives for this run of the app only.
   user->choose(level);

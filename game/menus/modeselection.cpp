@@ -16,8 +16,7 @@ constexpr double kHintDelay = 1.0;
 constexpr double kLoadWaitRealSeconds = 4.0;
 constexpr float kFillPerSecond = 0.2f;
 
-void writeTotals(const std::vector<engine::Handle<engine::Text>>& texts) {
-  Prefs p = prefs();
+void writeTotals(Prefs p, const std::vector<engine::Handle<engine::Text>>& texts) {
   const int32_t values[3] = {p.get(keys::earn), p.get(keys::Score), p.get(keys::TotalStars)};
   for (int i = 0; i < 3; ++i)
     if (auto* t = refs::at(texts, i)) t->text = std::to_string(values[i]);
@@ -29,11 +28,11 @@ void modeselection::start() {
   c.list(upperlayerText, 3, "upperlayerText").one(loading, "loading").one(loadingfill, "loadingfill");
   c.one(Tutstates, "Tutstates");
 
-  writeTotals(upperlayerText);
+  writeTotals(prefs(runtime()), upperlayerText);
   invoke("TutState", kHintDelay, [this] {
-    if (tutorial::at(4)) {
+    if (tutorial::at(runtime(), 4)) {
       refs::show(Tutstates);
-      tutorial::store(5);
+      tutorial::store(runtime(), 5);
     }
   });
   auto* ads = Tessiro::AdManager::Instance();
@@ -56,7 +55,7 @@ void modeselection::SceneLoad(const std::string& sceneName) {
     return;
   }
   leaving_ = true;
-  if (tutorial::at(5)) refs::hide(Tutstates);
+  if (tutorial::at(runtime(), 5)) refs::hide(Tutstates);
   refs::show(loading);
   Tessiro::AdManager::Instance()->ExecuteSequence_Interstitial(0);
   startCoroutine(loadAfterWait(sceneName));

@@ -57,14 +57,14 @@ void Booster::switchMethodeDown() {
   if (auto* r = racer.get()) r->press();
   if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->play();
   refs::show(nosPartical);
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (p.get(keys::TutStates) == 7) {
     if (auto* gp = GamePlayController::instance()) refs::showAt(gp->tutStates, 1, false);
     runtime().time().timeScale = 1.0f;
     p.set(keys::TutStates, 8);
   }
   if (auto* cc = carOf(playerCar)) {
-    const CarModel m = drivenCarModel();
+    const CarModel m = drivenCarModel(runtime());
     if (is_Accelarator) {
       is_Accelarator = false;
       iscameraMove = true;
@@ -82,7 +82,7 @@ void Booster::switchMethodeUp() {
   if (auto* r = racer.get()) r->release();
   refs::hide(nosPartical);
   IsFillAmount = false;
-  if (auto* cc = carOf(playerCar)) drivenCarModel().apply(*cc);
+  if (auto* cc = carOf(playerCar)) drivenCarModel(runtime()).apply(*cc);
   is_Accelarator = true;
   iscameraMove = false;
 }

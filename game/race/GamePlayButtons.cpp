@@ -39,7 +39,7 @@ namespace game {
 void GamePlayController::PanelButtonClick(engine::Button& button) { PanelButtonClick(button.gameObject().name()); }
 
 void GamePlayController::advanceLevel() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   const auto& levelKey = stunt_ ? keys::SelectedLevel1 : keys::SelectedLevel;
   p.set(levelKey, p.get(levelKey) + 1);
   levelselection::selectedLevel = p.get(levelKey);
@@ -94,7 +94,7 @@ bool GamePlayController::pauseButton(const std::string& name) {
 }
 
 bool GamePlayController::resultButton(const std::string& name) {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   auto* ads = Tessiro::AdManager::Instance();
   const auto& levelKey = stunt_ ? keys::SelectedLevel1 : keys::SelectedLevel;
   if (name == "Next") {
@@ -155,7 +155,7 @@ bool GamePlayController::resultButton(const std::string& name) {
 }
 
 bool GamePlayController::askButton(const std::string& name) {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (name == "LikeYes") {
     refs::hide(likePanel);
     p.set(keys::LikePanel, 0);
@@ -181,7 +181,7 @@ void GamePlayController::PanelButtonClick(const std::string& name) {
   if (pauseButton(name) || resultButton(name) || askButton(name)) return;
   if (pickSteering(runtime(), name, {tildaybtn, steeringbtn, LRbtn})) return;  // stored and switched
   if (name == "Steering") {
-    Prefs p = prefs();
+    Prefs p = prefs(runtime());
     auto& vs = engine::VehicleSettings::of(runtime());
     p.set(keys::CarControl, 3);
     refs::show(tildaybtn);

@@ -41,7 +41,7 @@ constexpr const float (&kContainerPos)[GamePlayController::kLevels] = kLevelStri
 }  // namespace
 
 void GamePlayController::start() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   pauseAudio(false);
   instance_ = engine::handleTo(this);
   setLevelRewardTarget(this);
@@ -169,14 +169,14 @@ void GamePlayController::Fail_Delay() {
     ads->HideBanner();
     ads->HideBrisaBannerRectangle();
   }
-  if (prefs().get(keys::TutStates) > 15) {
+  if (prefs(runtime()).get(keys::TutStates) > 15) {
     ads->ShowBanner02();
     ads->ExecuteSequence_Interstitial(0);
   }
 }
 
 void GamePlayController::upperBarEnabler() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   refs::show(upperBar);
   if (auto* t = totalScorShow.get()) t->text = std::to_string(p.get(keys::Score));
   if (auto* t = totalCoinsShow.get()) t->text = std::to_string(p.get(keys::earn));
@@ -184,16 +184,16 @@ void GamePlayController::upperBarEnabler() {
 }
 
 void GamePlayController::carControl() {
-  applyStoredSteering(runtime(), prefs().get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
+  applyStoredSteering(runtime(), prefs(runtime()).get(keys::CarControl), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void GamePlayController::levelSelectionContainerPos(int n) {
   if (!GamePlayController::isLevel(n)) return;
-  prefs().set(stunt_ ? keys::ContainerPos1 : keys::ContainerPos, kContainerPos[n]);
+  prefs(runtime()).set(stunt_ ? keys::ContainerPos1 : keys::ContainerPos, kContainerPos[n]);
 }
 
 void GamePlayController::btnClickSound() {
-  if (prefs().get(keys::Sound) != 1.0f) return;
+  if (prefs(runtime()).get(keys::Sound) != 1.0f) return;
   if (auto* o = soundPlay.get())
     if (auto* a = o->getComponent<engine::AudioSource>()) {
       a->setMute(false);
@@ -227,7 +227,7 @@ void GamePlayController::pauseStep() {
     ads->HideBanner();
     ads->HideBrisaBannerRectangle();
   }
-  if (prefs().get(keys::TutStates) > 15) ads->ShowBanner02();
+  if (prefs(runtime()).get(keys::TutStates) > 15) ads->ShowBanner02();
 }
 
 void GamePlayController::pauseAtOnce() {

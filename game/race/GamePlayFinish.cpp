@@ -89,7 +89,7 @@ void GamePlayController::Complete() {
 }
 
 void GamePlayController::ShowClaimPanel() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (auto* t = timetext.get()) t->text = formatRunTime(timer);
   refs::hide(drivingControls);
   refs::show(completePanel);
@@ -116,7 +116,7 @@ void GamePlayController::ShowClaimPanel() {
 }
 
 void GamePlayController::writeBestTime() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   const auto key =
       !userLevel.empty() ? keys::UserBestTime(userLevel) : (stunt_ ? keys::BestTimeIMP : keys::BestTime)(level_ + 1);
   const float best = p.get(key);
@@ -137,7 +137,7 @@ void GamePlayController::HideCliamPanel() {
 void GamePlayController::Claim2() {
   if (!claimPanelOpen()) return;
   // The tutorial's "claim" hint goes with the claim, however it was made; it would stay over the result.
-  if (prefs().get(keys::TutStates) == 8) refs::showAt(tutStates, 2, false);
+  if (prefs(runtime()).get(keys::TutStates) == 8) refs::showAt(tutStates, 2, false);
   run.coins *= 2;
   if (auto* t = refs::at(cliamText, 0)) t->text = std::to_string(run.coins);
   HideCliamPanel();
@@ -145,7 +145,7 @@ void GamePlayController::Claim2() {
 
 void GamePlayController::CompletePanelDelay() {
   if (!userLevel.empty()) return completeUserLevel();
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   const auto& selKey = stunt_ ? keys::SelectedLevel1 : keys::SelectedLevel;
   const auto& unlockKey = stunt_ ? keys::Unlock1 : keys::Unlock;
   const int32_t unlock = p.get(unlockKey);
@@ -218,9 +218,9 @@ void GamePlayController::completeUserLevel() {
   const double at[3] = {0.3, 1.5, 2.3};
   for (int k = 0; k < stars; ++k) invoke("Star" + std::to_string(k), at[k], [this, k] { showStar(k); });
   star = levelStar = stars;
-  prefs().set(keys::UserLevelStar(userLevel), stars);
+  prefs(runtime()).set(keys::UserLevelStar(userLevel), stars);
   upperBarEnabler();
-  if (prefs().get(keys::TutStates) == 9) refs::showAt(tutStates, 3);
+  if (prefs(runtime()).get(keys::TutStates) == 9) refs::showAt(tutStates, 3);
   resultShown_ = true;
 }
 
@@ -239,7 +239,7 @@ void GamePlayController::TotalCoinsAssign(int n) {
 void GamePlayController::TotalScoreAssign(int n) {
   if (!GamePlayController::isLevel(n)) return;
   score = star * 100 * (n + 1) / 5;
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   p.addSaturating(keys::Score, score);
 }
 

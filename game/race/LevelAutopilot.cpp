@@ -108,7 +108,7 @@ void LevelAutopilot::update() {
   // Out of a speed zone the car crawls at its limit: a tap of nitro gives the stored values back, as a player learns.
   bool limited = false;
   if (cc) {
-    if (!model_) model_ = std::make_shared<CarModel>(drivenCarModel());
+    if (!model_) model_ = std::make_shared<CarModel>(drivenCarModel(runtime()));
     limited = !held && cc->maxSpeedKmh < model_->maxSpeedKmh;
     // Held, the controller's top speed is the nitro's: the pilot still needs to know the car's own.
     p->setTopSpeeds(held ? model_->maxSpeedKmh : cc->maxSpeedKmh, model_->boostMaxSpeedKmh);

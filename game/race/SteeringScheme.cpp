@@ -39,14 +39,14 @@ void applyStoredSteering(engine::Runtime& rt, int scheme, const SteeringButtons&
 
 bool pickSteering(engine::Runtime& rt, std::string_view button, const SteeringButtons& b) {
   if (button == "LRbtn") {
-    prefs().set(keys::CarControl, 0);
+    prefs(rt).set(keys::CarControl, 0);
     refs::show(b.tildaybtn);
     refs::hide(b.LRbtn);
     setFlags(rt, false);
     return true;
   }
   if (button == "Tilday") {
-    prefs().set(keys::CarControl, 1);
+    prefs(rt).set(keys::CarControl, 1);
     refs::hide(b.tildaybtn);
     refs::hide(b.steeringbtn);
     refs::show(b.LRbtn);

@@ -38,7 +38,7 @@ void playercontroller::start() {
   if (auto* sp = runtime().find("SpawnPoint")) checkPosition = sp->handle();
   // With sound off the engine falls silent. Our car's engine-off also stops it driving,
   // so a silenced game mutes the engine's voice instead of switching the engine off.
-  if (prefs().get(keys::Sound) == 0.0f)
+  if (prefs(runtime()).get(keys::Sound) == 0.0f)
     if (auto* a = gameObject().getComponent<engine::AudioSource>()) a->setMute(true);
   if (auto* b = Booster::instance()) b->setUp();
   if (activeScene != scenes::FreeMode) refs::hide(Boost);
@@ -53,7 +53,7 @@ void playercontroller::update() {
   if (!accelSeen_)
     if (auto* cc = carController(); cc && cc->accelInput() >= 0.1f) {
       accelSeen_ = true;
-      Prefs p = prefs();
+      Prefs p = prefs(runtime());
       if (p.get(keys::TutStates) == 6)
         if (auto* gp = GamePlayController::instance()) {
           refs::showAt(gp->tutStates, 0, false);
@@ -81,7 +81,7 @@ void playercontroller::update() {
 void playercontroller::onTriggerEnter(engine::Collider& other) {
   engine::GameObject& o = other.gameObject();
   GamePlayController* gp = GamePlayController::instance();
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   auto* ads = Tessiro::AdManager::Instance();
 
   if (o.compareTag("NOS")) {

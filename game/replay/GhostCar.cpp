@@ -52,7 +52,7 @@ void GhostRace::build() {
 }
 
 void GhostRace::start() {
-  if (prefs().get(keys::GhostOff) != 1) build();
+  if (prefs(runtime()).get(keys::GhostOff) != 1) build();
   auto* gp = GamePlayController::instance();
   if (auto* panel = gp ? gp->completePanel.get() : nullptr) {
     auto& t = ui::text(*panel, "BestGap", "", ui::Center, {-170, -90}, {260, 30}, 20, ui::Colors::dim);
@@ -62,7 +62,7 @@ void GhostRace::start() {
 }
 
 void GhostRace::lateUpdate() {
-  const bool on = prefs().get(keys::GhostOff) != 1;
+  const bool on = prefs(runtime()).get(keys::GhostOff) != 1;
   if (on && !ghost_) build();
   if (auto* g = ghost_.get()) {
     if (g->activeSelf() != on) g->setActive(on);
@@ -97,11 +97,14 @@ std::string clockText(float seconds) {
 }
 
 void addGhostSwitch(engine::GameObject& panel) {
-  auto label = [] { return prefs().get(keys::GhostOff) == 1 ? std::string("GHOST OFF") : std::string("GHOST ON"); };
+  engine::Runtime* rt = &panel.runtime();
+  auto label = [rt] {
+    return prefs(*rt).get(keys::GhostOff) == 1 ? std::string("GHOST OFF") : std::string("GHOST ON");
+  };
   auto& b = ui::button(
       panel, "Ghost", label(), ui::Bottom, {0, 24}, {220, 36}, ui::Colors::grey,
       [label](engine::Button& self) {
-        Prefs p = prefs();
+        Prefs p = prefs(self.runtime());
         p.set(keys::GhostOff, p.get(keys::GhostOff) == 1 ? 0 : 1);
         if (auto* t = ui::labelOf(self)) t->text = label();
       },

@@ -93,7 +93,7 @@ RunInfo levelRunInfo(engine::Runtime& rt, std::string_view sceneName) {
   info.kind = "level";
   info.scene = std::string(sceneName);
   info.mode = stunt ? "stunt" : "gt";
-  const int32_t stored = prefs().get(stunt ? keys::SelectedLevel1 : keys::SelectedLevel);
+  const int32_t stored = prefs(rt).get(stunt ? keys::SelectedLevel1 : keys::SelectedLevel);
   info.level = stored >= 0 && stored < GamePlayController::kLevels ? stored : 0;
   const LevelFiles* files = rt.service<LevelFiles>();
   info.file = track::levelFilePath(stunt ? track::Mode::Stunt : track::Mode::GT, info.level,

@@ -25,10 +25,10 @@ FreeCash2::FreeCash2() : FreeCashBase(kOffers[1]) {}
 FreeCash3::FreeCash3() : FreeCashBase(kOffers[2]) {}
 FreeCash4::FreeCash4() : FreeCashBase(kOffers[3]) {}
 
-void FreeCashBase::onEnable() { prefs().createIfMissing(*offer_.counter); }
+void FreeCashBase::onEnable() { prefs(runtime()).createIfMissing(*offer_.counter); }
 
 void FreeCashBase::update() {
-  Prefs p = prefs();
+  Prefs p = prefs(runtime());
   if (p.get(*offer_.counter) >= offer_.threshold && ad == 0) {
     ad = 1;
     p.set(*offer_.counter, 0);

@@ -44,7 +44,7 @@ void RewardManager::ManageAllRewards() {
 void RewardManager::countOffer(int32_t& armed, const PrefKey<int32_t>& counter) {
   if (armed != 1) return;
   armed = 0;
-  prefs().addSaturating(counter, 1);
+  prefs(runtime()).addSaturating(counter, 1);
 }
 
 void RewardManager::levelReward(int32_t& guard, const char* resetName, bool revive) {

@@ -457,7 +457,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& music = rt.createObject("bg");
   auto& tune = audio(music, "levelMusic", true);
   tune.playOnAwake = true;
-  tune.setVolume(prefs().get(keys::Music));
+  tune.setVolume(prefs(rt).get(keys::Music));
 
   // The map. The hill road's ground spreads far around it and carries the other areas.
   auto& map = rt.createObject("FreeMap");

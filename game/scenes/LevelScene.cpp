@@ -467,8 +467,8 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   const track::Mode mode = stunt ? track::Mode::Stunt : track::Mode::GT;
   // The one read of the chosen level and car for this run; out of range, nothing is built.
   const auto& levelKey = stunt ? keys::SelectedLevel1 : keys::SelectedLevel;
-  const int32_t play = prefs().get(levelKey);
-  const int32_t car = prefs().get(keys::vehical);
+  const int32_t play = prefs(rt).get(levelKey);
+  const int32_t car = prefs(rt).get(keys::vehical);
   const int cars = int(garageCars().cars.size());
   if (play < 0 || play >= Ctl::kLevels) {
     rt.refuseScene("stored \"" + std::string(levelKey.name) + "\" = " + std::to_string(play) + " is not a level 0.." +
@@ -506,12 +506,12 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
     ctl.scoreCountSound = clips->get("tick");
   }
   auto& click = rt.createObject("soundPlay");
-  audio(click, "click").setVolume(prefs().get(keys::Sound));
+  audio(click, "click").setVolume(prefs(rt).get(keys::Sound));
   ctl.soundPlay = h(click);
   auto& music = rt.createObject("bg");
   auto& tune = audio(music, "levelMusic", true);
   tune.playOnAwake = true;
-  tune.setVolume(prefs().get(keys::Music));
+  tune.setVolume(prefs(rt).get(keys::Music));
   ctl.bg = h(music);
 
   auto& sun = rt.createObject("Sun");

@@ -156,7 +156,7 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
 
   for (int i = 0; i < Ctl::kLevels; ++i) {
     const int n = i + 1;
-    const float best = prefs().get((stunt ? keys::BestTimeIMP : keys::BestTime)(n));
+    const float best = prefs(rt).get((stunt ? keys::BestTimeIMP : keys::BestTime)(n));
     Tile t = tileAt(
         i, "Level", std::to_string(n), names[std::size_t(i)], tile, best, [i](Ctl& l) { l.levelClick(i); },
         [i](Ctl& l) { l.lockedClick(i); });
@@ -169,7 +169,7 @@ void buildLevelSelectionScene(engine::Runtime& rt, std::string_view sceneName) {
   for (int u = 0; u < int(ctl.userLevels.size()); ++u) {
     const track::UserLevel& l = *ctl.userLevels[std::size_t(u)];
     const std::string tag = std::to_string(u + 1);
-    const float best = l.def ? prefs().get(keys::UserBestTime(l.id)) : 0.0f;
+    const float best = l.def ? prefs(rt).get(keys::UserBestTime(l.id)) : 0.0f;
     Tile t = tileAt(
         Ctl::kLevels + u, "UserLevel", tag, l.name, ownTile, best, [u](Ctl& c) { c.userLevelClick(u); },
         [u](Ctl& c) { c.userLockedClick(u); });

@@ -39,7 +39,7 @@ ShowroomFraming& buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettin
   auto& turn = cam.addComponent<CameraMove>();
   turn.isGarage = true;
   turn.canDrag = true;
-  int v = prefs().get(keys::vehical);
+  int v = prefs(rt).get(keys::vehical);
   turn.target = ctl.vehicalList[std::size_t(v >= 0 && v < GarageSettings::kCars ? v : 0)];
 
   lightShowroom(rt, "GarageLight", cam.transform());

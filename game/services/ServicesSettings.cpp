@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "game/services/ZephSIds.h"
 #include "game/state/GameSettings.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 namespace {
@@ -98,7 +99,7 @@ engine::GameServicesCatalogue ServicesSettings::catalogue() const {
 }
 
 const ServicesSettings& servicesSettings() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = runningApp())
     if (auto* s = rt->service<ServicesSettings>()) return *s;
   static const ServicesSettings builtIn = ServicesSettings::defaults();
   return builtIn;

@@ -20,7 +20,7 @@ void ZephManager::useSettings(const ServicesSettings& s) {
 
 void ZephManager::startUp() {
   Singleton::startUp();
-  if (isTheInstance()) prefs().createIfMissing(keys::ZephLoggedIn);
+  if (isTheInstance()) prefs(runtime()).createIfMissing(keys::ZephLoggedIn);
 }
 
 void ZephManager::start() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/io/JsonFields.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ const nlohmann::json& GameSettings::section(const std::string& name) const {
 }
 
 const GameSettings& settings() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = runningApp())
     if (auto* s = rt->service<GameSettings>()) return *s;
   static const GameSettings defaults = [] {
     GameSettings d;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "game/state/GameSettings.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -81,7 +82,7 @@ GarageSettings GarageSettings::defaults() {
 }
 
 const GarageSettings& garageSettings() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = runningApp())
     if (auto* g = rt->service<GarageSettings>()) return *g;
   static const GarageSettings d = GarageSettings::defaults();
   return d;

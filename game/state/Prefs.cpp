@@ -5,12 +5,11 @@
 
 namespace game {
 
-Prefs prefs() {
-  engine::Runtime* rt = engine::Runtime::current();
-  if (rt && rt->store()) return Prefs(*rt->store());
-  // Only code run outside an app gets here (a stray unit test); nothing is saved.
+Prefs prefs(engine::Runtime& rt) {
+  if (rt.store()) return Prefs(*rt.store());
+  // Only a runtime made without a store gets here (a bare unit test); nothing is saved.
   static std::unique_ptr<engine::PrefStore> scratch = engine::PrefStore::inMemory();
-  engine::logWarn("preference store used with no app running; writes are kept in memory only");
+  engine::logWarn("preference store used on a runtime with none; writes are kept in memory only");
   return Prefs(*scratch);
 }
 

@@ -8,6 +8,10 @@
 #include "engine/store/PrefStore.h"
 #include "game/state/PrefKey.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 class Prefs {
@@ -54,7 +58,7 @@ class Prefs {
   engine::PrefStore* s_;
 };
 
-// The store of the running app (an in-memory one if the app set none).
-Prefs prefs();
+// The store of the runtime a scene or behaviour runs on (an in-memory one if it has none).
+Prefs prefs(engine::Runtime& rt);
 
 }  // namespace game

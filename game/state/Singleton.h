@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/state/ManagersBuilder.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ class Singleton : public engine::Behaviour {
   // The cached instance; else the first object of type T in the loaded scenes (cached).
   static T* Instance() {
     if (T* p = instance_.get()) return p;
-    if (auto* rt = engine::Runtime::current())
+    if (auto* rt = runningApp())
       if (T* found = rt->findObjectOfType<T>(true)) {
         instance_ = engine::handleTo(found);
         return found;
@@ -33,7 +34,7 @@ class Singleton : public engine::Behaviour {
   // gets them made now (or, with no builder registered, an object of its own).
   static T* Ensure() {
     if (T* p = Instance()) return p;
-    engine::Runtime* rt = engine::Runtime::current();
+    engine::Runtime* rt = runningApp();
     if (!rt) {
       engine::logError("cross-scene manager asked for with no app running");
       std::abort();  // corrupted internal state: nothing sensible can go on

@@ -9,6 +9,7 @@
 #include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
+#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -119,7 +120,7 @@ UpgradeTables UpgradeTables::load(const std::filesystem::path& file) {
 }
 
 const UpgradeTables& upgradeTables() {
-  if (auto* rt = engine::Runtime::current())
+  if (auto* rt = runningApp())
     if (auto* t = rt->service<UpgradeTables>()) return *t;
   static const UpgradeTables d = UpgradeTables::load(assetFolder() / "upgrades.json");
   return d;

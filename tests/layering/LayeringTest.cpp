@@ -241,6 +241,22 @@ Findings gameFoldersInACircle(const fs::path& root) {
   return out;
 }
 
+// Game code gets the store and the services from the runtime it is handed; the global reach for the
+// running app is one function, in one file, for what has no runtime at hand (game/state/RunningApp.h).
+Findings gameReachesTheGlobalRuntime(const fs::path& root) {
+  Findings out;
+  for (auto& f : sourcesUnder(root, "game")) {
+    const std::string rel = fs::relative(f, root).string();
+    if (rel == "game/state/RunningApp.h") continue;
+    std::ifstream in(f);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+      if (line.find("Runtime::current()") != std::string::npos)
+        out.push_back(rel + ":" + std::to_string(n) + "  Runtime::current(): use the runtime the code is given");
+  }
+  return out;
+}
+
 using Rule = Findings (*)(const fs::path&);
 const std::map<std::string, Rule>& rules() {
   static const std::map<std::string, Rule> r = {
@@ -252,6 +268,7 @@ const std::map<std::string, Rule>& rules() {
       {"gameReachesALibrary", gameReachesALibrary},
       {"topFoldersIncludeUpward", topFoldersIncludeUpward},
       {"gameFoldersInACircle", gameFoldersInACircle},
+      {"gameReachesTheGlobalRuntime", gameReachesTheGlobalRuntime},
   };
   return r;
 }
@@ -299,6 +316,11 @@ TEST(Layering, NoGameFileReachesALibraryThroughAnyChainOfIncludes) {
   EXPECT_TRUE(fromGame.empty()) << "game/ reaches a library or private header:\n" << listed(fromGame);
 }
 
+TEST(Layering, GameCodeReachesTheRunningAppOnlyThroughItsOneDocumentedDoor) {
+  const auto bad = gameReachesTheGlobalRuntime(kTree);
+  EXPECT_TRUE(bad.empty()) << "game/ reaches the global runtime at:\n" << listed(bad);
+}
+
 TEST(Layering, AppAndBenchSitOnTopAndNothingReachesUp) {
   const auto bad = topFoldersIncludeUpward(kTree);
   EXPECT_TRUE(bad.empty()) << "includes that reach up:\n" << listed(bad);
@@ -337,6 +359,9 @@ TEST(Layering, EachRuleCatchesAnIncludePlantedInTheFixtureTree) {
       {"topFoldersIncludeUpward", "engine/ui/Widget.h", "\"bench/Bench.h\"", "engine/ may not include bench/"},
       {"gameFoldersInACircle", "game/menus/Rules.h", "\"game/garage/Car.h\"", "garage -> menus -> garage"},
       {"gameFoldersInACircle", "game/state/Keys.h", "\"game/menus/Menu.h\"", "game/state is the lowest folder"},
+      // The include line carries the call, as a file that reaches for the global would.
+      {"gameReachesTheGlobalRuntime", "game/garage/Car.h", "\"engine/core/Object.h\"  // engine::Runtime::current()",
+       "game/garage/Car.h:"},
   };
   for (const Plant& p : plants) {
     SCOPED_TRACE(std::string(p.rule) + ": " + p.file + " includes " + p.include);

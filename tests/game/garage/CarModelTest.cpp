@@ -49,7 +49,7 @@ TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey)
     }
     testkit::LogCapture log;
     if (row.line) log.expectError(row.line);
-    const UpgradeValues got = storedValues(3);
+    const UpgradeValues got = storedValues(h.prefs(), 3);
     EXPECT_FLOAT_EQ(got.of(row.stat), row.line ? first.of(row.stat) : row.stored);
     int lines = 0;
     for (const std::string& l : log.lines()) lines += l.find("car model:") != std::string::npos;
@@ -134,14 +134,14 @@ TEST(CarModel, TheGarageShowsTheModelsFiguresAndAStarCarsNeeds) {
   h.press("Play");
   h.press("Upgrade");
   h.frames(1);
-  const CarModel before = carModel(0, storedValues(0));
+  const CarModel before = carModel(0, storedValues(h.prefs(), 0));
   EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(before, Stat::Speed));
   EXPECT_EQ(h.text("UpgradeRowFigureaccelarator0"), statFigure(before, Stat::Accel));
   EXPECT_EQ(h.text("StatsCharacter0"), characterLine(before));
   h.press("speed");
   h.press("UpgradedOk");
   h.frames(1);
-  const CarModel after = carModel(0, storedValues(0));
+  const CarModel after = carModel(0, storedValues(h.prefs(), 0));
   EXPECT_GT(after.topSpeedKmh, before.topSpeedKmh + 5.0f);
   EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(after, Stat::Speed)) << "a purchase shows at once";
   h.press("ExitUpgradePanel");

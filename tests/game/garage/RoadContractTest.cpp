@@ -39,12 +39,12 @@ struct Road {
     car->transform().setPosition({0, 0.8f, 0});
     ctl = car->getComponent<engine::CarController>();
     driver = &car->addComponent<engine::ScriptedDriver>();
-    game::selectedCarModel().apply(*ctl);
+    game::selectedCarModel(game::prefs(rt)).apply(*ctl);
     game::addCarColorChanger(*car, spec);
   }
   // Full throttle for `seconds`, with or without the nitro held; the top speed reached.
   float drive(engine::Runtime& rt, double seconds, bool boost) {
-    const game::CarModel m = game::selectedCarModel();
+    const game::CarModel m = game::selectedCarModel(game::prefs(rt));
     if (boost)
       m.applyNitro(*ctl);
     else

@@ -124,11 +124,11 @@ TEST(CarTriggers, SpeedZoneLimitHoldsUntilANitroReleaseRestoresTheStoredValues) 
   ASSERT_TRUE(t.active("NOS"));
   auto* nos = t.find("NOS")->getComponent<engine::Button>();
   nos->press();
-  EXPECT_EQ(car().maxSpeedKmh, game::drivenCarModel().boostMaxSpeedKmh);
-  EXPECT_EQ(car().engineTorque, game::drivenCarModel().boostTorque);
+  EXPECT_EQ(car().maxSpeedKmh, game::drivenCarModel(t.rt()).boostMaxSpeedKmh);
+  EXPECT_EQ(car().engineTorque, game::drivenCarModel(t.rt()).boostTorque);
   nos->release(true);
   EXPECT_EQ(car().maxSpeedKmh, 130.0f);
-  EXPECT_EQ(car().engineTorque, game::drivenCarModel().engineTorque);
+  EXPECT_EQ(car().engineTorque, game::drivenCarModel(t.rt()).engineTorque);
 }
 
 TEST(Nitro, GaugeHeldThreeSecondsThenAgainEmptiesAfterAboutTwoPointNineMore) {
@@ -146,7 +146,7 @@ TEST(Nitro, GaugeHeldThreeSecondsThenAgainEmptiesAfterAboutTwoPointNineMore) {
   nos->press();
   t.seconds(2.8);
   EXPECT_TRUE(t.active("NOS"));
-  EXPECT_EQ(car().maxSpeedKmh, game::drivenCarModel().boostMaxSpeedKmh);
+  EXPECT_EQ(car().maxSpeedKmh, game::drivenCarModel(t.rt()).boostMaxSpeedKmh);
   t.seconds(0.15);
   EXPECT_FALSE(t.active("NOS")) << "an empty gauge ends the boost and hides the button";
   EXPECT_EQ(car().maxSpeedKmh, 130.0f);

@@ -17,6 +17,8 @@ namespace keys = game::keys;
 
 namespace {
 struct ClaimLevel : game::LevelRewardTarget {
+  explicit ClaimLevel(engine::Runtime& r) : rt(&r) {}
+  engine::Runtime* rt;
   int coins = 120;
   bool open = true;
   bool claimPanelOpen() const override { return open; }
@@ -28,7 +30,7 @@ struct ClaimLevel : game::LevelRewardTarget {
   void Claim() {  // "Claim": pays the shown reward once and closes the panel
     if (!open) return;
     open = false;
-    game::Prefs p = game::prefs();
+    game::Prefs p = game::prefs(*rt);
     p.set(keys::earn, p.get(keys::earn) + coins);
   }
 };
@@ -49,7 +51,7 @@ TEST(ClaimTwice, AWatchedAdPaysTwiceAndAnythingElseLeavesClaimPayingOnce) {
               adkit::local([&](adkit::LocalNetworkConfig& n) { adkit::answers(n, {c.answer}); }));
     adkit::startedManager(h);
     h.seconds(1);
-    ClaimLevel level;
+    ClaimLevel level(h.rt());
     game::setLevelRewardTarget(&level);
     const int before = h.prefs().get(keys::earn);
 
@@ -79,7 +81,7 @@ TEST(ClaimTwice, AnAdFinishingAfterTheLevelUnloadedPaysNobody) {
             adkit::local([](adkit::LocalNetworkConfig& n) { adkit::answers(n, {Answer::Fill}); }));
   adkit::startedManager(h);
   h.seconds(1);
-  auto level = std::make_unique<ClaimLevel>();
+  auto level = std::make_unique<ClaimLevel>(h.rt());
   game::setLevelRewardTarget(level.get());
   const int before = h.prefs().get(keys::earn);
   game::RewardManager::Instance()->RewardType = game::RewardManager::kClaim2;
@@ -89,7 +91,7 @@ TEST(ClaimTwice, AnAdFinishingAfterTheLevelUnloadedPaysNobody) {
             0);
   // The player leaves and plays the level again while the video runs.
   game::clearLevelRewardTarget(level.get());
-  level = std::make_unique<ClaimLevel>();
+  level = std::make_unique<ClaimLevel>(h.rt());
   game::setLevelRewardTarget(level.get());
   h.seconds(20);
   EXPECT_EQ(level->coins, 120);

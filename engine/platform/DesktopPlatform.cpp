@@ -1,21 +1,14 @@
 #include "engine/platform/DesktopPlatform.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <strings.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -80,9 +73,23 @@ std::string printable(const std::string& s) {
   return out;
 }
 
+// An executable file of that name in a folder of PATH, as execlp would find it.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  for (std::size_t from = 0; from <= rest.size();) {
+    std::size_t to = rest.find(':', from);
+    if (to == std::string::npos) to = rest.size();
+    const std::string dir = to > from ? rest.substr(from, to - from) : ".";
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(std::string opener) : opener_(std::move(opener)) {}
+DesktopPlatform::DesktopPlatform() = default;
 
 void DesktopPlatform::setScreenNeverSleeps(bool on) {
   Platform::setScreenNeverSleeps(on);
@@ -105,39 +112,15 @@ bool DesktopPlatform::openUrl(const std::string& url) {
             "': only http and https links without spaces, control or bidirectional characters are opened");
     return false;
   }
-  // The browser gets no terminal input, default signal handling and its own process
-  // group, so a Ctrl-C meant for the game does not close it.
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  std::string program = opener_, argument = url;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, opener_.c_str(), &files, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) {
-    logWarn("platform: could not start '", opener_, "' to open '", printable(url), "': ", std::strerror(rc));
+  // SDL starts xdg-open with the link as its one argument (no shell) in a grandchild it
+  // does not wait for, so nothing is left to reap; it cannot tell a missing opener, so we look first.
+  if (!onPath(opener_)) {
+    logWarn("platform: could not open '", printable(url), "': no '", opener_, "' on PATH");
     return false;
   }
-  try {
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
-  } catch (const std::system_error&) {
-    // Without a thread the finished opener stays a zombie until we exit: harmless.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    logWarn("platform: could not start '", opener_, "' to open '", printable(url), "': ", SDL_GetError());
+    return false;
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The Platform of desktop Linux, made once by the windowed app. Links open in the
-// user's browser through a spawned opener program (xdg-open) with an argument
-// vector, never a shell; the screen saver follows SDL video. It does not own SDL
+// user's browser through SDL_OpenURL, which starts xdg-open (found on PATH) with
+// the link as its one argument, never through a shell; the screen saver follows SDL video. It does not own SDL
 // video, and quitting only records the request for the runner to read.
 #pragma once
 #include <string>
@@ -11,13 +11,12 @@ namespace engine {
 
 class DesktopPlatform : public Platform {
  public:
-  // opener is looked up on PATH unless it holds a slash; tests pass a stand-in.
-  explicit DesktopPlatform(std::string opener = "xdg-open");
+  DesktopPlatform();
 
   void setScreenNeverSleeps(bool on) override;
   // Only http and https links, with no spaces, control or bidirectional characters; a refusal
-  // is logged with the link shortened and escaped. Returns whether
-  // the opener started; it runs on its own and is reaped without blocking the game.
+  // is logged with the link shortened and escaped, as is a missing xdg-open. Returns whether
+  // the opener was started; it runs on its own, without blocking the game.
   bool openUrl(const std::string& url) override;
 
   // SDL turns the screen saver off whenever video starts; the window calls this
@@ -26,7 +25,7 @@ class DesktopPlatform : public Platform {
 
  private:
   void applyScreenSaver() const;
-  std::string opener_;
+  std::string opener_ = "xdg-open";  // what SDL_OpenURL runs on Linux
 };
 
 }  // namespace engine

@@ -59,8 +59,8 @@ int zombieChildren() {
   return zombies;
 }
 
-// Each test gets a folder and an opener stand-in that appends its argument count
-// and first argument to a file, instead of starting a browser.
+// Each test gets a folder and an xdg-open stand-in, first on PATH, that appends its
+// argument count and first argument to a file, instead of starting a browser.
 class DesktopPlatform : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,12 +68,17 @@ class DesktopPlatform : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("stuntline-platform-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    opener_ = dir_ / "opener";
+    opener_ = dir_ / "bin/xdg-open";
+    fs::create_directories(opener_.parent_path());
     std::ofstream(opener_) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << calls().string() << "'\n";
     fs::permissions(opener_, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    usePath(opener_.parent_path().string() + ":" + savedPath_);
     engine::setLogSink([this](LogLevel level, std::string_view line) { log_.push_back({level, std::string(line)}); });
   }
   void TearDown() override {
+    usePath(savedPath_);
     engine::setLogSink({});
     EXPECT_THAT(lines(LogLevel::Error), IsEmpty());
     fs::remove_all(dir_);
@@ -85,8 +90,10 @@ class DesktopPlatform : public ::testing::Test {
     return out;
   }
   fs::path calls() const { return dir_ / "calls"; }
+  static void usePath(const std::string& p) { ::setenv("PATH", p.c_str(), 1); }
 
   fs::path dir_, opener_;
+  std::string savedPath_;
   std::vector<std::pair<LogLevel, std::string>> log_;
 };
 
@@ -122,7 +129,7 @@ TEST_F(DesktopPlatform, OpensOnlyWebLinksAsOneArgumentWithoutAShell) {
       {"https://example.com/\u200f", false},
       {"https://example.com/\u061c", false},
   };
-  engine::DesktopPlatform platform(opener_.string());
+  engine::DesktopPlatform platform;
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -138,7 +145,7 @@ TEST_F(DesktopPlatform, OpensOnlyWebLinksAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(DesktopPlatform, ARefusedLinkIsLoggedShortAndWithItsHiddenCharactersShown) {
-  engine::DesktopPlatform platform(opener_.string());
+  engine::DesktopPlatform platform;
   const std::string url = "https://example.com/\x1b[2J\u202eexe.txt\r\n" + std::string(500, 'a');
   EXPECT_FALSE(platform.openUrl(url));
   const auto warnings = lines(LogLevel::Warn);
@@ -152,20 +159,23 @@ TEST_F(DesktopPlatform, ARefusedLinkIsLoggedShortAndWithItsHiddenCharactersShown
 }
 
 TEST_F(DesktopPlatform, AMissingOpenerIsReportedNotFatal) {
-  engine::DesktopPlatform platform((dir_ / "no-such-opener").string());
+  fs::create_directories(dir_ / "empty");
+  usePath((dir_ / "empty").string());
+  engine::DesktopPlatform platform;
   EXPECT_FALSE(platform.openUrl("https://example.com"));
   EXPECT_THAT(lines(LogLevel::Warn), SizeIs(1));
 }
 
 TEST_F(DesktopPlatform, FinishedOpenersAreReaped) {
-  engine::DesktopPlatform platform("true");  // found on PATH, as xdg-open would be
+  std::ofstream(opener_, std::ios::trunc) << "#!/bin/sh\nexit 0\n";
+  engine::DesktopPlatform platform;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(platform.openUrl("https://example.com/" + std::to_string(i)));
   EXPECT_TRUE(waitFor([] { return zombieChildren() == 0; }, 5000ms)) << zombieChildren() << " zombies left";
 }
 
 TEST_F(DesktopPlatform, ScreenSaverFollowsTheSettingOnceVideoRuns) {
   // Recorded before video exists: nothing to call yet.
-  engine::DesktopPlatform platform(opener_.string());
+  engine::DesktopPlatform platform;
   platform.setScreenNeverSleeps(true);
   EXPECT_TRUE(platform.screenNeverSleeps());
   platform.setScreenNeverSleeps(false);

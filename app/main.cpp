@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   app::AppOptions o;
   std::string dataDir, assetDir, size;
   cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
-  cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
+  auto* sceneOpt = cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
   cli.add_option("--data-dir", dataDir,
                  "where the saved game lives, with levels/ for levels of your own (default: $XDG_DATA_HOME/stuntline)")
       ->check(nonEmpty);
@@ -127,16 +127,21 @@ int main(int argc, char** argv) {
       ->check(finite)
       ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
   std::string levelFile;
+  // A level file starts its own scene.
   cli.add_option("--level", levelFile,
                  "play this level file in its mode's level scene (window, --headless or --screenshot), on the "
                  "saved cars; nothing of the run is saved")
-      ->check(nonEmpty);
+      ->check(nonEmpty)
+      ->excludes(sceneOpt);
   bool driveTest = false;
   app::DriveTestOptions drive;
-  cli.add_flag("--drive-test", driveTest,
-               "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
-               "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
-  cli.add_option("--car", drive.car, "drive test: car template index 0..9")->check(CLI::Range(0, 9));
+  auto* driveTestOpt =
+      cli.add_flag("--drive-test", driveTest,
+                   "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
+                   "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
+  cli.add_option("--car", drive.car, "drive test: car template index 0..9")
+      ->check(CLI::Range(0, 9))
+      ->needs(driveTestOpt);
   app::LevelCheckOptions levelCheck;
   auto* checkLevels = cli.add_option("--check-levels", levelCheck.files,
                                      "validate level files (default: all thirty) and drive each with the autopilot; "
@@ -145,7 +150,8 @@ int main(int argc, char** argv) {
   cli.add_option("--check-setup", levelCheck.setup,
                  "level check: first (car 0 at first-run values), tutorial (car 0 after the tutorial's purchases), "
                  "car:N:stock, car:N:full, best (car 9 fully upgraded), both (first and best, the default) or "
-                 "career (a player's run from a fresh save)");
+                 "career (a player's run from a fresh save)")
+      ->needs(checkLevels);
   std::string replayFile;
   cli.add_option("--replay", replayFile,
                  "play a recorded run (replays/ in the data dir): in a window, or with --headless on the recorded "
@@ -207,9 +213,6 @@ int main(int argc, char** argv) {
     mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
     uses = {"--check-levels", "--check-setup", "--headless", "--assets", "--log-level"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
-  } else if (cli.count("--check-setup")) {
-    std::cerr << "stuntline: --check-setup is only used by --check-levels\n";
-    return 2;
   }
   if (!replayFile.empty()) {
     mode = o.headless ? "--replay --headless" : "--replay";
@@ -224,9 +227,6 @@ int main(int argc, char** argv) {
     mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
     uses = {"--drive-test", "--headless", "--car", "--assets", "--log-level"};
     if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
-  } else if (cli.count("--car")) {
-    std::cerr << "stuntline: --car is only used by --drive-test\n";
-    return 2;
   }
   for (const CLI::Option* opt : cli.get_options()) {
     const std::string name = opt->get_name();
@@ -243,10 +243,6 @@ int main(int argc, char** argv) {
   game::setAssetFolder(assets.folder);
   o.assetDir = assets.folder;
   if (!levelFile.empty()) {
-    if (cli.count("--scene")) {
-      std::cerr << "stuntline: --level starts its own scene; leave out --scene\n";
-      return 2;
-    }
     try {
       auto level = std::make_shared<const game::track::LevelDef>(game::track::loadLevelFile(levelFile));
       o.startScene = std::string(level->mode == game::track::Mode::Stunt ? game::scenes::ImpossibleStunts

@@ -79,7 +79,7 @@ TEST(LevelOption, RefusesABadFileOrAClashingOptionWithExitTwo) {
        "bad.json: pieces[1].radius: expected a number from 15"},
       {"--level " + (dir.path() / "folder.json").string() + " --headless", "folder.json: is a directory"},
       {"--level " + (dir.path() / "nothing.json").string() + " --headless", "nothing.json: cannot be read"},
-      {"--level " + (dir.path() / "haul.json").string() + " --headless --scene Main", "leave out --scene"},
+      {"--level " + (dir.path() / "haul.json").string() + " --headless --scene Main", "--scene excludes --level"},
       {"--level " + (dir.path() / "haul.json").string() + " --drive-test", "is not used by --drive-test"},
   };
   for (const Case& c : cases) {

@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
   cli.add_option("--after", o.after, "screenshot: game seconds to run first")
       ->check(finite)
       ->check(CLI::Range(0.0, kMaxRunSeconds));
-  cli.add_option("--size", size, "screenshot or window: WIDTHxHEIGHT (default 1280x720)")->check(nonEmpty);
+  cli.add_option("--size", size,
+                 "screenshot: WIDTHxHEIGHT (default 1280x720); window: a one-off size, not remembered (default: "
+                 "where the last run left it, first the largest 16:9 the display holds)")
+      ->check(nonEmpty);
   cli.add_option("--ads", o.ads,
                  "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
                  "or off (no ads)")

@@ -305,6 +305,12 @@ std::optional<KeyBinding> MachineSettings::checked(const std::string& action, co
         ok = false;
         break;
       }
+      if (!pad)
+        if (const char* why = reservedKey(name)) {
+          problem(where, "\"" + name + "\": " + why + "; the default keys of " + action + " are used");
+          ok = false;
+          break;
+        }
       for (auto& [other, b] : earlier)
         if (contains(pad ? b.pad : b.keys, name)) {
           problem(where, "\"" + name + "\" is already bound to " + other + "; the default " +
@@ -404,6 +410,7 @@ std::string MachineSettings::setBinding(std::string_view action, KeyBinding bind
     for (const std::string& k : pad ? binding.pad : binding.keys) {
       const std::string name = pad ? canonicalPadButton(k) : canonicalKey(k);
       if (name.empty()) return "no " + std::string(pad ? "gamepad button" : "key") + " is called \"" + k + "\"";
+      if (const char* why = pad ? nullptr : reservedKey(name)) return "\"" + name + "\": " + why;
       if (auto holder = pad ? actionOfPadButton(name) : actionOfKey(name); holder && *holder != action)
         return "\"" + name + "\" is already bound to " + *holder;
       std::vector<std::string>& into = pad ? clean.pad : clean.keys;
@@ -417,6 +424,13 @@ void MachineSettings::resetBindings() {
   auto defaults = defaults_;
   raw_.erase("bindings");
   defineActions(std::move(defaults));
+}
+
+const char* MachineSettings::reservedKey(std::string_view scancodeName) {
+  const std::string name = canonicalKey(scancodeName);
+  if (name == "Escape") return "Esc is kept for back";
+  if (name == "F3" || name == "F11" || name == "F12") return "F3, F11 and F12 are kept for the window";
+  return nullptr;
 }
 
 bool MachineSettings::keyExists(std::string_view scancodeName) { return !canonicalKey(scancodeName).empty(); }

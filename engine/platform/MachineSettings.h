@@ -99,6 +99,9 @@ class MachineSettings {
   std::string setBinding(std::string_view action, KeyBinding binding);
   void resetBindings();
   static bool keyExists(std::string_view scancodeName);
+  // Keys the engine keeps for itself, never an action's: Esc (back), F3 (the frame figures),
+  // F11 (fullscreen) and F12 (a screenshot). Null when free, else why.
+  static const char* reservedKey(std::string_view scancodeName);
   static bool padButtonExists(std::string_view buttonName);
 
   // Writes the file when something differs from what is on disk: a temporary file renamed

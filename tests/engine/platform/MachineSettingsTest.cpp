@@ -125,6 +125,8 @@ TEST(MachineSettings, EachBadInputNamesItsFieldAndFallsBackForThatFieldOnly) {
          EXPECT_EQ(s.binding("nitro").keys, std::vector<std::string>{"W"});
          EXPECT_EQ(s.binding("accelerate").keys, std::vector<std::string>{"Up"});
        }},
+      {"a key the window keeps", R"("bindings": {"nitro": {"keys": ["F11"]}})", "bindings.nitro.keys[0]",
+       [](auto& s) { EXPECT_EQ(s.binding("nitro").keys, std::vector<std::string>{"Space"}); }},
       {"an action the game does not have", R"("bindings": {"fly": {"keys": ["F"]}})", "bindings.fly",
        [](auto& s) { EXPECT_EQ(s.actionOfKey("F"), std::nullopt); }},
       {"bindings that are a list", R"("bindings": ["W"])", "bindings",
@@ -252,6 +254,7 @@ TEST(MachineSettings, RebindingRefusesKeysThatDoNotExistOrAreTaken) {
       {"nitro", {{}, {"turbo"}}, "no gamepad button is called \"turbo\""},
       {"nitro", {{"W"}, {}}, "\"W\" is already bound to accelerate"},
       {"fly", {{"F"}, {}}, "no such action: fly"},
+      {"nitro", {{"escape"}, {}}, "\"Escape\": Esc is kept for back"},
       {"nitro", {{"left shift", "Left Shift"}, {"B"}}, ""},
   };
   for (const auto& c : cases) {

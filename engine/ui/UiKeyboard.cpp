@@ -123,7 +123,9 @@ bool UiRouter::holdControlsShown() const {
 void UiRouter::keyboard(const Input& in) {
   // The ring leaves a button that went away or was covered.
   if (GameObject* f = focusedButton(); f && !unreachable(*f).empty()) setFocus(nullptr);
-  const bool shift = in.key("Left Shift") || in.key("Right Shift");
+  // A quick Shift+Tab can come and go inside one slow frame: a Shift pressed this frame counts too.
+  const bool shift =
+      in.key("Left Shift") || in.key("Right Shift") || in.keyDown("Left Shift") || in.keyDown("Right Shift");
   if (in.keyDown("Tab")) focusNext(shift);
   const bool arrows = in.keyDown("Up") || in.keyDown("Down") || in.keyDown("Left") || in.keyDown("Right");
   const bool space = in.keyDown("Space");

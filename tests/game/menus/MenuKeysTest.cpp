@@ -59,6 +59,18 @@ TEST(MenuKeys, TabWalksTheTopPanelsButtonsInReadingOrderAndEnterPressesTheFocuse
   EXPECT_EQ(focused(h), order[0]) << "Shift+Tab goes back";
   tap(h, "Tab", true);
   EXPECT_EQ(focused(h), order.back()) << "and wraps";
+  {
+    // Shift and Tab down and up again inside one frame (a slow frame, a quick hand) still go back.
+    auto* in = h.rt().service<engine::Input>();
+    in->beginFrame();
+    in->setKey("Left Shift", true);
+    in->setKey("Tab", true);
+    in->setKey("Tab", false);
+    in->setKey("Left Shift", false);
+    h.frames(1);
+    EXPECT_EQ(focused(h), order[order.size() - 2]);
+    tap(h, "Tab");
+  }
 
   while (focused(h) != "Setting") tap(h, "Tab");
   tap(h, "Return");

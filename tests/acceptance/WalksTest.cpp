@@ -103,7 +103,9 @@ TEST(Acceptance, AFirstRunFollowsTheTutorialIntoLevelOneAndIsPaidForIt) {
   const int stars = starsFor(runTime);
   EXPECT_GE(stars, 1) << runTime << " s";
   EXPECT_EQ(key(d, "Unlock"), 1);
+  EXPECT_EQ(d["level"]["unlock"], 1);
   EXPECT_EQ(key(d, "LevelStar1"), stars);
+  EXPECT_EQ(d["level"]["starsWritten"], stars);
   EXPECT_EQ(key(d, "TotalStars"), stars);
   // The first run's 500 coins, then the level's pay: ten a pickup and the star bonus.
   const int reward = 10 * d["level"]["coinsPicked"].get<int>() + levelOneBonus(stars);

@@ -11,21 +11,12 @@
 #include "game/race/GamePlayController.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 namespace {
 using namespace game;
 
-testkit::HarnessOptions level(int index) {
-  testkit::HarnessOptions o;
-  o.ads = "off";
-  o.startScene = "LevelsScene";
-  o.seed = [index](Prefs p) {
-    p.set(keys::TutStates, 16);
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::SelectedLevel, index);
-  };
-  return o;
-}
+testkit::HarnessOptions level(int index) { return testkit::levelStart({.level = index}); }
 
 bool smoking(engine::GameObject& car) {
   for (auto* fx : car.runtime().findObjectsOfType<engine::ParticleEffect>())

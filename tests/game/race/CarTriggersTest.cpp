@@ -14,23 +14,13 @@
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
 testkit::HarnessOptions level(int tutState = 16) {
-  testkit::HarnessOptions o;
-  o.ads = "off";  // the level logic, not the ads between its panels
-  o.startScene = "LevelsScene";
-  o.seed = [tutState](Prefs p) {
-    p.set(keys::speed(0), 130);
-    p.set(keys::accel(0), 21000);
-    p.set(keys::steering(0), 40.0f);
-    p.set(keys::Nitro(0), 200);
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::TutStates, tutState);
-  };
-  return o;
+  return testkit::levelStart({.tunedCar = true, .tutorial = tutState});
 }
 
 // A trigger volume far from the track, so only the test's own call reaches the car.

@@ -15,20 +15,12 @@
 #include "game/state/ControlBindings.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
-testkit::HarnessOptions level() {
-  testkit::HarnessOptions o;
-  o.ads = "off";
-  o.startScene = "LevelsScene";
-  o.seed = [](Prefs p) {
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::TutStates, 16);
-  };
-  return o;
-}
+testkit::HarnessOptions level() { return testkit::levelStart(); }
 void frame(testkit::Harness& t, const std::function<void(engine::Input&)>& set) {
   auto* in = t.rt().service<engine::Input>();
   in->beginFrame();

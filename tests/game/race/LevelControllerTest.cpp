@@ -15,29 +15,18 @@
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
-void seedCar(Prefs p) {
-  p.set(keys::earn, 500);
-  p.set(keys::speed(0), 130);
-  p.set(keys::accel(0), 21000);
-  p.set(keys::steering(0), 40.0f);
-  p.set(keys::Nitro(0), 200);
-  p.set(keys::Sound, 1.0f);
-  p.set(keys::TutStates, 16);
-}
 
+// The player has 500 coins to see the level's pay added to.
 testkit::HarnessOptions level(std::function<void(Prefs)> more = {}) {
-  testkit::HarnessOptions o;
-  o.ads = "off";  // the level logic, not the ads between its panels
-  o.startScene = "LevelsScene";
-  o.seed = [more](Prefs p) {
-    seedCar(p);
-    if (more) more(p);
-  };
-  return o;
+  return testkit::levelStart({.tunedCar = true, .more = [more](Prefs p) {
+                                p.set(keys::earn, 500);
+                                if (more) more(p);
+                              }});
 }
 
 // Finishes the running level as the finish trigger would, `seconds` into the run.

@@ -12,24 +12,12 @@
 #include "game/rewards/RewardManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
-testkit::HarnessOptions level() {
-  testkit::HarnessOptions o;
-  o.ads = "off";  // the level logic, not the ads between its panels
-  o.startScene = "LevelsScene";
-  o.seed = [](Prefs p) {
-    p.set(keys::speed(0), 130);
-    p.set(keys::accel(0), 21000);
-    p.set(keys::steering(0), 40.0f);
-    p.set(keys::Nitro(0), 200);
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::TutStates, 16);
-  };
-  return o;
-}
+testkit::HarnessOptions level() { return testkit::levelStart({.tunedCar = true}); }
 void key(testkit::Harness& t, const char* name, bool down) {
   auto* in = t.rt().service<engine::Input>();
   in->beginFrame();

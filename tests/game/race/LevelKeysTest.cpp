@@ -9,20 +9,12 @@
 #include "game/race/GamePlayController.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
-testkit::HarnessOptions scene(const char* name) {
-  testkit::HarnessOptions o;
-  o.ads = "off";
-  o.startScene = name;
-  o.seed = [](Prefs p) {
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::TutStates, 16);
-  };
-  return o;
-}
+testkit::HarnessOptions scene(const char* name) { return testkit::levelStart({.scene = name}); }
 
 // One device's pause control, pressed for a frame and let go the next, as a person taps it.
 struct Pause {

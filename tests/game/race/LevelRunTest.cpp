@@ -1,6 +1,6 @@
 // Headless runs of the level scenes: the autopilot drives every shipped level
-// from the intro to the result panel, and a first launch walks into GT level 1
-// and through its claim and result with the tutorial following.
+// from the intro to the result panel (a first launch's walk into GT level 1 is
+// tests/acceptance/WalksTest.cpp's).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,38 +80,6 @@ TEST(LevelRun, AutopilotFinishesEveryShippedLevelOfBothModesWithTheFirstAndTheBe
 
 // From a fresh data directory: the menus' first-run walk into GT level 1, then the
 // autopilot drives, claims and stops at the result.
-TEST(LevelRun, FirstLaunchPlaysLevelOneToTheResult) {
-  testkit::TempDir data;
-  const fs::path script = data.path() / "first_level.script";
-  {
-    std::ifstream walk(STUNTLINE_SOURCE_DIR "/tests/data/walk_to_level1.script");
-    std::ofstream out(script);
-    out << walk.rdbuf() << "\n110 expect-active onClaimActiveButtons\n110 expect-key Unlock 1\n";
-  }
-  app::AppOptions o;
-  o.headless = true;
-  o.autopilot = true;
-  o.dataDir = data.path();
-  o.assetDir = STUNTLINE_SOURCE_DIR "/assets";
-  o.script = script.string();
-  o.dumpState = (data.path() / "state.json").string();
-  testkit::LogCapture log;
-  ASSERT_EQ(app::runHeadless(o), 0);
-  nlohmann::json dump;
-  std::ifstream(o.dumpState) >> dump;
-  auto key = [&](const char* k) { return dump["keys"][k]["value"]; };
-  EXPECT_EQ(dump["activeScene"], "LevelsScene");
-  EXPECT_EQ(key("Unlock"), 1);
-  EXPECT_GE(key("LevelStar1").get<int>(), 1);
-  EXPECT_GT(key("earn").get<int>(), 500);
-  // 6 -> 7 on the pedal, 8 on the nitro press, 9 on "Claim".
-  EXPECT_EQ(key("TutStates"), 9);
-  EXPECT_TRUE(dump["level"]["resultShown"].get<bool>());
-  EXPECT_EQ(dump["level"]["starsWritten"], key("LevelStar1"));
-  EXPECT_EQ(dump["level"]["unlock"], 1);
-  EXPECT_EQ(key("earn").get<int>(), 500 + dump["level"]["coinReward"].get<int>());
-}
-
 TEST(LevelRun, ABrokenLevelFileIsNamedAndAPlainTrackPlaysInstead) {
   testkit::TempDir assets;
   fs::create_directories(assets.path() / "levels/gt");

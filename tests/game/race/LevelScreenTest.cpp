@@ -19,23 +19,13 @@
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 using namespace game;
 
 namespace {
 testkit::HarnessOptions level(std::string ads = "off") {
-  testkit::HarnessOptions o;
-  o.ads = std::move(ads);
-  o.startScene = "LevelsScene";
-  o.seed = [](Prefs p) {
-    p.set(keys::speed(0), 130);
-    p.set(keys::accel(0), 21000);
-    p.set(keys::steering(0), 40.0f);
-    p.set(keys::Nitro(0), 200);
-    p.set(keys::Sound, 1.0f);
-    p.set(keys::TutStates, 16);
-  };
-  return o;
+  return testkit::levelStart({.tunedCar = true, .ads = std::move(ads)});
 }
 
 // Every active UI object in the order it is painted, with its rectangle.

@@ -14,20 +14,14 @@
 #include "game/state/Keys.h"
 #include "game/track/Track.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelStart.h"
 
 namespace {
 using namespace game;
 using track::Mode;
 
 testkit::HarnessOptions levelRun(Mode mode, int index) {
-  testkit::HarnessOptions o;
-  o.ads = "off";
-  o.startScene = mode == Mode::Stunt ? "ImpossibleStunts" : "LevelsScene";
-  o.seed = [mode, index](Prefs p) {
-    p.set(keys::TutStates, 16);
-    p.set(mode == Mode::Stunt ? keys::SelectedLevel1 : keys::SelectedLevel, index);
-  };
-  return o;
+  return testkit::levelStart({.scene = mode == Mode::Stunt ? "ImpossibleStunts" : "LevelsScene", .level = index});
 }
 
 std::set<std::string> drawable(const track::LevelLook& look) {

@@ -72,6 +72,10 @@ std::string fmt(float v) {
   return buf;
 }
 
+const char* const kLandmarks[] = {"lighthouse", "wheel",       "pyramid", "spire",    "bridge",
+                                  "windmills",  "skyscrapers", "mesa",    "mountain", "dome",
+                                  "halo",       "gateway",     "crane",   "stadium",  "rocket"};
+
 PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
   std::string at = "pieces[" + std::to_string(i) + "]";
   if (!p.is_object()) r.fail(at, "expected an object");
@@ -150,7 +154,7 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
   d.index = i;
   std::string type = r.string(r.need(p, "type", at + ".type"), at + ".type");
   d.at = r.number(r.need(p, "at", at + ".at"), at + ".at", 0, 1e5f);
-  d.offset = r.numberOr(p, "offset", at, -30, 30, 0);
+  if (type != "landmark") d.offset = r.numberOr(p, "offset", at, -30, 30, 0);
   d.height = r.numberOr(p, "height", at, 0, 30, 0);
   if (type == "coins") {
     r.knownKeys(p, at, {"type", "at", "offset", "height", "count", "length"});
@@ -203,6 +207,19 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
     if (!ok)
       r.fail(at + ".kind",
              "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
+  } else if (type == "landmark") {
+    // Something big a way off the road: the level's own structure, seen from the route.
+    r.knownKeys(p, at, {"type", "at", "offset", "kind"});
+    d.kind = ItemKind::Landmark;
+    d.offset = r.numberOr(p, "offset", at, -400, 400, 0);
+    d.scenery = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+    bool ok = false;
+    for (const char* k : kLandmarks) ok = ok || d.scenery == k;
+    if (!ok) {
+      std::string all;
+      for (const char* k : kLandmarks) all += std::string(all.empty() ? "" : ", ") + k;
+      r.fail(at + ".kind", "unknown landmark \"" + d.scenery + "\" (" + all + ")");
+    }
   } else if (type == "dressing") {
     d.kind = ItemKind::Dressing;
     DressingDef& g = d.dressing;
@@ -225,8 +242,9 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
       r.fail(at + ".kind", "unknown dressing \"" + g.kind + "\" (spinner, scroller, flicker, runner, badges)");
     }
   } else {
-    r.fail(at + ".type", "unknown item \"" + type +
-                             "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery, dressing)");
+    r.fail(at + ".type",
+           "unknown item \"" + type +
+               "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery, dressing, landmark)");
   }
   return d;
 }
@@ -315,7 +333,8 @@ void validate(const Reader& r, const LevelDef& L) {
     std::string at = "items[" + std::to_string(it.index) + "]";
     past(it.at, at + ".at");
     past(it.at + it.length, at + ".length");
-    if (it.at > L.finishAt && it.kind != ItemKind::Scenery && it.kind != ItemKind::Dressing)
+    if (it.at > L.finishAt && it.kind != ItemKind::Scenery && it.kind != ItemKind::Dressing &&
+        it.kind != ItemKind::Landmark)
       r.fail(at + ".at", fmt(it.at) + " m lies after the finish (" + fmt(L.finishAt) + " m)");
     if (it.kind == ItemKind::Checkpoint) {
       onSolid(it.at, at + ".at", "a checkpoint");

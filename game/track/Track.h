@@ -66,7 +66,19 @@ struct PieceDef {
   int index = 0;          // position in the file's "pieces", for messages
 };
 
-enum class ItemKind { Coins, Nos, Checkpoint, SpeedZone, SpeedBump, Enabler, Crash, Mover, Scenery, Dressing };
+enum class ItemKind {
+  Coins,
+  Nos,
+  Checkpoint,
+  SpeedZone,
+  SpeedBump,
+  Enabler,
+  Crash,
+  Mover,
+  Scenery,
+  Dressing,
+  Landmark
+};
 
 // A moving or spinning obstacle; what makes it move is the scene's business (BuildHooks::attachMover).
 struct MoverDef {
@@ -97,7 +109,8 @@ struct ItemDef {
   float offset = 0.0f;  // metres to the right of the centre line (negative: left)
   float height = 0.0f;  // above the road surface (coins over a jump, a hurdle)
   std::string side;     // crash: "left", "right" or "both"
-  std::string scenery;  // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"
+  std::string
+      scenery;  // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"; landmark: its kind
   MoverDef mover;
   DressingDef dressing;
   int index = 0;  // position in the file's "items"

@@ -98,6 +98,7 @@ SkySun sunFor(int sky);
 void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi);
 void buildScenery(Ctx& c);
 void buildDressing(Ctx& c);
+void buildLandmarks(Ctx& c);
 void buildHorizon(Ctx& c);
 void standOnSomething(Ctx& c, GameObject& prop, const TrackSample& s, float offset);
 

@@ -411,7 +411,8 @@ void buildItems(Ctx& c) {
         break;
       }
       case ItemKind::Scenery:
-      case ItemKind::Dressing: break;  // buildScenery
+      case ItemKind::Dressing:
+      case ItemKind::Landmark: break;  // buildScenery
     }
   }
 }

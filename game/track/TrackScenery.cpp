@@ -292,6 +292,7 @@ void buildScenery(Ctx& c) {
   }
 
   buildDressing(c);
+  buildLandmarks(c);
 
   GameObject& sun =
       c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));

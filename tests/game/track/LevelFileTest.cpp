@@ -199,6 +199,16 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["finish"] = 1000;
        },
        "this wallride at"},
+      {"unknown landmark",
+       [](json& j) {
+         j["items"].push_back({{"type", "landmark"}, {"at", 50}, {"offset", 90}, {"kind", "castle"}});
+       },
+       "lvl.json: items[8].kind: unknown landmark \"castle\""},
+      {"landmark beyond sight",
+       [](json& j) {
+         j["items"].push_back({{"type", "landmark"}, {"at", 50}, {"offset", 900}, {"kind", "wheel"}});
+       },
+       "lvl.json: items[8].offset: expected a number from -400 to 400, got 900"},
       {"nitro on the loop",
        [](json& j) {
          j["pieces"][6] = {{"piece", "loop"}, {"radius", 8}};

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/vehicle/CarMeshes.h"
 #include "engine/vehicle/CarVisual.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"

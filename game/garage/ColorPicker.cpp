@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"

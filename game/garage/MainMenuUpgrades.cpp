@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/garage/MainMenuController.h"
 #include "game/garage/Upgrader.h"
-#include "game/menus/MainMenuController.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
 #include "game/state/Refs.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "game/ads/AdManager.h"
 
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/rewards/FreeCash.h"
 #include "game/scenes/MenuKit.h"
 

@@ -11,8 +11,8 @@
 #include "game/garage/CarPaint.h"
 #include "game/garage/ColorPicker.h"
 #include "game/garage/GarageCars.h"
+#include "game/garage/MainMenuController.h"
 #include "game/garage/PaintColor.h"
-#include "game/menus/MainMenuController.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 

@@ -8,7 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "engine/store/PrefStore.h"
 #include "game/camera/CameraMove.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/services/ZephManager.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GarageSettings.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "app/HeadlessRunner.h"
+#include "game/garage/MainMenuController.h"
 #include "game/garage/UpgradeLevelInc.h"
 #include "game/garage/Upgrader.h"
-#include "game/menus/MainMenuController.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
 #include "game/state/UpgradeTables.h"

@@ -8,7 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/QualitySettings.h"
 #include "game/flow/SplashScript.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/ads/AdManager.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/services/ZephManager.h"
 #include "game/state/Keys.h"
 #include "tests/support/FakeAdNetwork.h"

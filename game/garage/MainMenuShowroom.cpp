@@ -7,7 +7,7 @@
 #include "game/ads/AdManager.h"
 #include "game/camera/CameraMove.h"
 #include "game/flow/SceneNames.h"
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 #include "game/menus/Tutorial.h"
 #include "game/services/ZephManager.h"
 #include "game/state/GarageSettings.h"

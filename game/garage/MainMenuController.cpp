@@ -1,4 +1,4 @@
-#include "game/menus/MainMenuController.h"
+#include "game/garage/MainMenuController.h"
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"

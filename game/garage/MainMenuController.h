@@ -4,7 +4,7 @@
 // purchases; MainMenuShowroom.cpp). The Main scene builder creates every
 // object it names and sets these fields; the controller only shows, hides,
 // reads and writes them. The upgrade view's texts are refreshed here
-// (MainMenuUpgrades.cpp); purchases are Upgrader's, paint is the picker's.
+// (MainMenuUpgrades.cpp, all three in game/garage/); purchases are Upgrader's, paint is the picker's.
 #pragma once
 #include <cstdint>
 #include <string>

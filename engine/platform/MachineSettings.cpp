@@ -484,10 +484,13 @@ bool MachineSettings::save() {
     original_.clear();
   }
   if (std::string err = replaceFileAtomically(file_, next); !err.empty()) {
-    logWarn("settings: cannot write ", shown_, " (", err, ")");
+    // Said once: a read-only home would otherwise say it at every move of the window.
+    if (err != lastError_) logWarn("settings: cannot write ", shown_, " (", err, ")");
+    lastError_ = err;
     return false;
   }
   written_ = next;
+  lastError_.clear();
   return true;
 }
 

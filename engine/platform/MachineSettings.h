@@ -127,6 +127,7 @@ class MachineSettings {
   nlohmann::json raw_ = nlohmann::json::object();  // the file as read: unknown fields survive a save
   std::string original_;                           // the file's bytes when they had problems
   std::string written_;                            // what is on disk now, as far as we know
+  std::string lastError_;                          // of the last write that failed
   std::vector<std::string> problems_;
   std::vector<std::pair<std::string, KeyBinding>> defaults_, bindings_;
 };

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/platform/MachineSettings.h"
+#include "tests/support/LogWatch.h"
 
 namespace {
 using engine::KeyBinding;
@@ -240,6 +241,21 @@ TEST(MachineSettings, AFileThatCannotBeReadIsNeverWritten) {
   s.fpsCap = 30;
   EXPECT_TRUE(s.save());
   EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+TEST(MachineSettings, AWriteThatFailsSaysSoOnceAndReportsIt) {
+  TempFolder dir;
+  // The settings folder's place is taken by a file: nothing can be written under it.
+  std::ofstream(dir.path / "stuntline") << "a file";
+  MachineSettings s = MachineSettings::load(dir.path / "stuntline/settings.json");
+  testkit::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    s.fpsCap = 30 + i;
+    EXPECT_FALSE(s.save());
+  }
+  int said = 0;
+  for (const std::string& line : log.lines()) said += line.find("cannot write") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 TEST(MachineSettings, RebindingRefusesKeysThatDoNotExistOrAreTaken) {

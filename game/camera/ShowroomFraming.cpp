@@ -127,6 +127,8 @@ glm::vec3 ShowroomFraming::goal() const {
   auto* turn = gameObject().getComponent<CameraMove>();
   auto* cam = gameObject().getComponent<engine::Camera>();
   engine::GameObject* car = turn ? turn->target.get() : nullptr;
+  for (std::size_t i = 0; !car && i < subjects.size(); ++i)
+    if (engine::GameObject* o = subjects[i].get(); o && o->activeInHierarchy()) car = o;
   engine::GameObject* choosing = browse.get();
   const bool upgrading = open && open->activeInHierarchy(), browsing = choosing && choosing->activeInHierarchy();
   if ((!upgrading && !browsing) || !car || !cam) return home_;

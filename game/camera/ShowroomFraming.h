@@ -44,6 +44,8 @@ class ShowroomFraming : public engine::Behaviour {
   // While `browse` is open instead (choosing a car), the car is framed between these.
   engine::Handle<engine::GameObject> browse;
   std::vector<engine::Handle<engine::GameObject>> browseLeft, browseRight, browseTop, browseBottom;
+  // With no turntable on the camera, the framed model is the first of these that is shown.
+  std::vector<engine::Handle<engine::GameObject>> subjects;
   float fill = 0.9f;      // share of the gap the car takes
   float easeRate = 9.0f;  // per second: the remaining move shrinks by e^-rate each second
   float minGap = 0.05f;   // a gap narrower than this share of the window frames on the whole window

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "game/camera/ShowroomFraming.h"
 #include "game/garage/GarageCars.h"
 #include "game/garage/VehicalSelection.h"
 #include "game/scenes/MenuKit.h"
@@ -57,8 +58,14 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   lightShowroom(rt, "ShowcaseLight", cam.transform());
 
   auto& c = canvas(rt, "VehicalCanvas");
-  band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
-  band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
+  auto& topShade = band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
+  auto& bottomShade = band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
+  // The car shown stands clear of the stat panel and the bands, whatever the window's shape.
+  auto& framing = cam.addComponent<ShowroomFraming>();
+  framing.browse = c.handle();
+  framing.browseTop.push_back(topShade.gameObject().handle());
+  framing.browseBottom.push_back(bottomShade.gameObject().handle());
+  framing.subjects = ctl.vehicalList;
   iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }),
              false);
   auto& wallet = image(c, "WalletPill", TopLeft, {230, -50}, {200, 54}, {0.02f, 0.03f, 0.07f, 0.72f}, "pill");
@@ -93,6 +100,7 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
     }
     panel.gameObject().setActive(false);
     ctl.properties.push_back(panel.gameObject().handle());
+    framing.browseLeft.push_back(panel.gameObject().handle());
   }
 
   auto& left = iconButton(c, "leftArrow", "chevron_left", Center, {-190, -278}, {80, 80}, Colors::blue,

@@ -1,6 +1,7 @@
 // The garage's upgrade and paint view keeps the car it changes in plain sight:
 // the camera frames the car in the gap the panels leave, at any window shape,
-// at any turntable angle, and goes back to its place when the view closes.
+// at any turntable angle, and goes back to its place when the view closes; the
+// standalone showroom shows each car clear of its stat panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,3 +235,55 @@ TEST(ShowroomFraming, APlacedSphereFillsItsBox) {
 }
 
 }  // namespace
+
+// The standalone showroom: the car shown stands right of its stat panel and between the
+// bands, at every window shape, car after car.
+TEST(ShowroomFraming, TheShowroomShowsEachCarClearOfItsStatPanel) {
+  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1920, 1080), glm::vec2(2400, 1080)}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    Harness h{{"VehicalSelection", {}, [](game::Prefs p) { p.set(keys::TutStates, 16); }}};
+    h.router().setScreen(screen);
+    h.frames(2);
+    auto rectOf = [&](const std::string& name) {
+      h.findAny("VehicalCanvas")->getComponent<engine::Canvas>()->fitTo(screen);
+      const engine::Rect r = h.findAny(name)->getComponent<engine::RectTransform>()->canvasRect();
+      const float s =
+          engine::Canvas::scaleFor(screen, {engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
+      Box b;
+      b.add(glm::vec2(r.x, r.y) * s);
+      b.add(glm::vec2(r.x + r.w, r.y + r.h) * s);
+      return b;
+    };
+    for (int car = 0; car < 3; ++car) {
+      SCOPED_TRACE("car " + std::to_string(car));
+      h.seconds(1.5);
+      Box gap{0, 0, screen.x, screen.y};
+      gap.x0 = rectOf("properties" + std::to_string(car)).x1;
+      gap.y1 = rectOf("TopShade").y0;
+      gap.y0 = rectOf("BottomShade").y1;
+      auto* c = h.findAny("ShowcaseCamera")->getComponent<engine::Camera>();
+      const glm::mat4 vp = c->projection(screen.x / screen.y) * c->view();
+      Box shown;
+      for (engine::Transform* t : h.findAny("Showcase")->transform().children()) {
+        if (!t->gameObject().activeSelf() || t->gameObject().name() == "ShowcaseFloor") continue;
+        std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+          if (!o.activeInHierarchy()) return;
+          if (auto* mr = o.getComponent<engine::MeshRenderer>(); mr && mr->mesh) {
+            const glm::vec3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+            const glm::mat4 m = o.transform().worldMatrix();
+            for (int i = 0; i < 8; ++i)
+              shown.add(project(
+                  vp, glm::vec3(m * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1)),
+                  screen));
+          }
+          for (engine::Transform* ch : o.transform().children()) walk(ch->gameObject());
+        };
+        walk(t->gameObject());
+      }
+      EXPECT_TRUE(shown.inside(gap)) << "car " << str(shown) << ", gap " << str(gap);
+      // Framed, not shrunk out of sight: on a wide window the height is what bounds it.
+      EXPECT_GT(shown.h(), 0.3f * gap.h()) << "car " << str(shown) << ", gap " << str(gap);
+      h.press("rightArow");
+    }
+  }
+}

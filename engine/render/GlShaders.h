@@ -4,10 +4,15 @@
 
 namespace engine::shaders {
 
-// The lit shader is built in variants (SHADOWS 0 none, 1 one tap, 2 four taps; FOG; TEXTURED):
-// a software rasteriser runs both sides of a branch for every pixel, so what a frame does not
-// use is left out of the text rather than switched off by a uniform. Every pixel of the world
-// runs it, so it is kept to one texture fetch, the shadow taps, three square roots and no pow.
+// The lit shader is built in variants (SHADOWS 0 none, 1 one tap, 2 four taps; FOG; TEXTURED;
+// DETAIL): a software rasteriser runs both sides of a branch for every pixel, so what a draw does
+// not use is left out of the text rather than switched off by a uniform. Every pixel of the world
+// runs it, and the pixel is what a software rasteriser pays for, so the light is worked out per
+// vertex: the ambient, the sun and the fog distance are linear across a flat face (the ground,
+// the road, the boxes the world is built of) and interpolated there exactly. The pixel keeps the
+// texture, the shadow tap and the fog's clamp. DETAIL 1, for the small things near the camera
+// (the cars above all), also takes its normal per pixel for the highlight and the rim light that
+// outlines a car against a dark sky; it costs only the few pixels those things cover.
 inline const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,8 +21,17 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uCamPos;
-out vec3 vToEye;
-out vec3 vNormal;
+uniform vec3 uCamForward;
+uniform vec3 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform float uEmission;
+// The colour's share the sun lights, and the share nothing shades (ambient, or all of it when the
+// material glows).
+out vec3 vSunlit;
+out vec3 vAmbient;
 #if TEXTURED
 uniform vec4 uUvTransform;
 out vec2 vUv;
@@ -26,11 +40,21 @@ out vec2 vUv;
 uniform mat4 uLightViewProj;
 out vec3 vLight;
 #endif
+#if FOG
+uniform vec3 uFog;  // start, 1 / (end - start)
+out float vFog;
+#endif
+#if DETAIL
+out vec3 vToEye;
+out vec3 vNormal;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  // Linear in the position, so interpolated exactly: the pixel needs no world position of its own.
-  vToEye = uCamPos - world.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+  vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor;
+  vAmbient = uColor * mix(ambient, vec3(1.0), uEmission);
+  vSunlit = uColor * sun * (1.0 - uEmission);
 #if TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
@@ -40,27 +64,37 @@ void main() {
   vec4 l = uLightViewProj * world;
   vLight = l.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
 #endif
+#if FOG
+  // Fog by the distance along the view, linear in the position: exact across the largest face.
+  vFog = (dot(world.xyz - uCamPos, uCamForward) - uFog.x) * uFog.y;
+#endif
+#if DETAIL
+  vToEye = uCamPos - world.xyz;
+  vNormal = uNormalMat * aNormal;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline const char* kLitFragment = R"(
-in vec3 vToEye;
-in vec3 vNormal;
-uniform vec3 uColor;
+in vec3 vSunlit;
+in vec3 vAmbient;
 uniform float uAlpha;
-uniform float uEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
 #if FOG
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, 1 / (end - start)
+#endif
+#if DETAIL
+in vec3 vToEye;
+in vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uRimColor;
+uniform float uEmission;
 #endif
 #if SHADOWS
 in vec3 vLight;
@@ -83,34 +117,32 @@ float shadowAt(vec3 p) {
 out vec4 fragColor;
 
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 base = uColor;
-#if TEXTURED
-  base *= texture(uTex, vUv).rgb;
-#endif
-  vec3 toLight = -uLightDir;
 #if SHADOWS
   float lit = shadowAt(vLight);
 #else
   float lit = 1.0;
 #endif
-  float diffuse = max(dot(n, toLight), 0.0) * lit;
-  vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-  float eye2 = dot(vToEye, vToEye);
-  float invEye = inversesqrt(eye2);
+  vec3 color = vAmbient + vSunlit * lit;
+#if TEXTURED
+  color *= texture(uTex, vUv).rgb;
+#endif
+#if DETAIL
+  vec3 n = normalize(vNormal);
+  vec3 toEye = normalize(vToEye);
   // The highlight's power of 48 by squaring: x^32 * x^16.
-  float x = max(dot(n, normalize(toLight + vToEye * invEye)), 0.0);
+  float x = max(dot(n, normalize(toEye - uLightDir)), 0.0);
   float x2 = x * x;
   float x4 = x2 * x2;
   float x8 = x4 * x4;
   float x16 = x8 * x8;
-  float spec = x16 * x16 * x16 * 0.25 * lit;
-  vec3 color = base * (ambient + diffuse * uLightColor) + spec * uLightColor;
-  color = mix(color, base, uEmission);
+  float spec = x16 * x16 * x16 * 0.25 * lit * (1.0 - uEmission);
+  // The rim: the edges turned away from the camera catch the sky's light, whatever the sun does.
+  float r = 1.0 - max(dot(n, toEye), 0.0);
+  float r2 = r * r;
+  color += spec * uLightColor + uRimColor * (r2 * r2 * (1.0 - uEmission));
+#endif
 #if FOG
-  float f = clamp((eye2 * invEye - uFog.x) * uFog.y, 0.0, 1.0);
-  color = mix(color, uFogColor, f);
+  color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
 #endif
   fragColor = vec4(color, uAlpha);
 }

@@ -28,6 +28,10 @@ void RenderSettings::useSky(int index) {
   ambientColor = glm::mix(s.zenith, s.horizon, 0.5f);
   ambientIntensity = skyIndex == 2 ? 0.3f : 0.5f;
   fogColor = s.horizon;
+  // The horizon's hue at a strength of its own: a dark sky's colour would light no rim at all.
+  static constexpr float kRim[kSkyCount] = {0.15f, 0.22f, 0.45f, 0.12f, 0.15f, 0.35f};
+  float peak = std::max({s.horizon.r, s.horizon.g, s.horizon.b, 0.01f});
+  rimColor = s.horizon / peak * kRim[skyIndex];
 }
 
 }  // namespace engine

@@ -28,9 +28,12 @@ class RenderSettings {
   glm::vec3 fogColor{0.72f, 0.8f, 0.9f};
   float fogStart = 80.0f;
   float fogEnd = 450.0f;
+  // Light the sky lends the edges of near things (the rim that keeps a car apart from a dark
+  // sky); strongest under the night skies.
+  glm::vec3 rimColor{0.11f, 0.13f, 0.15f};
 
   const SkyPreset& currentSky() const { return sky(skyIndex); }
-  // Ambient and fog follow the sky: what builders call after choosing one.
+  // Ambient, fog and rim light follow the sky: what builders call after choosing one.
   void useSky(int index);
 };
 

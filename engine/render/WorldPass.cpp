@@ -19,7 +19,7 @@ namespace engine {
 
 WorldPass::WorldPass() {
   // The plainest variant proves the text compiles here; the others follow when first drawn.
-  ok_ = lit(0, false, false) && sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  ok_ = lit(0, false, false, false) && sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -27,11 +27,12 @@ WorldPass::~WorldPass() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
-GlProgram* WorldPass::lit(int shadows, bool fog, bool textured) {
-  GlProgram& p = lit_[shadows * 4 + (fog ? 2 : 0) + (textured ? 1 : 0)];
+GlProgram* WorldPass::lit(int shadows, bool fog, bool textured, bool detail) {
+  GlProgram& p = lit_[shadows * 8 + (fog ? 4 : 0) + (textured ? 2 : 0) + (detail ? 1 : 0)];
   if (!p.built()) {
     std::string defines = "#define SHADOWS " + std::to_string(shadows) + "\n#define FOG " + (fog ? "1" : "0") +
-                          "\n#define TEXTURED " + (textured ? "1" : "0") + "\n";
+                          "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define DETAIL " + (detail ? "1" : "0") +
+                          "\n";
     if (!p.build("lit", shaders::kLitVertex, shaders::kLitFragment, defines)) return nullptr;
   }
   return &p;
@@ -46,6 +47,8 @@ void WorldPass::setFrameUniforms(GlProgram& p) {
   p.set("uSkyColor", frame_.sky);
   p.set("uGroundColor", frame_.ground);
   p.set("uCamPos", frame_.camPos);
+  p.set("uCamForward", frame_.camForward);
+  p.set("uRimColor", frame_.rimColor);
   p.set("uFogColor", frame_.fogColor);
   p.set("uFog", frame_.fog);
   p.set("uShadowTexel", frame_.shadowTexel);
@@ -78,7 +81,7 @@ void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, Frame
   MeshRenderer& r = *it.r;
   const Material& m = r.materials[std::min(it.sub, r.materials.size() - 1)];
   GLuint tex = m.texture.empty() ? 0 : gpu.texture(m.texture);
-  GlProgram* p = tex ? textured_ : plain_;
+  GlProgram* p = program(it.shadowed ? shadowTaps_ : 0, tex != 0, it.detail);
   if (!p) return;
   if (p != current_) {
     p->use();
@@ -103,6 +106,19 @@ void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, Frame
   stats.triangles += sm.indexCount / 3;
 }
 
+GlProgram* WorldPass::program(int shadows, bool textured, bool detail) {
+  GlProgram* p = lit(shadows, fog_, textured, detail);
+  if (!p) return nullptr;
+  // A variant's frame uniforms are set the first time this frame draws with it.
+  std::size_t i = std::size_t(p - lit_);
+  if (framed_[i] != frameCount_) {
+    setFrameUniforms(*p);
+    framed_[i] = frameCount_;
+    current_ = nullptr;  // made current here: the draw still sets its model
+  }
+  return p;
+}
+
 void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
                      const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
                      const glm::mat4& lightViewProj, FrameStats& stats) {
@@ -118,6 +134,8 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   opaque_.clear();
   blended_.clear();
   auto planes = rendermath::frustumPlanes(view.viewProj);
+  bool shadows = shadowMap != 0;
+  auto lightPlanes = rendermath::frustumPlanes(lightViewProj);
   for (RenderComponent* c : world.list(RenderKind::Mesh)) {
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->mesh || r->mesh->indices.empty() || r->materials.empty()) continue;
@@ -127,6 +145,9 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
     float radius = g.radius * rendermath::maxScale(model);
     if (!rendermath::sphereVisible(planes, center, radius)) continue;
     float dist = glm::length(center - view.position);
+    // Only what the light's box holds can be shaded by the map; the rest takes no shadow tap.
+    bool shadowed = shadows && rendermath::sphereVisible(lightPlanes, center, radius);
+    bool detail = radius <= kDetailRadius && dist - radius <= kDetailDistance;
     for (std::size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
       const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
       if (r->mesh->subMesh(i).indexCount == 0 || m.alpha <= 0.001f) continue;
@@ -134,9 +155,9 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
       // the road and the props standing on them, come after those, so the depth test spares their
       // hidden pixels the shading.
       if (m.alpha < 0.999f)
-        blended_.push_back({r, &g, model, i, dist});
+        blended_.push_back({r, &g, model, i, dist, shadowed, detail});
       else
-        opaque_.push_back({r, &g, model, i, dist + radius});
+        opaque_.push_back({r, &g, model, i, dist + radius, shadowed, detail});
     }
   }
   // Near first, so the depth test rejects hidden pixels before they are shaded; a stable sort
@@ -144,7 +165,6 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
 
-  bool shadows = shadowMap != 0;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -159,14 +179,14 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   frame_.sky = amb * 1.15f;
   frame_.ground = glm::mix(amb, sky.ground * look.ambientIntensity, 0.5f) * 0.7f;
   frame_.camPos = view.position;
+  frame_.camForward = glm::normalize(view.forward);
+  frame_.rimColor = look.rimColor;
   frame_.fogColor = look.fogColor;
   frame_.fog = glm::vec3(look.fogStart, 1.0f / std::max(look.fogEnd - look.fogStart, 0.001f), 0.0f);
   frame_.shadowTexel = shadows ? 1.0f / float(q.shadowMapSize) : 0.0f;
-  int shadowTaps = !shadows ? 0 : (q.softShadows ? 2 : 1);
-  plain_ = lit(shadowTaps, look.fog, false);
-  textured_ = lit(shadowTaps, look.fog, true);
-  for (GlProgram* p : {plain_, textured_})
-    if (p) setFrameUniforms(*p);
+  shadowTaps_ = !shadows ? 0 : (q.softShadows ? 2 : 1);
+  fog_ = look.fog;
+  ++frameCount_;
   current_ = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowMap);

@@ -51,19 +51,30 @@ class WorldPass {
     glm::mat4 model;
     std::size_t sub;
     float dist;
+    bool shadowed;  // inside the light's box
+    bool detail;    // small and near: the light per pixel
   };
+  // Small things this near are lit per pixel (the cars, the props beside the road).
+  static constexpr float kDetailRadius = 6.0f, kDetailDistance = 40.0f;
   void drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats);
   void drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats);
   // The lit variant for this frame's shadows and fog, with or without a texture: built on first
   // use, so start-up compiles only what the first picture needs.
-  GlProgram* lit(int shadows, bool fog, bool textured);
+  GlProgram* lit(int shadows, bool fog, bool textured, bool detail);
+  // This frame's variant, its frame uniforms set.
+  GlProgram* program(int shadows, bool textured, bool detail);
   void setFrameUniforms(GlProgram& p);
 
-  GlProgram lit_[12], sky_;
-  GlProgram *current_ = nullptr, *plain_ = nullptr, *textured_ = nullptr;
+  GlProgram lit_[24], sky_;
+  unsigned framed_[24] = {};
+  unsigned frameCount_ = 0;
+  int shadowTaps_ = 0;
+  bool fog_ = false;
+  GlProgram* current_ = nullptr;
   struct FrameUniforms {
     glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
     glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f}, camPos{0.0f}, fogColor{0.0f}, fog{0.0f};
+    glm::vec3 camForward{0, 0, 1}, rimColor{0.0f};
     float shadowTexel = 0;
   } frame_;
   GLuint emptyVao_ = 0;

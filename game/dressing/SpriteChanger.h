@@ -1,7 +1,8 @@
 // Cycles the image of a cross-promotion badge: a random one of the first
 // seven sprites every 2 s on the first badge, every 2.2 s on the second; on
 // any other object it does nothing. The image is the badge's UI image or, on a
-// board in a level, its sprite renderer. Set up by the scene builders.
+// board in a level, its sprite renderer; the picks come from the run's one
+// random source (RunRandom), so a replay shows the same. Set up by the scene builders.
 #pragma once
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "game/random/RunRandom.h"
 
 namespace game {
 
@@ -30,10 +32,9 @@ class SpriteChanger : public engine::Behaviour {
 
  private:
   engine::Task cycle(double wait) {
-    std::mt19937 r{std::random_device{}()};
     for (;;) {
       if (sprites.size() >= 7) {
-        const std::string& pick = sprites[std::uniform_int_distribution<std::size_t>(0, 6)(r)];
+        const std::string& pick = sprites[std::uniform_int_distribution<std::size_t>(0, 6)(runRandom(runtime()))];
         if (auto* img = gameObject().getComponent<engine::Image>())
           img->sprite = pick;
         else if (auto* board = gameObject().getComponent<engine::SpriteRenderer>())

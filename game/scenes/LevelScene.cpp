@@ -44,6 +44,7 @@
 #include "game/replay/ReplayRecorder.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/MenuKit.h"
+#include "game/scenes/RefusedNotice.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
 #include "game/state/Prefs.h"
@@ -470,15 +471,16 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   const int32_t play = prefs(rt).get(levelKey);
   const int32_t car = prefs(rt).get(keys::vehical);
   const int cars = int(garageCars().cars.size());
-  if (play < 0 || play >= Ctl::kLevels) {
-    rt.refuseScene("stored \"" + std::string(levelKey.name) + "\" = " + std::to_string(play) + " is not a level 0.." +
-                   std::to_string(Ctl::kLevels - 1));
-    return;
-  }
-  if (car < 0 || car >= cars) {
-    rt.refuseScene("stored \"vehical\" = " + std::to_string(car) + " is not a car 0.." + std::to_string(cars - 1));
-    return;
-  }
+  // In a window the refusal is shown, with the way back to the level selection.
+  const auto refuse = [&](const std::string& why) {
+    rt.refuseScene(why);
+    buildRefusedNotice(rt, stunt ? scenes::LevelSelctionImpossibe : scenes::LevelSelction, why);
+  };
+  if (play < 0 || play >= Ctl::kLevels)
+    return refuse("stored \"" + std::string(levelKey.name) + "\" = " + std::to_string(play) + " is not a level 0.." +
+                  std::to_string(Ctl::kLevels - 1));
+  if (car < 0 || car >= cars)
+    return refuse("stored \"vehical\" = " + std::to_string(car) + " is not a car 0.." + std::to_string(cars - 1));
   if (!rt.service<engine::PhysicsWorld>()) engine::PhysicsWorld::install(rt);
 
   // The controller first: its start places the car the other behaviours look for.

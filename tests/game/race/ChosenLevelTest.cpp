@@ -1,6 +1,7 @@
 // The level scene reads the chosen level and car once, when it is built, and hands them to
 // its controller: a key changed between the build and the controller's start changes nothing
-// of this run, and an index out of range is refused before anything is built.
+// of this run, and an index out of range is refused before anything is built, with the
+// reason on the screen and a way back.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,6 +64,12 @@ TEST(ChosenLevel, AnIndexOutOfRangeIsRefusedBeforeAnythingIsBuilt) {
     std::size_t said = 0;
     for (auto& l : log.lines()) said += l.find(c.says) != std::string::npos;
     EXPECT_EQ(said, 1u);
+    // Not an empty screen: the reason, and a way back to the mode's level selection.
+    ASSERT_TRUE(t.active("RefusedWhy"));
+    EXPECT_NE(t.text("RefusedWhy").find(c.says), std::string::npos) << t.text("RefusedWhy");
+    t.press("RefusedBack");
+    t.frames(2);
+    EXPECT_EQ(t.scene(), std::string(c.scene) == "ImpossibleStunts" ? "LevelSelctionImpossibe" : "LevelSelction");
   }
 }
 

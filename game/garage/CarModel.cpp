@@ -35,6 +35,24 @@ float progress(const StatRow& row, float v) {
   return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
 }
 
+// As progress() for the value after `n` purchases, but where the table repeats a value the
+// purchases that share it are spread towards the next value, so every purchase moves it.
+float stepProgress(const StatRow& row, int n) {
+  const auto& v = row.values;
+  const int last = int(v.size()) - 1;
+  n = std::clamp(n, 0, last);
+  int i0 = n, i1 = n;
+  while (i0 > 0 && v[std::size_t(i0 - 1)] == v[std::size_t(n)]) --i0;
+  while (i1 < last && v[std::size_t(i1 + 1)] == v[std::size_t(n)]) ++i1;
+  const float k = float(i1 - i0 + 1);
+  if (i1 < last) {
+    const float here = progress(row, v[std::size_t(n)]), next = progress(row, v[std::size_t(i1 + 1)]);
+    return here + (next - here) * float(n - i0) / k;
+  }
+  const float before = i0 > 0 ? progress(row, v[std::size_t(i0 - 1)]) : 0.0f;
+  return before + (1.0f - before) * float(n - i0 + 1) / k;
+}
+
 bool inTable(const StatRow& row, float v) {
   const auto [lo, hi] = std::minmax_element(row.values.begin(), row.values.end());
   return std::isfinite(v) && v > 0.0f && v >= *lo - 1e-3f && v <= *hi + 1e-3f;
@@ -67,6 +85,7 @@ UpgradeValues tableValues(int car, const std::array<int, kStats>& steps) {
   for (int s = 0; s < kStats; ++s)
     v.of(Stat(s)) =
         upgradeTables().row(Stat(s), car).values[std::size_t(std::clamp(steps[std::size_t(s)], 0, kPurchases))];
+  v.steeringSteps = std::clamp(steps[std::size_t(Stat::Steering)], 0, kPurchases);
   return v;
 }
 
@@ -90,6 +109,13 @@ UpgradeValues storedValues(Prefs p, int car) {
       v.of(s) = stored;
     }
   }
+  // The handling purchases, when the step key agrees with the stored angle (a step the table
+  // does not give that angle for is not one the garage made).
+  const StatKeys& sk = k(Stat::Steering);
+  const StatRow& row = upgradeTables().row(Stat::Steering, car);
+  const int n = p.get(sk.step(car));
+  if (p.has(sk.step(car)) && n >= 0 && n <= kPurchases && std::fabs(row.values[std::size_t(n)] - v.steering) < 1e-3f)
+    v.steeringSteps = n;
   return v;
 }
 
@@ -105,7 +131,10 @@ CarModel carModel(int car, const UpgradeValues& values) {
   m.centerOfMassHeight = spec.centerOfMassHeight;
   m.airLevelling = spec.airLevelling;
   const float fAccel = progress(t.row(Stat::Accel, car), values.accel);
-  const float fSteer = progress(t.row(Stat::Steering, car), values.steering);
+  // Tyre grip grows with every handling purchase, also one that keeps the stored angle (car 0's
+  // first); the stored angle sets the lock.
+  const float fSteer = values.steeringSteps >= 0 ? stepProgress(t.row(Stat::Steering, car), values.steeringSteps)
+                                                 : progress(t.row(Stat::Steering, car), values.steering);
   const float fNitro = progress(t.row(Stat::Nitro, car), values.nitro);
 
   m.maxSpeedKmh = values.speed;

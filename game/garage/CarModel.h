@@ -19,6 +19,9 @@ namespace game {
 // The four stored values of one car, in the store's units (km/h, km/h, torque, degrees).
 struct UpgradeValues {
   float speed = 0, nitro = 0, accel = 0, steering = 0;
+  // Handling purchases made (0..4), or -1 when not known: a table may repeat an angle (car 0's
+  // first step keeps 32 degrees), and the purchase still buys grip.
+  int steeringSteps = -1;
   float of(Stat s) const;
   float& of(Stat s);
 };

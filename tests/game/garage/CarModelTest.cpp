@@ -11,6 +11,7 @@
 #include "game/garage/CarFigures.h"
 #include "game/garage/CarModel.h"
 #include "game/race/GamePlayController.h"
+#include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
 
@@ -82,6 +83,39 @@ TEST(CarModel, EachStatsStepsMoveItsOwnFigure) {
   }
 }
 
+// A handling purchase buys grip even where the table keeps the angle (car 0's first step stays at
+// 32 degrees, car 7's third at 45), for every car and step, as the store counts them; a step count
+// the stored angle does not belong to is not trusted.
+TEST(CarModel, EveryHandlingStepIsARealChange) {
+  for (int car = 0; car < GarageSettings::kCars; ++car)
+    for (int n = 1; n <= kPurchases; ++n) {
+      SCOPED_TRACE("car " + std::to_string(car) + ", step " + std::to_string(n));
+      auto stored = [&](int steps) {
+        Harness h(HarnessOptions{testkit::kQuietScene, {}, {}});
+        Prefs p = h.prefs();
+        std::array<int, kStats> all{};
+        all[std::size_t(Stat::Steering)] = steps;
+        const UpgradeValues v = tableValues(car, all);
+        for (int s = 0; s < kStats; ++s) {
+          const StatKeys& k = statKeys(Stat(s));
+          if (k.floatValue)
+            p.set(k.floatValueKey(car), v.of(Stat(s)));
+          else
+            p.set(k.intValue(car), int32_t(v.of(Stat(s))));
+          p.set(k.step(car), all[std::size_t(s)]);
+        }
+        return carModel(car, storedValues(p, car));
+      };
+      EXPECT_GT(stored(n).gripG, stored(n - 1).gripG);
+    }
+  Harness h(HarnessOptions{testkit::kQuietScene, {}, {}});
+  Prefs p = h.prefs();
+  const UpgradeValues first = tableValues(0);
+  p.set(keys::steering(0), first.steering);
+  p.set(statKeys(Stat::Steering).step(0), 3);  // step 3 is 40 degrees, not 32
+  EXPECT_EQ(storedValues(p, 0).steeringSteps, -1);
+}
+
 TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
   struct Row {
     int car;
@@ -101,6 +135,9 @@ TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
                                  p.set(keys::Nitro(row.car), int32_t(v.nitro));
                                  p.set(keys::accel(row.car), int32_t(v.accel));
                                  p.set(keys::steering(row.car), v.steering);
+                                 // The garage counts its purchases beside the values.
+                                 for (int i = 0; i < kStats; ++i)
+                                   p.set(statKeys(Stat(i)).step(row.car), row.steps[std::size_t(i)]);
                                },
                                {},
                                "off"});

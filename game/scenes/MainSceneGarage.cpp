@@ -24,7 +24,8 @@ engine::Text& upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, Upgr
   auto& row = image(panel, "UpgradeRow" + id, Top, {0, y}, {484, 96}, Colors::card, "rounded");
   auto& r = row.gameObject();
   deco(r, "UpgradeRowIcon" + id, Left, {40, 0}, {40, 40}, Colors::accent, icons[int(stat)]).preserveAspect = true;
-  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {160, -24}, {150, 30}, 22, Colors::white,
+  // Narrow enough that the longest name ("ACCELERATION") keeps clear of the figure beside it.
+  auto& name = text(r, "UpgradeRowName" + id, std::string(k.label), TopLeft, {152, -24}, {134, 30}, 22, Colors::white,
                     engine::TextAlign::Left);
   // What the stat does on the road now, from the car model, beside the range text the table gives.
   auto& figure =

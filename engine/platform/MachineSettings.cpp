@@ -82,6 +82,8 @@ std::filesystem::path MachineSettings::defaultFile() {
 }
 
 void MachineSettings::problem(const std::string& field, const std::string& what) {
+  // An unknown field stays in the file; anything else is replaced when the file is next written.
+  if (!what.ends_with("; ignored")) lossy_ = true;
   std::string line = shown_ + ": " + (field.empty() ? "" : field + ": ") + what;
   logWarn("settings: ", line);
   problems_.push_back(std::move(line));
@@ -116,8 +118,8 @@ MachineSettings MachineSettings::load(const std::filesystem::path& file) {
     return s;
   }
   s.written_ = bytes;
+  s.original_ = bytes;
   s.read(doc);
-  if (!s.problems_.empty()) s.original_ = bytes;
   return s;
 }
 
@@ -472,7 +474,7 @@ bool MachineSettings::save() {
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  if (!original_.empty()) {
+  if (lossy_ && !original_.empty()) {
     const std::filesystem::path bad = file_.string() + ".bad";
     if (std::string err = replaceFileAtomically(bad, original_); !err.empty()) {
       logWarn("settings: cannot keep a copy of ", shown_, " as ", bad.string(), " (", err,
@@ -481,8 +483,8 @@ bool MachineSettings::save() {
       return false;
     }
     logWarn("settings: ", shown_, " had problems; the file as it was is kept as ", bad.string());
-    original_.clear();
   }
+  original_.clear();
   if (std::string err = replaceFileAtomically(file_, next); !err.empty()) {
     // Said once: a read-only home would otherwise say it at every move of the window.
     if (err != lastError_) logWarn("settings: cannot write ", shown_, " (", err, ")");

@@ -105,9 +105,10 @@ class MachineSettings {
   static bool padButtonExists(std::string_view buttonName);
 
   // Writes the file when something differs from what is on disk: a temporary file renamed
-  // over it, so a crash leaves the old file or the new one. A file that had problems is first
-  // copied, byte for byte, to settings.json.bad. Unknown fields are kept. False (logged) when
-  // the write failed; true when there was nothing to do or no file.
+  // over it, so a crash leaves the old file or the new one. A file with a value that this write
+  // replaces (a bad one, a binding in conflict, a window that does not fit) is first copied, byte
+  // for byte, to settings.json.bad; unknown fields are kept as they were, so alone they need no
+  // copy. False (logged) when the write failed; true when there was nothing to do or no file.
   bool save();
   // The text save() would write.
   std::string text() const;
@@ -125,7 +126,8 @@ class MachineSettings {
   std::string shown_ = "settings.json";
   bool writable_ = true;
   nlohmann::json raw_ = nlohmann::json::object();  // the file as read: unknown fields survive a save
-  std::string original_;                           // the file's bytes when they had problems
+  std::string original_;                           // the file's bytes as read, until the first write
+  bool lossy_ = false;                             // a problem whose value a write would replace
   std::string written_;                            // what is on disk now, as far as we know
   std::string lastError_;                          // of the last write that failed
   std::vector<std::string> problems_;

@@ -215,17 +215,31 @@ TEST(MachineSettings, ASavedFileReadsBackKeepingFieldsItDoesNotKnow) {
 }
 
 TEST(MachineSettings, AFileWithProblemsIsKeptAsItWasBeforeItIsWrittenOver) {
-  for (const char* text : {"{\"fpsCap\": 144,, oops", "{\"window\": {\"width\": \"big\"}, \"fpsCap\": 144}"}) {
-    SCOPED_TRACE(text);
+  const struct {
+    const char* text;
+    bool copied;  // to settings.json.bad before the write
+  } cases[] = {
+      {"{\"fpsCap\": 144,, oops", true},
+      {"{\"window\": {\"width\": \"big\"}, \"fpsCap\": 144}", true},
+      {"{\"bindings\": {\"nitro\": {\"keys\": [\"Hyperspace\"]}}}", true},
+      // An unknown field is written back as it was: nothing is lost, so no copy.
+      {"{\"colour\": \"red\", \"fpsCap\": 144}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     TempFolder dir;
     const auto file = dir.path / "settings.json";
-    std::ofstream(file) << text;
+    std::ofstream(file) << c.text;
     MachineSettings s = MachineSettings::load(file);
+    s.defineActions(kActions);
     EXPECT_EQ(s.problems().size(), 1u);
-    EXPECT_EQ(slurp(file), text) << "reading a bad file leaves it alone";
+    EXPECT_EQ(slurp(file), c.text) << "reading a bad file leaves it alone";
     s.window.size = glm::ivec2(1024, 576);
     ASSERT_TRUE(s.save());
-    EXPECT_EQ(slurp(file.string() + ".bad"), text);
+    EXPECT_EQ(std::filesystem::exists(file.string() + ".bad"), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(slurp(file.string() + ".bad"), c.text);
+    }
     EXPECT_EQ(MachineSettings::load(file).window.size, glm::ivec2(1024, 576));
   }
 }

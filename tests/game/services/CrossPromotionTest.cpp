@@ -64,10 +64,10 @@ TEST(ServicesSettings, ABadFileIsNamedWithItsField) {
       {"an id twice", [](nlohmann::json& j) { j["achievements"][5]["id"] = j["achievements"][4]["id"]; },
        "achievements[5].id: \"stuntline.achievement.buy_car_02\" is used twice"},
       {"an empty id", [](nlohmann::json& j) { j["achievements"][0]["id"] = ""; },
-       "achievements[0].id: must not be empty"},
+       "achievements[0].id: expected a non-empty string, found \"\""},
       {"no leaderboard", [](nlohmann::json& j) { j.erase("leaderboard"); }, "leaderboard: missing"},
       {"a number for a name", [](nlohmann::json& j) { j["achievements"][3]["name"] = 4; },
-       "achievements[3].name: expected text"},
+       "achievements[3].name: expected a non-empty string, found 4"},
       {"a negative patience", [](nlohmann::json& j) { j["signInTimeoutSeconds"] = -1; }, "signInTimeoutSeconds"},
   };
   for (const Case& c : cases) {

@@ -64,8 +64,9 @@ float speaker(glm::vec2 p) {
 
 using ShapeFn = std::function<Shape(glm::vec2)>;
 
-const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
-  static const std::vector<std::pair<std::string, ShapeFn>> list = {
+// Plain forms and the arrows and buttons' marks.
+std::vector<std::pair<std::string, ShapeFn>> baseShapes() {
+  return {
       {"circle",
        [](glm::vec2 p) {
          return Shape{circle(p, {0, 0}, 0.95f)};
@@ -136,6 +137,12 @@ const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
          return Shape{
              join(roundBox(p, {-0.35f, 0}, {0.2f, 0.8f}, 0.06f), roundBox(p, {0.35f, 0}, {0.2f, 0.8f}, 0.06f))};
        }},
+  };
+}
+
+// The menus' icons.
+std::vector<std::pair<std::string, ShapeFn>> menuShapes() {
+  return {
       {"gear",
        [](glm::vec2 p) {
          float d = circle(p, {0, 0}, 0.66f);
@@ -212,6 +219,12 @@ const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
          float beam = polygon(p, {{-0.3f, 0.5f}, {0.82f, 0.8f}, {0.82f, 0.6f}, {-0.3f, 0.3f}});
          return Shape{join(join(heads, stems), beam)};
        }},
+  };
+}
+
+// The game's own pictures: car, gift, nitro, the driving controls, the boards.
+std::vector<std::pair<std::string, ShapeFn>> gameShapes() {
+  return {
       {"car",
        [](glm::vec2 p) {
          float body = roundBox(p, {0, -0.15f}, {0.95f, 0.28f}, 0.12f);
@@ -275,6 +288,16 @@ const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
          return Shape{join(dots, lines)};
        }},
   };
+}
+
+// Every sprite in atlas order.
+const std::vector<std::pair<std::string, ShapeFn>>& shapes() {
+  static const std::vector<std::pair<std::string, ShapeFn>> list = [] {
+    std::vector<std::pair<std::string, ShapeFn>> all = baseShapes();
+    for (auto* more : {&menuShapes, &gameShapes})
+      for (auto& shape : more()) all.push_back(std::move(shape));
+    return all;
+  }();
   return list;
 }
 

@@ -3,20 +3,10 @@
 
 namespace game::mainscene {
 
-// The paint picker of one car: section tabs, a saturation-value grid, hue and
-// channel sliders, preset swatches and the hex field.
-engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int car) {
-  const std::string n = std::to_string(car);
-  auto& panel =
-      image(parent, "colorPickerList" + n, BottomLeft, {250, 142}, {440, 252}, {0.06f, 0.08f, 0.13f, 0.9f}, "rounded");
-  auto& root = panel.gameObject();
-  auto& pick = root.addComponent<ColorPickerControl>();
-  auto& tester = root.addComponent<ColorPickerTester>();
-  tester.picker = h(pick);
-  text(root, "PaintTitle" + n, "PAINT", TopLeft, {70, -26}, {110, 30}, 22, Colors::accent, engine::TextAlign::Left)
-      .bold = true;
+namespace {
 
-  // Sections: the body's paint, the trim, and the rims.
+// Sections: the body's paint, the trim, and the rims, each a tab when the model has the part.
+void addPaintSections(engine::GameObject& root, Ctl& ctl, int car, ColorPickerTester& tester) {
   engine::GameObject* carObj = ctl.vehicalList[std::size_t(car)].get();
   auto* vis = carObj ? carObj->getComponent<engine::CarVisual>() : nullptr;
   engine::GameObject* body = vis ? vis->body.get() : nullptr;
@@ -64,8 +54,10 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     lit.raycastTarget = false;
     tester.sectionTabs.push_back(h(lit));
   }
+}
 
-  // Saturation grows to the right, value upward; a finger or the mouse drags across it.
+// Saturation grows to the right, value upward; a finger or the mouse drags across it.
+void addPaintGrid(engine::GameObject& root, ColorPickerControl& pick, const std::string& n) {
   constexpr int kCols = 8, kRows = 8;
   constexpr float kGrid = 144.0f, kCell = kGrid / kCols;
   auto& gridImg = image(root, "PaintGrid" + n, TopLeft, {92, -122}, {kGrid, kGrid}, Colors::clear);
@@ -87,8 +79,11 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
   pick.svSize = {kGrid, kGrid};
   auto& marker = deco(grid, "PaintMarker" + n, TopLeft, {0, 0}, {18, 18}, Colors::white, "ring");
   pick.svMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
+}
 
-  // Hue over a rainbow; red, green and blue below it.
+// Hue over a rainbow; red, green and blue below it.
+void addPaintSliders(engine::GameObject& root, ColorPickerControl& pick, const std::string& n) {
+  engine::Handle<ColorPickerControl> hp = h(pick);
   constexpr int kHues = 24;
   constexpr float kRowX = 206.0f, kRowW = 212.0f;
   for (int k = 0; k < kHues; ++k)
@@ -123,8 +118,11 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
     if (c == 1) pick.greenSlider = s;
     if (c == 2) pick.blueSlider = s;
   }
+}
 
-  // The colour in force, its hex text, and presets.
+// The colour in force, its hex text, and presets.
+void addPaintPresets(engine::GameObject& root, ColorPickerControl& pick, const std::string& n) {
+  engine::Handle<ColorPickerControl> hp = h(pick);
   auto& preview = image(root, "PaintPreview" + n, BottomLeft, {36, 34}, {34, 34}, Colors::white, "rounded_small");
   preview.raycastTarget = false;
   pick.preview = h(preview);
@@ -150,6 +148,26 @@ engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int c
         },
         "circle");
   }
+}
+
+}  // namespace
+
+// The paint picker of one car: section tabs, a saturation-value grid, hue and
+// channel sliders, preset swatches and the hex field.
+engine::GameObject& buildPaintPicker(engine::GameObject& parent, Ctl& ctl, int car) {
+  const std::string n = std::to_string(car);
+  auto& panel =
+      image(parent, "colorPickerList" + n, BottomLeft, {250, 142}, {440, 252}, {0.06f, 0.08f, 0.13f, 0.9f}, "rounded");
+  auto& root = panel.gameObject();
+  auto& pick = root.addComponent<ColorPickerControl>();
+  auto& tester = root.addComponent<ColorPickerTester>();
+  tester.picker = h(pick);
+  text(root, "PaintTitle" + n, "PAINT", TopLeft, {70, -26}, {110, 30}, 22, Colors::accent, engine::TextAlign::Left)
+      .bold = true;
+  addPaintSections(root, ctl, car, tester);
+  addPaintGrid(root, pick, n);
+  addPaintSliders(root, pick, n);
+  addPaintPresets(root, pick, n);
   return root;
 }
 

@@ -138,8 +138,7 @@ void main() {
   float spec = x16 * x16 * x16 * 0.25 * lit * (1.0 - uEmission);
   // The rim: the edges turned away from the camera catch the sky's light, whatever the sun does.
   float r = 1.0 - max(dot(n, toEye), 0.0);
-  float r2 = r * r;
-  color += spec * uLightColor + uRimColor * (r2 * r2 * (1.0 - uEmission));
+  color += spec * uLightColor + uRimColor * (r * r * r * (1.0 - uEmission));
 #endif
 #if FOG
   color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));

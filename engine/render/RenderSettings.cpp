@@ -29,7 +29,7 @@ void RenderSettings::useSky(int index) {
   ambientIntensity = skyIndex == 2 ? 0.3f : 0.5f;
   fogColor = s.horizon;
   // The horizon's hue at a strength of its own: a dark sky's colour would light no rim at all.
-  static constexpr float kRim[kSkyCount] = {0.15f, 0.22f, 0.45f, 0.12f, 0.15f, 0.35f};
+  static constexpr float kRim[kSkyCount] = {0.12f, 0.2f, 0.6f, 0.1f, 0.12f, 0.45f};
   float peak = std::max({s.horizon.r, s.horizon.g, s.horizon.b, 0.01f});
   rimColor = s.horizon / peak * kRim[skyIndex];
 }

@@ -30,7 +30,7 @@ class RenderSettings {
   float fogEnd = 450.0f;
   // Light the sky lends the edges of near things (the rim that keeps a car apart from a dark
   // sky); strongest under the night skies.
-  glm::vec3 rimColor{0.11f, 0.13f, 0.15f};
+  glm::vec3 rimColor{0.09f, 0.106f, 0.12f};
 
   const SkyPreset& currentSky() const { return sky(skyIndex); }
   // Ambient, fog and rim light follow the sky: what builders call after choosing one.

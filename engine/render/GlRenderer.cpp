@@ -162,12 +162,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   bool lost = frameLost_ || (frameLost && frameLost());
   frameLost_ = false;
 
-  cameras_.clear();
-  for (RenderComponent* c : world_->list(RenderKind::Camera))
-    if (static_cast<Camera*>(c)->enabled) cameras_.push_back(static_cast<Camera*>(c));
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) {
-    return a->depth != b->depth ? a->depth < b->depth : a->creationOrder() < b->creationOrder();
-  });
+  collectCameras();
 
   // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
   paintUi(rt, size);
@@ -205,78 +200,100 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   } else {
     stats_.sceneScale = scale;
     stats_.reused3d = reuse;
-    // At full size with no multisampling the window's own buffers are the 3D target: no copy. A still
-    // picture is drawn there too, and its colour alone is kept, so the frames after it only copy it
-    // back (no kept depth buffer). Scaled or multisampled, the 3D goes to its own target.
-    int samples = gpu_.supportedSamples(q.msaaSamples);
-    stats_.samples = samples;
-    // The edge filter reads the finished picture, so it too is drawn to a target of its own.
-    bool filter = q.edgeFilter && edgeFilter_.ok();
-    stats_.edgeFiltered = filter;
-    bool straight = window && s3 == size && samples == 0 && !filter && windowHasDepth();
-    bool direct = straight && !still;
-    bool keepCopy = straight && still;
-    if (!reuse) {
-      GLuint target = fbo;
-      if (direct) {
-        gpu_.releaseTarget(scene_);
-      } else if (!keepCopy) {
-        gpu_.ensureTarget(scene_, s3, samples, true, filter);
-        target = scene_.fbo;
-      }
-      sceneKept_ = window && !direct;
-      draw3d(target, s3, q, look, light);
-      if (keepCopy) {
-        gpu_.ensureTarget(scene_, s3, 0, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
-        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        lap(stats_.blitMs);
-      }
-    }
-    if (!reuse) keptFull_ = false;
-    if (reuse && keptFull_) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-      glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      lap(stats_.blitMs);
-    } else if ((!direct && !keepCopy) || reuse) {
-      GLuint from = scene_.fbo, picture = scene_.texture;
-      if (scene_.samples > 0 && (s3 != size || filter)) {
-        // A multisampled target resolves at its own size before it is scaled or filtered.
-        gpu_.ensureTarget(resolve_, s3, 0, false, filter);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
-        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        from = resolve_.fbo;
-        picture = resolve_.texture;
-      } else {
-        gpu_.releaseTarget(resolve_);
-      }
-      if (filter && picture) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        edgeFilter_.draw(picture, s3, size);
-      } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
-                          s3 == size ? GL_NEAREST : GL_LINEAR);
-      }
-      if (window && still && !straight) {
-        // A still picture is kept as the window shows it, scaled up (or resolved) once: the frames
-        // that reuse it under a changing UI copy it 1:1, which costs far less than scaling again.
-        // (At full size, scene_ already holds it so.)
-        gpu_.ensureTarget(still_, size, 0, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still_.fbo);
-        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        keptFull_ = true;
-      }
-      lap(stats_.blitMs);
-    }
-    // Nothing still to keep: its memory goes back.
-    if (!keptFull_) gpu_.releaseTarget(still_);
+    composite3d(fbo, size, s3, q, look, light, window, still, reuse);
   }
+  drawUi(fbo, size, window);
+  lastDrawn_ = stats_;
+  return true;
+}
+
+void GlRenderer::collectCameras() {
+  cameras_.clear();
+  for (RenderComponent* c : world_->list(RenderKind::Camera))
+    if (static_cast<Camera*>(c)->enabled) cameras_.push_back(static_cast<Camera*>(c));
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) {
+    return a->depth != b->depth ? a->depth < b->depth : a->creationOrder() < b->creationOrder();
+  });
+}
+
+// The 3D picture into the frame: drawn (or reused), resolved, scaled or filtered, and kept when still.
+void GlRenderer::composite3d(GLuint fbo, glm::ivec2 size, glm::ivec2 s3, const QualityPreset& q,
+                             const RenderSettings& look, const LightInfo& light, bool window, bool still, bool reuse) {
+  // At full size with no multisampling the window's own buffers are the 3D target: no copy. A still
+  // picture is drawn there too, and its colour alone is kept, so the frames after it only copy it
+  // back (no kept depth buffer). Scaled or multisampled, the 3D goes to its own target.
+  int samples = gpu_.supportedSamples(q.msaaSamples);
+  stats_.samples = samples;
+  // The edge filter reads the finished picture, so it too is drawn to a target of its own.
+  bool filter = q.edgeFilter && edgeFilter_.ok();
+  stats_.edgeFiltered = filter;
+  bool straight = window && s3 == size && samples == 0 && !filter && windowHasDepth();
+  bool direct = straight && !still;
+  bool keepCopy = straight && still;
+  if (!reuse) {
+    GLuint target = fbo;
+    if (direct) {
+      gpu_.releaseTarget(scene_);
+    } else if (!keepCopy) {
+      gpu_.ensureTarget(scene_, s3, samples, true, filter);
+      target = scene_.fbo;
+    }
+    sceneKept_ = window && !direct;
+    draw3d(target, s3, q, look, light);
+    if (keepCopy) {
+      gpu_.ensureTarget(scene_, s3, 0, false);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      lap(stats_.blitMs);
+    }
+  }
+  if (!reuse) keptFull_ = false;
+  if (reuse && keptFull_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    lap(stats_.blitMs);
+  } else if ((!direct && !keepCopy) || reuse) {
+    GLuint from = scene_.fbo, picture = scene_.texture;
+    if (scene_.samples > 0 && (s3 != size || filter)) {
+      // A multisampled target resolves at its own size before it is scaled or filtered.
+      gpu_.ensureTarget(resolve_, s3, 0, false, filter);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, s3.x, s3.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      from = resolve_.fbo;
+      picture = resolve_.texture;
+    } else {
+      gpu_.releaseTarget(resolve_);
+    }
+    if (filter && picture) {
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      edgeFilter_.draw(picture, s3, size);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, s3.x, s3.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                        s3 == size ? GL_NEAREST : GL_LINEAR);
+    }
+    if (window && still && !straight) {
+      // A still picture is kept as the window shows it, scaled up (or resolved) once: the frames
+      // that reuse it under a changing UI copy it 1:1, which costs far less than scaling again.
+      // (At full size, scene_ already holds it so.)
+      gpu_.ensureTarget(still_, size, 0, false);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still_.fbo);
+      glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      keptFull_ = true;
+    }
+    lap(stats_.blitMs);
+  }
+  // Nothing still to keep: its memory goes back.
+  if (!keptFull_) gpu_.releaseTarget(still_);
+}
+
+// The UI's lists over the 3D, and what a reused frame will show again.
+void GlRenderer::drawUi(GLuint fbo, glm::ivec2 size, bool window) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
   ui_.uploadAtlas(painter_->atlas());
@@ -290,8 +307,6 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
     presentedOnce_ = true;
     shownStats_ = stats_;
   }
-  lastDrawn_ = stats_;
-  return true;
 }
 
 void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look,

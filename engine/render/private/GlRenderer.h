@@ -106,6 +106,10 @@ class GlRenderer : public Subsystem {
   bool windowHasDepth();
   void paintUi(Runtime& rt, glm::ivec2 size);
   void draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look, const LightInfo& light);
+  void collectCameras();  // the enabled cameras, in depth order
+  void composite3d(GLuint fbo, glm::ivec2 size, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look,
+                   const LightInfo& light, bool window, bool still, bool reuse);
+  void drawUi(GLuint fbo, glm::ivec2 size, bool window);
   bool sameUiAsShown() const;
   void drawOverlay(Runtime& rt, glm::ivec2 size);
   float lap(float& into);

@@ -274,6 +274,10 @@ TEST_F(AudioSdlDevice, ANonFinitePitchKeepsTheVoiceAsItWas) {
       std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(device->isPlaying(voice));
+    // The disk driver writes in real time; on a loaded machine it may lag, so wait for enough sound.
+    const auto enough = std::uintmax_t(rate * 0.7) * std::uintmax_t(channels) * sizeof(std::int16_t);
+    std::error_code ignored;
+    waitFor([&] { return fs::file_size(file, ignored) >= enough && !ignored; }, 10000ms);
   }
   const std::vector<std::int16_t> mono = readFirstChannel(file, channels);
   fs::remove(file);

@@ -162,7 +162,7 @@ void main() { fragColor = vec4(1.0); }
 // The sky: the pixels no mesh covered. A perspective camera's far and near planes are affine in
 // the screen (their points' w does not change across it), so the view ray, their difference, is
 // made at the three corners and interpolated exactly; the pixel only normalises it. Its gradient
-// takes one pow, and the sun's disc and glow powers of the cosine by squaring (896 for 900).
+// takes three square roots, and the sun's disc and glow powers of the cosine by squaring (896 for 900).
 inline const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 out vec3 vRay;
@@ -186,7 +186,12 @@ out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vRay);
   bool up = dir.y > 0.0;
-  vec3 c = mix(uHorizon, up ? uZenith : uGround, pow(abs(dir.y), up ? 0.6 : 0.35));
+  // The gradient's powers (5/8 up, 3/8 down) by square roots, which cost a software rasteriser
+  // one instruction each where a pow is a polynomial.
+  float r2 = sqrt(abs(dir.y));
+  float r4 = sqrt(r2);
+  float r8 = sqrt(r4);
+  vec3 c = mix(uHorizon, up ? uZenith : uGround, (up ? r2 : r4) * r8);
   float s = max(dot(dir, uSunDir), 0.0);
   float s2 = s * s;
   float s4 = s2 * s2;

@@ -162,12 +162,8 @@ engine::Button& holdButton(engine::GameObject& parent, const std::string& name, 
   return b;
 }
 
-void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::function<void(engine::Button&)>& click) {
-  auto& c = canvas(rt, "VrocCanvas", 1);
-  c.setTag("VrocCanvas");
-  ctl.canvas = h(c);
-
-  // Steering and pedals where the thumbs rest.
+// Steering and pedals where the thumbs rest.
+void addSteeringAndPedals(engine::GameObject& c) {
   auto& left = holdButton(c, "left", "arrow_left", BottomLeft, {110, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
                           &LevelPlayerDriver::leftPressed);
   auto& right = holdButton(c, "right", "arrow_right", BottomLeft, {290, 110}, {150, 150}, {0.1f, 0.12f, 0.2f, 0.7f},
@@ -189,8 +185,10 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
              &LevelPlayerDriver::brakePressed);
   holdButton(c, "accelarator", "pedal", BottomRight, {-120, 130}, {170, 170}, {0.16f, 0.65f, 0.3f, 0.85f},
              &LevelPlayerDriver::pedalPressed);
+}
 
-  // The three steering-scheme switches share one spot: the scheme shows the next choice.
+// The three steering-scheme switches share one spot: the scheme shows the next choice. Then pause.
+void addSchemeSwitches(engine::GameObject& c, DrivingCanvas& ctl, const std::function<void(engine::Button&)>& click) {
   auto& tilday = button(c, "Tilday", "TILT", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& steering = button(c, "Steering", "WHEEL", TopLeft, {380, -50}, {120, 56}, Colors::blue, click, "pill");
   auto& lr = button(c, "LRbtn", "BUTTONS", TopLeft, {250, -50}, {120, 56}, Colors::blue, click, "pill");
@@ -201,8 +199,10 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   ctl.LRbtn = h(lr.gameObject());
 
   iconButton(c, "Paus", "pause", TopRight, {-60, -50}, {72, 72}, Colors::blue, click, false);
+}
 
-  // Nitro: a round button whose rim is the gauge.
+// Nitro: a round button whose rim is the gauge.
+void addNitroButton(engine::GameObject& c) {
   auto& nosRoot = iconButton(c, "NOS", "nitro", BottomRight, {-140, 330}, {130, 130}, Colors::accent, {}, true);
   auto& nosObj = nosRoot.gameObject();
   auto& booster = nosObj.addComponent<Booster>();
@@ -231,8 +231,10 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
     if (auto* b = Booster::instance())
       if (b->held()) b->switchMethodeUp();
   });
+}
 
-  // HUD: timer and coins top centre, speed bottom centre, map top left.
+// HUD: timer and coins top centre, speed bottom centre, map top left.
+void addDrivingHud(engine::GameObject& c, DrivingCanvas& ctl) {
   auto& top = image(c, "HudTop", Top, {0, -44}, {360, 70}, {0.02f, 0.03f, 0.07f, 0.55f}, "rounded");
   top.raycastTarget = false;
   auto& timerT = text(top.gameObject(), "HudTimer", "0:00.00", Center, {-60, 0}, {200, 50}, 36, Colors::white);
@@ -258,6 +260,16 @@ void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::func
   hud.map = h(mapBg.gameObject());
   ctl.map = h(mapBg.gameObject());
   hud.carMarker = h(*marker.gameObject().getComponent<engine::RectTransform>());
+}
+
+void buildDrivingCanvas(engine::Runtime& rt, DrivingCanvas& ctl, const std::function<void(engine::Button&)>& click) {
+  auto& c = canvas(rt, "VrocCanvas", 1);
+  c.setTag("VrocCanvas");
+  ctl.canvas = h(c);
+  addSteeringAndPedals(c);
+  addSchemeSwitches(c, ctl, click);
+  addNitroButton(c);
+  addDrivingHud(c, ctl);
 }
 
 engine::GameObject& panelRoot(engine::GameObject& parent, const std::string& name, glm::vec2 size,

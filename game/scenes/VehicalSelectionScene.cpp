@@ -16,27 +16,13 @@
 
 namespace game {
 
-void buildVehicalSelectionScene(engine::Runtime& rt) {
-  using namespace ui;
-  using menukit::call;
-  using Ctl = VehicalSelection;
-  const GarageSettings& gs = garageSettings();
-  const auto& cars = garageCars().cars;
+namespace {
+using namespace ui;
+using menukit::call;
+using Ctl = VehicalSelection;
 
-  auto& ctlObj = rt.createObject("VehicalSelection");
-  auto& ctl = ctlObj.addComponent<Ctl>();
-  auto& music = ctlObj.addComponent<engine::AudioSource>();
-  music.loop = true;
-  auto& click = rt.createObject("SoundPlay");
-  auto& clickSrc = click.addComponent<engine::AudioSource>();
-  if (auto* clips = rt.service<engine::AudioClips>()) {
-    music.clip = clips->get("menuMusic");
-    clickSrc.clip = clips->get("click");
-  }
-  ctl.SoundPlay = click.handle();
-  ctl.price.assign(gs.price.begin(), gs.price.end());
-
-  // One turntable spot: every car parks on it and the chooser shows one at a time.
+// One turntable spot: every car parks on it and the chooser shows one at a time. Returns the camera.
+engine::GameObject& buildShowcase(engine::Runtime& rt, Ctl& ctl) {
   auto& stage = rt.createObject("Showcase");
   stage.transform().setLocalEulerDegrees({0, 35.0f, 0});  // a three-quarter view: nose, flank and roof read
   auto& floor = rt.createObject("ShowcaseFloor", &stage.transform());
@@ -57,24 +43,12 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   cam.addComponent<engine::Camera>().fieldOfView = 42.0f;
   lightShowroom(rt, "ShowcaseLight", cam.transform());
 
-  auto& c = canvas(rt, "VehicalCanvas");
-  auto& topShade = band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
-  auto& bottomShade = band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
-  // The car shown stands clear of the stat panel and the bands, whatever the window's shape.
-  auto& framing = cam.addComponent<ShowroomFraming>();
-  framing.browse = c.handle();
-  framing.browseTop.push_back(topShade.gameObject().handle());
-  framing.browseBottom.push_back(bottomShade.gameObject().handle());
-  framing.subjects = ctl.vehicalList;
-  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }),
-             false);
-  auto& wallet = image(c, "WalletPill", TopLeft, {230, -50}, {200, 54}, {0.02f, 0.03f, 0.07f, 0.72f}, "pill");
-  image(wallet.gameObject(), "WalletIcon", Left, {27, 0}, {38, 38}, Colors::gold, "coin").raycastTarget = false;
-  auto& coins = text(wallet.gameObject(), "totalCoins", "0", Left, {120, 0}, {140, 44}, 28, Colors::white,
-                     engine::TextAlign::Left);
-  coins.bold = true;
-  ctl.totalCoins = engine::handleTo(&coins);
+  return cam;
+}
 
+// Each car's stat panel: its name and three bars, shown one at a time left of the car.
+void addStatPanels(engine::GameObject& c, Ctl& ctl, ShowroomFraming& framing,
+                   const std::vector<engine::CarSpec>& cars) {
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     auto& panel = image(c, "properties" + std::to_string(i), Left, {250, 30}, {420, 210}, {0.06f, 0.08f, 0.13f, 0.86f},
                         "rounded");
@@ -102,7 +76,10 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
     ctl.properties.push_back(panel.gameObject().handle());
     framing.browseLeft.push_back(panel.gameObject().handle());
   }
+}
 
+// The arrows through the cars, the lock badge, the price and "SELECT".
+void addBuyControls(engine::GameObject& c, Ctl& ctl) {
   auto& left = iconButton(c, "leftArrow", "chevron_left", Center, {-190, -278}, {80, 80}, Colors::blue,
                           call<Ctl>(ctl, [](Ctl& v) { v.left(); }));
   ctl.leftArrow = left.gameObject().handle();
@@ -121,7 +98,10 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
   ctl.priceText = engine::handleTo(&price);
   button(c, "BuyVehical", "SELECT", BottomRight, {-150, 64}, {240, 96}, Colors::green,
          call<Ctl>(ctl, [](Ctl& v) { v.BuyVehical(); }), "rounded");
+}
 
+// The buy question and the "not yet" notice.
+void addBuyPanels(engine::GameObject& c, Ctl& ctl) {
   auto& unlock = menukit::modal(c, "UnlockPanel", {560, 320}, "BUY THIS CAR?", "cart");
   text(unlock, "UnlockQuestion", "It joins your garage for good.", Center, {0, 6}, {500, 40}, 26, Colors::dim);
   button(unlock, "UnlockYes", "BUY", Bottom, {-120, 56}, {210, 68}, Colors::green,
@@ -136,6 +116,50 @@ void buildVehicalSelectionScene(engine::Runtime& rt) {
          "rounded");
   ctl.lockPanel = lockBox.transform().parent()->gameObject().handle();
   ctl.lockPanel.get()->setActive(false);
+}
+
+}  // namespace
+
+void buildVehicalSelectionScene(engine::Runtime& rt) {
+  const GarageSettings& gs = garageSettings();
+  const auto& cars = garageCars().cars;
+
+  auto& ctlObj = rt.createObject("VehicalSelection");
+  auto& ctl = ctlObj.addComponent<Ctl>();
+  auto& music = ctlObj.addComponent<engine::AudioSource>();
+  music.loop = true;
+  auto& click = rt.createObject("SoundPlay");
+  auto& clickSrc = click.addComponent<engine::AudioSource>();
+  if (auto* clips = rt.service<engine::AudioClips>()) {
+    music.clip = clips->get("menuMusic");
+    clickSrc.clip = clips->get("click");
+  }
+  ctl.SoundPlay = click.handle();
+  ctl.price.assign(gs.price.begin(), gs.price.end());
+
+  auto& cam = buildShowcase(rt, ctl);
+
+  auto& c = canvas(rt, "VehicalCanvas");
+  auto& topShade = band(c, "TopShade", true, 0, 100, {0.02f, 0.03f, 0.07f, 0.62f});
+  auto& bottomShade = band(c, "BottomShade", false, 0, 128, {0.02f, 0.03f, 0.07f, 0.62f});
+  // The car shown stands clear of the stat panel and the bands, whatever the window's shape.
+  auto& framing = cam.addComponent<ShowroomFraming>();
+  framing.browse = c.handle();
+  framing.browseTop.push_back(topShade.gameObject().handle());
+  framing.browseBottom.push_back(bottomShade.gameObject().handle());
+  framing.subjects = ctl.vehicalList;
+  iconButton(c, "Back", "back", TopLeft, {60, -50}, {68, 68}, Colors::blue, call<Ctl>(ctl, [](Ctl& v) { v.Back(); }),
+             false);
+  auto& wallet = image(c, "WalletPill", TopLeft, {230, -50}, {200, 54}, {0.02f, 0.03f, 0.07f, 0.72f}, "pill");
+  image(wallet.gameObject(), "WalletIcon", Left, {27, 0}, {38, 38}, Colors::gold, "coin").raycastTarget = false;
+  auto& coins = text(wallet.gameObject(), "totalCoins", "0", Left, {120, 0}, {140, 44}, 28, Colors::white,
+                     engine::TextAlign::Left);
+  coins.bold = true;
+  ctl.totalCoins = engine::handleTo(&coins);
+
+  addStatPanels(c, ctl, framing, cars);
+  addBuyControls(c, ctl);
+  addBuyPanels(c, ctl);
 }
 
 }  // namespace game

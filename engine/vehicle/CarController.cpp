@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/private/PhysicsMath.h"
 #include "engine/vehicle/CarDriver.h"
+#include "engine/vehicle/EngineNote.h"
 
 namespace engine {
 namespace {
@@ -207,9 +208,14 @@ void CarController::update() {
 void CarController::updateSound() {
   auto* src = gameObject().getComponent<AudioSource>();
   if (!src) return;
-  float gear = std::floor(std::fabs(speedKmh()) / std::max(1.0f, maxSpeedKmh / kGears));
-  float pitch = engineRunning_ ? 0.7f + 0.8f * revs() + 0.05f * std::min(gear, float(kGears)) : 0.5f;
-  src->setPitch(pitch);
+  if (!engineRunning_) {
+    src->setPitch(0.5f);
+    return;
+  }
+  float top = boosting() ? std::max(maxSpeedKmh, boostMaxSpeedKmh) : maxSpeedKmh;
+  EngineNote note = engineNote(speedKmh(), top, controls_.throttle, boosting());
+  src->setPitch(note.pitch);
+  src->setVolume(note.volume);
 }
 
 void CarController::fixedUpdate() {

@@ -125,6 +125,12 @@ engine::Template levelCar(const engine::CarSpec& spec) {
   return {spec.name, [base](engine::Runtime& rt) -> engine::GameObject& {
             engine::GameObject& car = base.build(rt);
             car.setTag("Player");
+            // The engine's voice; the car controller sets its pitch and volume from the revs.
+            auto& voice = car.addComponent<engine::AudioSource>();
+            if (auto* clips = rt.service<engine::AudioClips>()) voice.clip = clips->get("engine");
+            voice.loop = true;
+            voice.setVolume(0.3f);
+            voice.play();
             car.addComponent<LevelPlayerDriver>();
             car.addComponent<playercontroller>();
             auto& coinPoint = rt.createObject("CoinsMover", &car.transform());

@@ -1,7 +1,8 @@
 // The input state of the current frame: touches (the mouse is the first
 // touch), the horizontal mouse axis, keys, gamepad axes, buttons and tilt. The
 // window fills it from SDL events each frame; headless it is set by scripts and
-// tests. The mouse wheel is not here: it scrolls the UI (UiRouter::wheel).
+// tests. The mouse wheel scrolls the UI (UiRouter::wheel); its notches of the
+// frame are kept here too, for views that zoom with it.
 #pragma once
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,7 @@ class Input {
  public:
   std::vector<Touch> touches;
   float mouseAxisX = 0.0f;                    // horizontal mouse movement of this frame, in axis units
+  float wheelNotches = 0.0f;                  // the mouse wheel's turn this frame (> 0: away from the player)
   glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt; desktop emulates it
   bool hasAccelerometer = false;
   float gamepadSteer = 0.0f, gamepadThrottle = 0.0f, gamepadBrake = 0.0f;
@@ -65,6 +67,7 @@ class Input {
     placeOrder_.clear();
     padOrder_.clear();
     mouseAxisX = 0.0f;
+    wheelNotches = 0.0f;
     for (auto& t : touches) {
       t.deltaPosition = {0, 0};
       if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;

@@ -174,7 +174,8 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
       // preciseY: a touchpad scrolls in fractions of a notch.
       const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      router_->wheel(toPixels(e.wheel.mouseX, e.wheel.mouseY), e.wheel.preciseY * flip);
+      in.wheelNotches += e.wheel.preciseY * flip;
+      if (router_->wheelScrolls) router_->wheel(toPixels(e.wheel.mouseX, e.wheel.mouseY), e.wheel.preciseY * flip);
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:

@@ -81,6 +81,8 @@ class UiRouter : public Subsystem {
   // A turn of the mouse wheel at a pixel (notches > 0: away from the player)
   // scrolls the scroll strip under it, as a drag would; false when none is there.
   bool wheel(glm::vec2 pixel, float notches);
+  // Off while the window's devices must not reach the screens (a replay plays).
+  bool wheelScrolls = true;
 
   InputField* focusedField() const { return focused_.get(); }
   void focus(InputField* field);

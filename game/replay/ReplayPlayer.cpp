@@ -325,7 +325,10 @@ void ReplayPlayback::pollEvents(engine::Runtime& rt) {
   auto* in = rt.service<engine::Input>();
   auto* router = engine::UiRouter::of(rt);
   // Whatever the window's devices did this frame is not the run's.
-  if (router) router->setDeviceTouches({}, router->screen());
+  if (router) {
+    router->setDeviceTouches({}, router->screen());
+    router->wheelScrolls = false;
+  }
   if (in) {
     // The window's events all arrive in the first frame of a picture: a later one must not drop its key presses.
     if (keepWindowInput && !windowFresh_) {

@@ -39,9 +39,10 @@ ReplayViewer::ReplayViewer(engine::Runtime& rt, ReplayPlayback& playback) : play
 void ReplayViewer::showState() {
   auto* t = line_.get();
   if (!t) return;
-  char buf[200];
+  char buf[240];
   const char* speed = speed_ == 0.5 ? "x0.5" : speed_ == 2.0 ? "x2" : "x1";
-  std::snprintf(buf, sizeof buf, "REPLAY %s%s   Space pause   1 / 2 / 3 speed   O %s camera   Esc close", speed,
+  std::snprintf(buf, sizeof buf,
+                "REPLAY %s%s   Space pause   1 / 2 / 3 speed   O %s camera   drag turn   wheel zoom   Esc close", speed,
                 playback_.done() ? "  (ended)"
                 : paused_        ? "  (paused)"
                                  : "",
@@ -76,6 +77,20 @@ int ReplayViewer::framesFor(engine::Runtime& rt, const engine::Input& in, double
   if (in.key("Down")) pitch_ = std::max(pitch_ - turn, -10.0f);
   if (in.key("PageUp")) distance_ = std::max(distance_ - turn * 0.2f, 4.0f);
   if (in.key("PageDown")) distance_ = std::min(distance_ + turn * 0.2f, 60.0f);
+  // The mouse is the window's first touch: a drag turns the camera round the car as if the scene
+  // were held by the pointer, the wheel moves it in (away from the player) and out.
+  glm::vec2 drag{0.0f};
+  for (const engine::Touch& t : in.touches)
+    if (t.phase == engine::TouchPhase::Moved) drag += t.deltaPosition;
+  if (drag != glm::vec2(0.0f)) {
+    orbit_ = true;
+    yaw_ -= drag.x * kDegreesPerPixel;
+    pitch_ = std::clamp(pitch_ - drag.y * kDegreesPerPixel, -10.0f, 80.0f);
+  }
+  if (in.wheelNotches != 0.0f) {
+    orbit_ = true;
+    distance_ = std::clamp(distance_ * std::pow(0.85f, in.wheelNotches), 4.0f, 60.0f);
+  }
   placeOrbit(rt);
   showState();
   if (paused_ || playback_.done()) {

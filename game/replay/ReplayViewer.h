@@ -1,7 +1,9 @@
 // The window's controls over a replay being played: Space pauses, 1, 2 and 3
 // play at half, normal and double speed, O switches to a free orbit camera
-// that the arrow keys turn and PageUp/PageDown move in and out (the level's own
-// chase camera otherwise), Esc closes. A line of text along the top says so.
+// that the arrow keys or a drag of the mouse turn and PageUp/PageDown or the
+// wheel move in and out (the level's own chase camera otherwise; a drag or a
+// turn of the wheel switches to the orbit), Esc closes. A line of text along
+// the top says so.
 // The replay command makes it once the replay's scene is built; it owns the
 // orbit camera and the line, which go with the scene.
 #pragma once
@@ -30,6 +32,9 @@ class ReplayViewer {
   bool paused() const { return paused_; }
   double speed() const { return speed_; }
   bool orbiting() const { return orbit_; }
+  float yaw() const { return yaw_; }
+  float pitch() const { return pitch_; }
+  float distance() const { return distance_; }
 
  private:
   void placeOrbit(engine::Runtime& rt);
@@ -37,6 +42,7 @@ class ReplayViewer {
   ReplayPlayback& playback_;
   engine::Handle<engine::GameObject> orbitCamera_;
   engine::Handle<engine::Text> line_;
+  static constexpr float kDegreesPerPixel = 0.3f;
   bool paused_ = false, orbit_ = false;
   double speed_ = 1.0;
   double owed_ = 0.0;  // recorded seconds the picture is behind

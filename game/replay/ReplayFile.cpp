@@ -77,6 +77,7 @@ class Reader {
  public:
   Reader(const std::string& s, std::size_t begin, std::size_t end) : s_(s), at_(begin), end_(end) {}
   bool done() const { return at_ >= end_; }
+  std::size_t left() const { return end_ - at_; }
   bool ok() const { return ok_; }
   std::size_t at() const { return at_; }
   std::uint8_t u8() {
@@ -231,9 +232,23 @@ void FrameEncoder::add(const Frame& f) {
     const int code = phaseCode(t.phase);
     if (code < 0) continue;
     w.u8(std::uint8_t(kTouch + int(t.stage) * 4 + code));
-    w.varint(t.finger);
-    w.f32(t.position.x);
-    w.f32(t.position.y);
+    if (version_ < 3) {
+      w.varint(t.finger);
+      w.f32(t.position.x);
+      w.f32(t.position.y);
+      continue;
+    }
+    // The finger (0..63) and, in the two bits above it, where it is: given, where it last was, or
+    // one of the recent places.
+    std::size_t index = 0;
+    const int form = places_.find(t.finger, t.position, index);
+    w.u8(std::uint8_t((t.finger & 63) | (form << 6)));
+    if (form == 2) w.u8(std::uint8_t(index));
+    if (form == 0) {
+      w.f32(t.position.x);
+      w.f32(t.position.y);
+    }
+    places_.use(t.finger, t.position);
   }
   w.u8(kEnd);
   w.out.swap(out_);
@@ -252,9 +267,10 @@ namespace {
 
 bool finite(float v) { return std::isfinite(v); }
 
-bool decodeFrames(const std::string& s, std::size_t begin, std::size_t end, std::vector<Frame>& frames,
+bool decodeFrames(const std::string& s, std::size_t begin, std::size_t end, int version, std::vector<Frame>& frames,
                   std::string& error) {
   Reader r(s, begin, end);
+  TouchPlaces places;
   float dt = 0.0f;
   std::int64_t ticks = 0;
   Frame cur;
@@ -401,10 +417,26 @@ bool decodeFrames(const std::string& s, std::size_t begin, std::size_t end, std:
         TouchEvent t;
         t.stage = Stage((op - kTouch) / 4);
         t.phase = std::uint8_t(kPhases[(op - kTouch) % 4]);
-        const std::uint64_t finger = r.varint();
-        if (finger >= std::uint64_t(kMaxFingers)) return bad("a finger number past the limit of 64");
-        t.finger = std::uint8_t(finger);
-        t.position = {r.f32(), r.f32()};
+        if (version < 3) {
+          const std::uint64_t finger = r.varint();
+          if (finger >= std::uint64_t(kMaxFingers)) return bad("a finger number past the limit of 64");
+          t.finger = std::uint8_t(finger);
+          t.position = {r.f32(), r.f32()};
+        } else {
+          const std::uint8_t b = r.u8();
+          t.finger = b & 63;
+          std::optional<glm::vec2> at;
+          switch (b >> 6) {
+            case 0: at = glm::vec2{r.f32(), r.f32()}; break;
+            case 1: at = places.last(t.finger); break;
+            case 2: at = places.recent(r.u8()); break;
+            default: return bad("an unknown touch place form");
+          }
+          if (!r.ok()) break;
+          if (!at) return bad("a touch at a place the recording never had");
+          t.position = *at;
+          places.use(t.finger, t.position);
+        }
         if (!finite(t.position.x) || !finite(t.position.y) || std::fabs(t.position.x) > 1e6f ||
             std::fabs(t.position.y) > 1e6f)
           return bad("a touch position out of range");
@@ -518,6 +550,137 @@ std::optional<nlohmann::json> parseObject(const std::string& s, std::size_t begi
 
 }  // namespace
 
+namespace {
+bool samePlace(glm::vec2 a, glm::vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+int TouchPlaces::find(int finger, glm::vec2 p, std::size_t& index) const {
+  if (const auto& l = last_[std::size_t(finger & 63)]; l && samePlace(*l, p)) return 1;
+  for (std::size_t i = 0; i < recent_.size(); ++i)
+    if (samePlace(recent_[i], p)) {
+      index = i;
+      return 2;
+    }
+  return 0;
+}
+
+std::optional<glm::vec2> TouchPlaces::last(int finger) const { return last_[std::size_t(finger & 63)]; }
+
+std::optional<glm::vec2> TouchPlaces::recent(std::size_t index) const {
+  if (index >= recent_.size()) return std::nullopt;
+  return recent_[index];
+}
+
+void TouchPlaces::use(int finger, glm::vec2 p) {
+  last_[std::size_t(finger & 63)] = p;
+  auto it = std::find_if(recent_.begin(), recent_.end(), [&](glm::vec2 q) { return samePlace(p, q); });
+  if (it != recent_.end()) recent_.erase(it);
+  recent_.insert(recent_.begin(), p);
+  if (recent_.size() > kRecent) recent_.pop_back();
+}
+
+// A byte below 0x80 is a run of that many plus one bytes as they are; from 0x80 on, a copy of
+// (byte - 0x80 + 3) bytes from a varint distance (+ 1) back in what is unpacked so far. An
+// autopilot's fingers come down and lift in the same few patterns, which copy in three bytes.
+std::string pack(const std::string& in) {
+  constexpr std::size_t kMinMatch = 3, kMaxMatch = 0x7F + kMinMatch, kWindow = 1u << 20;
+  constexpr int kHashBits = 15, kTries = 48;
+  Writer w;
+  w.varint(in.size());
+  const std::size_t n = in.size();
+  std::vector<std::int32_t> head(std::size_t(1) << kHashBits, -1), prev(n, -1);
+  auto hash = [&](std::size_t i) {
+    const std::uint32_t v = std::uint8_t(in[i]) | std::uint32_t(std::uint8_t(in[i + 1])) << 8 |
+                            std::uint32_t(std::uint8_t(in[i + 2])) << 16;
+    return (v * 2654435761u) >> (32 - kHashBits);
+  };
+  auto insert = [&](std::size_t i) {
+    if (i + kMinMatch > n) return;
+    const std::uint32_t h = hash(i);
+    prev[i] = head[h];
+    head[h] = std::int32_t(i);
+  };
+  std::size_t literal = 0;
+  auto literals = [&](std::size_t upTo) {
+    while (literal < upTo) {
+      const std::size_t k = std::min<std::size_t>(128, upTo - literal);
+      w.u8(std::uint8_t(k - 1));
+      w.out.append(in, literal, k);
+      literal += k;
+    }
+  };
+  std::size_t i = 0;
+  while (i + kMinMatch <= n) {
+    std::size_t best = 0, bestAt = 0;
+    int tries = kTries;
+    for (std::int32_t c = head[hash(i)]; c >= 0 && tries-- > 0 && i - std::size_t(c) <= kWindow;
+         c = prev[std::size_t(c)]) {
+      std::size_t len = 0;
+      const std::size_t most = std::min(kMaxMatch, n - i);
+      while (len < most && in[std::size_t(c) + len] == in[i + len]) ++len;
+      if (len > best) {
+        best = len;
+        bestAt = std::size_t(c);
+        if (len == most) break;
+      }
+    }
+    if (best < kMinMatch) {
+      insert(i++);
+      continue;
+    }
+    literals(i);
+    w.u8(std::uint8_t(0x80 + best - kMinMatch));
+    w.varint(i - bestAt - 1);
+    for (std::size_t k = 0; k < best; ++k) insert(i + k);
+    i += best;
+    literal = i;
+  }
+  literals(n);
+  return w.out;
+}
+
+bool unpack(const std::string& s, std::size_t begin, std::size_t end, std::size_t limit, std::string& out,
+            std::string& error) {
+  Reader r(s, begin, end);
+  const std::uint64_t n = r.varint();
+  if (!r.ok() || n > limit) {
+    error = "unpack to more than the limit of " + std::to_string(limit) + " bytes";
+    return false;
+  }
+  out.clear();
+  out.reserve(std::size_t(n));
+  while (out.size() < n) {
+    const std::uint8_t t = r.u8();
+    if (!r.ok()) break;
+    if (t < 0x80) {
+      const std::size_t k = std::size_t(t) + 1;
+      if (k > r.left() || out.size() + k > n) {
+        error = "overrun their length";
+        return false;
+      }
+      for (std::size_t j = 0; j < k; ++j) out.push_back(char(r.u8()));
+      continue;
+    }
+    const std::size_t len = std::size_t(t - 0x80) + 3;
+    const std::uint64_t back = r.varint() + 1;
+    if (!r.ok() || back == 0 || back > out.size() || out.size() + len > n) {
+      error = "copy from before their start";
+      return false;
+    }
+    const std::size_t from = out.size() - std::size_t(back);
+    for (std::size_t j = 0; j < len; ++j) out.push_back(out[from + j]);
+  }
+  if (out.size() != n) {
+    error = "end early";
+    return false;
+  }
+  if (!r.done()) {
+    error = "have bytes after their end";
+    return false;
+  }
+  return true;
+}
+
 std::uint32_t crc32(const void* data, std::size_t size) {
   static const std::array<std::uint32_t, 256> table = [] {
     std::array<std::uint32_t, 256> t{};
@@ -534,24 +697,27 @@ std::uint32_t crc32(const void* data, std::size_t size) {
   return c ^ 0xFFFFFFFFu;
 }
 
-std::string encode(const ReplayFile& replay) {
-  FrameEncoder frames;
+std::string encode(const ReplayFile& replay, std::uint16_t version) {
+  FrameEncoder frames(version);
   for (const Frame& f : replay.frames) frames.add(f);
-  return encode(replay.header, frames.bytes(), replay.ghost, replay.result);
+  return encode(replay.header, frames.bytes(), replay.ghost, replay.result, version);
 }
 
 std::string encode(const nlohmann::json& headerJson, const std::string& frames,
-                   const std::vector<GhostSample>& ghostTrack, const nlohmann::json& resultJson) {
+                   const std::vector<GhostSample>& ghostTrack, const nlohmann::json& resultJson,
+                   std::uint16_t version) {
+  const bool packed = version >= 3;
   Writer w;
   w.out.append(kMagic, sizeof kMagic);
-  w.u16(kFormatVersion);
+  w.u16(version);
   w.u16(0);
   const std::string header = headerJson.dump();
   w.u32(std::uint32_t(header.size()));
   w.bytes(header);
-  w.u32(std::uint32_t(frames.size()));
-  w.bytes(frames);
-  const std::string ghost = encodeGhost(ghostTrack);
+  const std::string framesOut = packed ? pack(frames) : frames;
+  w.u32(std::uint32_t(framesOut.size()));
+  w.bytes(framesOut);
+  const std::string ghost = packed ? pack(encodeGhost(ghostTrack)) : encodeGhost(ghostTrack);
   w.u32(std::uint32_t(ghost.size()));
   w.bytes(ghost);
   const std::string result = resultJson.dump();
@@ -635,8 +801,21 @@ std::optional<ReplayFile> decode(const std::string& s, std::string& error) {
     return std::nullopt;
   }
   out.header = std::move(*header);
-  if (!decodeFrames(s, sections[1].begin, sections[1].end, out.frames, why) ||
-      !decodeGhost(s, sections[2].begin, sections[2].end, out.ghost, why)) {
+  // From format 3 the frames and the ghost track are packed.
+  const bool packed = version >= 3;
+  std::string frames, ghost;
+  for (auto [sec, limit, into] :
+       {std::tuple{&sections[1], kMaxFramesBytes, &frames}, std::tuple{&sections[2], kMaxGhostBytes, &ghost}})
+    if (packed && !unpack(s, sec->begin, sec->end, limit, *into, why)) {
+      error = std::string("is damaged: its packed ") + sec->name + " " + why;
+      return std::nullopt;
+    }
+  if (!packed) {
+    frames = s.substr(sections[1].begin, sections[1].end - sections[1].begin);
+    ghost = s.substr(sections[2].begin, sections[2].end - sections[2].begin);
+  }
+  if (!decodeFrames(frames, 0, frames.size(), version, out.frames, why) ||
+      !decodeGhost(ghost, 0, ghost.size(), out.ghost, why)) {
     error = "is damaged: " + why;
     return std::nullopt;
   }

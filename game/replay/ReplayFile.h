@@ -4,6 +4,7 @@
 // and the result. encode()/decode() are the only code that knows the bytes;
 // FORMAT.md beside this file describes them. Owns no game object.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace game::replay {
 
-inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kFormatVersion = 3;
 // The first format that keeps what the ad networks answered: an older file played in a run that
 // showed an ad goes its own way from there.
 inline constexpr std::uint16_t kFirstFormatWithAds = 2;
@@ -111,9 +112,27 @@ struct ReplayFile {
   nlohmann::json result = nlohmann::json::object();
 };
 
+// Where the fingers of a recording last were: a finger that comes down where one came down
+// before (a held button) is coded by reference. The writer and the reader keep the same table.
+class TouchPlaces {
+ public:
+  static constexpr std::size_t kRecent = 32;
+  // 1 when `p` is where `finger` last was, 2 with `index` when it is one of the recent places, else 0.
+  int find(int finger, glm::vec2 p, std::size_t& index) const;
+  std::optional<glm::vec2> last(int finger) const;
+  std::optional<glm::vec2> recent(std::size_t index) const;
+  void use(int finger, glm::vec2 p);
+
+ private:
+  std::array<std::optional<glm::vec2>, kMaxFingers> last_;
+  std::vector<glm::vec2> recent_;  // most recently used first
+};
+
 // Codes frames one at a time, so a long run is held as bytes, not as frame records.
 class FrameEncoder {
  public:
+  // An older format's coding (1 and 2 code every touch's place in full); the recorder writes the current one.
+  explicit FrameEncoder(std::uint16_t version = kFormatVersion) : version_(version) {}
   void add(const Frame& frame);
   // The coded frames so far (quiet frames still counted are written out first).
   std::string bytes() const;
@@ -127,16 +146,26 @@ class FrameEncoder {
   std::uint64_t quiet_ = 0;
   std::size_t frames_ = 0;
   DriveState drive_;
+  TouchPlaces places_;
+  std::uint16_t version_;
 };
 
-std::string encode(const ReplayFile& replay);
+// Writes the current format; an older `version` (1 or 2: what older builds wrote, for the readers' sake)
+// leaves the sections unpacked. The frames are coded by a FrameEncoder of the same version.
+std::string encode(const ReplayFile& replay, std::uint16_t version = kFormatVersion);
 std::string encode(const nlohmann::json& header, const std::string& codedFrames, const std::vector<GhostSample>& ghost,
-                   const nlohmann::json& result);
+                   const nlohmann::json& result, std::uint16_t version = kFormatVersion);
 // Reads bytes that claim to be a replay; on failure returns nothing and says why in `error`
 // (truncated, damaged, too large, not a replay, a newer format, a bad field).
 std::optional<ReplayFile> decode(const std::string& bytes, std::string& error);
 // Reads a file through the same checks, with its size checked before it is read.
 std::optional<ReplayFile> readReplayFile(const std::string& path, std::string& error);
+
+// The frames section's packing (format 3 on): repeated runs of bytes as copies of earlier ones.
+std::string pack(const std::string& raw);
+// Unpacks at most `limit` bytes; false, saying what is wrong ("end early"), on a damaged or oversized stream.
+bool unpack(const std::string& s, std::size_t begin, std::size_t end, std::size_t limit, std::string& out,
+            std::string& error);
 
 std::uint32_t crc32(const void* data, std::size_t size);
 // FNV-1a of a file's bytes, as hex; empty when the file cannot be read.

@@ -40,6 +40,14 @@ std::string withHeader(const std::string& good, const std::function<void(nlohman
   return replay::encode(*r);
 }
 
+// The run as an older build wrote it.
+std::string inFormat(const std::string& good, std::uint16_t version) {
+  std::string error;
+  auto r = replay::decode(good, error);
+  r->header["format"] = version;
+  return replay::encode(*r, version);
+}
+
 std::string resealed(std::string bytes) {
   const std::uint32_t crc = replay::crc32(bytes.data(), bytes.size() - 4);
   for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + std::size_t(i)] = char(crc >> (8 * i));
@@ -61,13 +69,9 @@ TEST(ReplayCommand, BadFilesExitTwoNamingTheFileAndTheFaultAnotherBuildPlaysWith
       {"good", [&](const fs::path& p) { put(p, good); }, 0, "same"},
       {"another build", [&](const fs::path& p) { put(p, withHeader(good, [](auto& h) { h["build"] = "0.0.1-old"; })); },
        0, "warning: recorded by build \"0.0.1-old\""},
-      {"the first format",
-       [&](const fs::path& p) {
-         std::string b = withHeader(good, [](auto& h) { h["format"] = 1; });
-         b[8] = 1;
-         put(p, resealed(b));
-       },
-       0, "warning: is replay format 1, which keeps no ad answers"},
+      {"the first format", [&](const fs::path& p) { put(p, inFormat(good, 1)); }, 0,
+       "warning: is replay format 1, which keeps no ad answers"},
+      {"the second format", [&](const fs::path& p) { put(p, inFormat(good, 2)); }, 0, "same"},
       {"missing", [](const fs::path&) {}, 2, "does not exist"},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, 2, "is not a regular file"},
       {"empty", [](const fs::path& p) { put(p, ""); }, 2, "is not a replay"},

@@ -1,6 +1,7 @@
 #include "engine/vehicle/CarFactory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
@@ -19,11 +20,13 @@ void addLooks(Runtime& rt, GameObject& car, const CarSpec& spec) {
   vis.bodySize = spec.bodySize;
   vis.wheelRadius = spec.setup.wheelRadius;
   vis.wheelWidth = spec.setup.wheelWidth;
+  vis.wheelOutset = carWheelOutset(spec);
   GameObject& body = rt.createObject("Body", &car.transform());
   vis.body = body.handle();
   for (std::size_t i = 0; i < spec.setup.wheels.size(); ++i) {
     GameObject& w = rt.createObject("Wheel" + std::to_string(i), &car.transform());
-    w.transform().localPosition = spec.setup.wheels[i].position;
+    glm::vec3 at = spec.setup.wheels[i].position;
+    w.transform().localPosition = at + glm::vec3(std::copysign(vis.wheelOutset, at.x), 0, 0);
     vis.wheels.push_back(w.handle());
   }
   attachCarLooks(rt, vis, spec);

@@ -203,6 +203,23 @@ struct Builder {
     for (std::size_t i = 1; i < rings.size(); ++i) between((*this)[CarPart::Paint], rings[i - 1], rings[i]);
   }
 
+  // The tyres stand out past the body sides (carWheelOutset); a dark lip over each
+  // covers the part that sticks out, so they read as arched wheels, not glued-on discs.
+  void flares() {
+    if (spec.body == CarBodyStyle::Buggy) return;
+    const float out = carWheelOutset(spec);
+    for (auto& w : spec.setup.wheels) {
+      const float sx = w.position.x < 0.0f ? -1.0f : 1.0f;
+      const float outer = std::abs(w.position.x) + out + spec.setup.wheelWidth * 0.5f;
+      const float width = std::max(outer - halfW + 0.04f, 0.06f);
+      Mesh& trim = (*this)[CarPart::Trim];
+      box(trim, {sx * (halfW - 0.02f + width * 0.5f), archTop + 0.02f, w.position.z},
+          {width, 0.07f, spec.setup.wheelRadius * 2.1f});
+      box(trim, {sx * (halfW - 0.04f + width), archTop - 0.05f, w.position.z},
+          {0.04f, 0.12f, spec.setup.wheelRadius * 2.1f});  // the lip's outer edge turns down
+    }
+  }
+
   void greenhouse() {
     float b0 = zAt(s.base0), b1 = zAt(s.base1), t0 = zAt(s.roof0), t1 = zAt(s.roof1);
     float wb = halfW - 0.07f, wt = halfW - s.roofInset;
@@ -383,6 +400,7 @@ struct Builder {
 
   MeshRef build() {
     lowerBody();
+    flares();
     if (spec.body == CarBodyStyle::Buggy)
       rollCage();
     else
@@ -421,6 +439,16 @@ int carPartSlot(const CarSpec& spec, CarPart part) {
 }
 
 MeshRef makeCarBody(const CarSpec& spec) { return Builder(spec).build(); }
+
+float carWheelOutset(const CarSpec& spec) {
+  if (spec.body == CarBodyStyle::Buggy) return 0.0f;  // its wheels already stand clear of the tub
+  float inner = 1e9f;
+  for (auto& w : spec.setup.wheels) inner = std::min(inner, std::abs(w.position.x));
+  if (inner > 1e8f) return 0.0f;
+  // The tyre's outer 60% stands past the body side, so the chase camera sees it beside the tail.
+  const float centre = spec.bodySize.x * 0.5f + spec.setup.wheelWidth * (0.6f - 0.5f);
+  return std::max(0.0f, centre - inner);
+}
 
 std::vector<Material> carBodyMaterials(const CarSpec& spec) {
   std::array<Material, kParts> byPart = {

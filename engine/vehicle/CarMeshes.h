@@ -25,6 +25,9 @@ enum class CarPart { Paint, Glass, Trim, Accent, HeadLamp, TailLamp, Count };
 
 int carPartSlot(const CarSpec& spec, CarPart part);  // its sub-mesh and material index
 MeshRef makeCarBody(const CarSpec& spec);
+// How far the wheels' looks stand out sideways from their physics wheels, metres;
+// the physics (and so every run) keeps the car's own track.
+float carWheelOutset(const CarSpec& spec);
 std::vector<Material> carBodyMaterials(const CarSpec& spec);
 
 // Axle along x, centred on the wheel's centre. Sub-mesh 0 the tyre, 1 the rim.

@@ -1,5 +1,7 @@
 #include "engine/vehicle/CarVisual.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/vehicle/CarController.h"
 
@@ -13,7 +15,7 @@ void CarVisual::lateUpdate() {
     GameObject* w = wheels[i].get();
     if (!w) continue;
     CarController::WheelPose p = car->wheelPose(i);
-    w->transform().localPosition = p.localPosition;
+    w->transform().localPosition = p.localPosition + glm::vec3(std::copysign(wheelOutset, p.localPosition.x), 0, 0);
     w->transform().localRotation = p.localRotation;
   }
 }

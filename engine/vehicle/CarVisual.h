@@ -21,6 +21,7 @@ class CarVisual : public Behaviour {
   glm::vec3 bodySize{1.8f, 0.7f, 4.0f};
   float wheelRadius = 0.36f;
   float wheelWidth = 0.26f;
+  float wheelOutset = 0.0f;  // the wheels' looks stand this far outboard of the physics wheels
   Handle<GameObject> body;
   std::vector<Handle<GameObject>> wheels;  // same order as the car's wheel setup
 

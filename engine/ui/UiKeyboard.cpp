@@ -93,6 +93,16 @@ bool UiRouter::focusToward(glm::vec2 direction) {
   return best != nullptr;
 }
 
+GameObject* UiRouter::mainButton() const {
+  GameObject* best = nullptr;
+  float bestArea = 0;
+  for (GameObject* o : pressable()) {
+    const glm::vec2 size = placed(*o)->size;
+    if (size.x * size.y > bestArea + 1.0f) best = o, bestArea = size.x * size.y;
+  }
+  return best;
+}
+
 bool UiRouter::tapAt(GameObject& target) {
   if (!unreachable(target).empty()) return false;
   const int finger = touchDown(*centreOf(target));
@@ -130,13 +140,22 @@ void UiRouter::keyboard(const Input& in) {
   const bool arrows = in.keyDown("Up") || in.keyDown("Down") || in.keyDown("Left") || in.keyDown("Right");
   const bool space = in.keyDown("Space");
   const bool driving = (arrows || space) && holdControlsShown();
+  const bool enter = in.keyDown("Return") || in.keyDown("Keypad Enter") || (space && !driving);
+  if (!focusedButton() && !in.keyDown("Tab") && ((arrows && !driving) || enter) && !holdControlsShown()) {
+    // A new panel has no ring: the first key shows it on the main button and presses nothing.
+    if (GameObject* m = mainButton()) {
+      setFocus(m->getComponent<Selectable>());
+      if (in.keyDown("Escape") || in.keyDown("AC Back")) back();
+      return;
+    }
+  }
   if (arrows && !driving) {
     if (in.keyDown("Up")) focusToward({0, 1});
     if (in.keyDown("Down")) focusToward({0, -1});
     if (in.keyDown("Left")) focusToward({-1, 0});
     if (in.keyDown("Right")) focusToward({1, 0});
   }
-  if (in.keyDown("Return") || in.keyDown("Keypad Enter") || (space && !driving)) pressFocused();
+  if (enter) pressFocused();
   if (in.keyDown("Escape") || in.keyDown("AC Back")) back();
 }
 

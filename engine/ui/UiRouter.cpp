@@ -133,7 +133,7 @@ std::optional<UiRouter::Placed> UiRouter::placed(const GameObject& target) const
     walkCanvas(*canvas, [&](const UiNode& n) {
       if (n.object != &target) return true;
       glm::vec2 c{n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f};
-      out = Placed{c * scale, n.clipped && !n.clip.contains(c)};
+      out = Placed{c * scale, glm::vec2{n.rect.w, n.rect.h} * scale, n.clipped && !n.clip.contains(c)};
       return false;
     });
     if (out) break;

@@ -95,14 +95,18 @@ class UiRouter : public Subsystem {
   // the input phase. The focus ring moves over the buttons a finger could press
   // now (so only the top panel's): Tab and Shift+Tab in reading order, the arrows
   // to the nearest one that way. Enter (or Space) taps the focused button at its
-  // centre, as a finger would. Esc ("back") taps the first reachable button named
-  // in backButtons. While hold controls show (the driving buttons), the arrows
-  // and Space are the game's, not the ring's.
+  // centre, as a finger would; with no ring yet, Enter and the arrows only put
+  // it on the panel's main button, so the first key shows where a press goes. Esc ("back") taps the first reachable
+  // button named in backButtons. While hold controls show (the driving buttons), the arrows and Space are the game's,
+  // not the ring's.
   std::vector<std::string> backButtons;
   std::vector<GameObject*> pressable() const;  // reading order: rows top to bottom, then left to right
   GameObject* focusedButton() const;
   bool focusNext(bool backwards);
   bool focusToward(glm::vec2 direction);  // x right, y up
+  // The panel's main button: the biggest one a finger could press now (the first
+  // of equals in reading order). Enter or an arrow with no ring yet lands there.
+  GameObject* mainButton() const;
   bool pressFocused();
   bool back();
   // The pointer moved to a pixel (empty: it left the window); hover follows it.
@@ -135,6 +139,7 @@ class UiRouter : public Subsystem {
   Hit hit(glm::vec2 pixel, glm::vec2 screen) const;
   struct Placed {
     glm::vec2 centre{0};        // pixels
+    glm::vec2 size{0};          // pixels
     bool scrolledAway = false;  // the centre lies outside its scroll strip's view
   };
   std::optional<Placed> placed(const GameObject& target) const;

@@ -96,6 +96,29 @@ TEST(MenuKeys, TabWalksTheTopPanelsButtonsInReadingOrderAndEnterPressesTheFocuse
   EXPECT_EQ(focused(h), "") << "the ring leaves a button that went away";
 }
 
+TEST(MenuKeys, TheFirstKeyOnANewPanelShowsTheRingOnItsMainButtonAndPressesNothing) {
+  // Each key a player might try first on a screen no key has touched yet.
+  for (const char* first : {"Return", "Space", "Down", "Right"}) {
+    SCOPED_TRACE(first);
+    Harness h(menu());
+    h.seconds(1.0);
+    tap(h, first);
+    EXPECT_EQ(focused(h), "Play") << "the main view's biggest button";
+    EXPECT_FALSE(h.active("simpleExit")) << "the first key presses nothing";
+    tap(h, "Return");
+    h.seconds(0.5);
+    ASSERT_TRUE(h.active("simpleExit")) << "the second one presses PLAY";
+    EXPECT_EQ(focused(h), "");
+    tap(h, first);
+    EXPECT_EQ(focused(h), "nextbtn") << "the garage's drive button, not its back button";
+  }
+  // Tab keeps reading order from the top.
+  Harness h(menu());
+  h.seconds(1.0);
+  tap(h, "Tab");
+  EXPECT_EQ(focused(h), h.router().pressable().front()->name());
+}
+
 TEST(MenuKeys, EscapeIsBackOnEveryKindOfPanel) {
   struct Case {
     const char* what;

@@ -28,6 +28,7 @@ class Input {
   float wheelNotches = 0.0f;                  // the mouse wheel's turn this frame (> 0: away from the player)
   glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt; desktop emulates it
   bool hasAccelerometer = false;
+  bool hasKeyboard = true;  // a desk's machine; a phone port without one hides the keys' names
   float gamepadSteer = 0.0f, gamepadThrottle = 0.0f, gamepadBrake = 0.0f;
   bool gamepadBoost = false;
   // Where the keys lean an emulated tilt (-1 left .. 1 right), for a desktop without an

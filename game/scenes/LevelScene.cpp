@@ -29,6 +29,7 @@
 #include "game/race/DrivingHud.h"
 #include "game/race/FocusPause.h"
 #include "game/race/GamePlayController.h"
+#include "game/race/Keycaps.h"
 #include "game/race/LevelAutopilot.h"
 #include "game/race/LevelKeys.h"
 #include "game/race/LevelPlayerDriver.h"
@@ -469,6 +470,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   prompts(c, ctl, click);
   upperBar(rt, c, ctl);
   levelHints(c, ctl);
+  addKeycaps(c);
   loadingOverlay(rt, c, ctl);
 }
 }  // namespace
@@ -476,6 +478,7 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
 DrivingCanvas buildDrivingCanvas(engine::Runtime& rt, std::function<void(engine::Button&)> click) {
   DrivingCanvas out;
   buildDrivingCanvas(rt, out, click);
+  if (auto* c = out.canvas.get()) addKeycaps(*c);
   return out;
 }
 

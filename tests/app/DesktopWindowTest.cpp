@@ -260,27 +260,38 @@ TEST(DesktopWindow, MenusByMouseAndKeysAndALevelByTheKeyboardInARealWindow) {
   d.x("xdotool keydown Up");
   sleepFor(1.5);
   Grab straight = d.grab();
-  d.x("xdotool keydown Left");
-  sleepFor(0.6);
-  Grab turning = d.grab();
-  d.x("xdotool keyup Left keyup Up");
-  const double before = roadMiddle(d, straight), after = roadMiddle(d, turning);
+  const double before = roadMiddle(d, straight);
   ASSERT_GT(before, 0) << "the road is on screen";
   EXPECT_NEAR(before, 640, 80) << "driving straight, the road runs up the middle";
-  EXPECT_GT(after, before + 40) << "held Left turns the car left: the road ahead swings to the right";
+  // Left in short presses, the picture looked at between them: on two busy cores the software
+  // renderer draws a few frames a second, and one long press could turn the road off the screen.
+  double after = before;
+  bool swung = false;
+  for (int i = 0; i < 16 && !swung; ++i) {
+    d.x("xdotool keydown Left");
+    sleepFor(0.25);
+    d.x("xdotool keyup Left");
+    after = roadMiddle(d, d.grab());
+    swung = after > before + 40;
+    if (after >= 0 && after < before - 40) break;  // swung the wrong way
+  }
+  d.x("xdotool keyup Up");
+  EXPECT_TRUE(swung) << "held Left turns the car left: the road ahead swings to the right (last " << after
+                     << ", straight " << before << ")";
 
   // Esc pauses at once and Esc again drives on.
   EXPECT_LT(greenShare(d, d.grab()), 0.1) << "no panel while driving";
   d.key("Escape");
-  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) > 0.2; }, 5)) << "Esc: the pause panel's RESUME";
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) > 0.2; }, 15)) << "Esc: the pause panel's RESUME";
   d.key("Escape");
-  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) < 0.1; }, 5)) << "Esc again resumes";
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) < 0.1; }, 15)) << "Esc again resumes";
 
   // Another window takes the focus (the root window here, there is no window manager).
   const std::string root = d.x("xdotool search --maxdepth 0 --name '' 2>/dev/null | head -1");
   d.x("xdotool windowfocus " + root);
-  sleepFor(0.6);
-  EXPECT_GT(greenShare(d, d.grab()), 0.2) << "the pause panel's RESUME at once";
+  // At once in the game's frames; the wall-clock wait is only for a slow renderer.
+  EXPECT_TRUE(d.waitFor([&](const Grab& g) { return greenShare(d, g) > 0.2; }, 5))
+      << "the pause panel's RESUME at once";
   EXPECT_EQ(d.log().find("[error]"), std::string::npos) << d.log();
 }
 

@@ -9,23 +9,29 @@
 
 namespace engine {
 
+namespace {
+
+// Every byte through short writes and interrupts; the error text, or empty.
+std::string writeAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing written";
+    done += size_t(n);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string writeWholeFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return "no file name";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  std::string error;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? std::strerror(errno) : "nothing written";
-      break;
-    }
-    done += size_t(n);
-  }
+  std::string error = writeAll(fd, bytes);
   // Some file systems only report a full disk when the file is closed.
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   // A half-written picture or dump looks like a result; a missing one does not.
@@ -49,17 +55,7 @@ std::string replaceFileAtomically(const std::filesystem::path& path, std::string
   const std::filesystem::path temp = target.string() + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return std::strerror(errno);
-  std::string error;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? std::strerror(errno) : "nothing written";
-      break;
-    }
-    done += size_t(n);
-  }
+  std::string error = writeAll(fd, bytes);
   // The bytes reach the disk before the name points at them, or a crash could leave an empty file.
   if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);

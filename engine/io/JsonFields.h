@@ -3,9 +3,13 @@
 // A thin layer over the bounded reader (engine/io/DataFile.h hands it the parsed document):
 // it opens no file, knows no game rule, and throws the loader's own error type.
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +44,27 @@ class JsonFields {
   double number(const Json& obj, const std::string& at, const std::string& key, double lo, double hi) const;
   std::string text(const Json& obj, const std::string& at, const std::string& key, bool mayBeEmpty = false) const;
   bool boolean(const Json& obj, const std::string& at, const std::string& key) const;
+
+  // The same checks on a value already found (a list's entry), named by its whole path `field`.
+  const Json& asObject(const Json& v, const std::string& field) const;
+  // A list of minSize to maxSize entries (minSize == maxSize: exactly that many).
+  const Json& asArray(const Json& v, const std::string& field, std::size_t minSize = 0,
+                      std::size_t maxSize = std::numeric_limits<std::size_t>::max()) const;
+  int asInteger(const Json& v, const std::string& field, int lo, int hi) const;
+  double asNumber(const Json& v, const std::string& field, double lo, double hi) const;
+  std::string asText(const Json& v, const std::string& field, bool mayBeEmpty = false) const;
+  bool asBoolean(const Json& v, const std::string& field) const;
+  // The index of v among `names` (a string naming one of them).
+  std::size_t asChoice(const Json& v, const std::string& field, std::initializer_list<std::string_view> names) const;
+
+  // Refuses a member of obj not among `keys`: a misspelt key would otherwise silently keep its default.
+  void onlyKnown(const Json& obj, const std::string& at, std::initializer_list<std::string_view> keys) const;
+
+  // `key` of obj read as above when present, else `fallback`.
+  double number(const Json& obj, const std::string& at, const std::string& key, double lo, double hi,
+                double fallback) const;
+  int integer(const Json& obj, const std::string& at, const std::string& key, int lo, int hi, int fallback) const;
+  bool boolean(const Json& obj, const std::string& at, const std::string& key, bool fallback) const;
 
   const std::string& source() const { return source_; }
 

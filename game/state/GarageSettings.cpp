@@ -1,6 +1,7 @@
 #include "game/state/GarageSettings.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/io/JsonFields.h"
 #include "game/state/GameSettings.h"
 #include "game/state/RunningApp.h"
 
@@ -8,26 +9,22 @@ namespace game {
 
 namespace {
 
-const nlohmann::json& arrayField(const nlohmann::json& obj, const std::string& key, std::size_t size,
-                                 const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end())
-    throw SettingsError(where + "." + key + ": missing (expected a list of " + std::to_string(size) + ")");
-  if (!it->is_array() || it->size() != size)
-    throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
-                        engine::shortJson(*it));
-  return *it;
+const nlohmann::json& listOf(const engine::JsonFields& f, const nlohmann::json& g, const char* key, std::size_t size) {
+  const nlohmann::json& v = f.field(g, "garage", key, "a list of " + std::to_string(size));
+  if (!v.is_array() || v.size() != size)
+    f.fail(std::string("garage.") + key,
+           "expected a list of " + std::to_string(size) + " entries, found " + engine::shortJson(v));
+  return v;
 }
 
-std::string priceField(const nlohmann::json& v, const std::string& field) {
+std::string priceField(const engine::JsonFields& f, const nlohmann::json& v, const std::string& field) {
   if (!v.is_string() || !parsePrice(v.get<std::string>()))
-    throw SettingsError(field + ": expected a whole number of at most 9 digits in a string (\"1500\"), found " +
-                        engine::shortJson(v));
+    f.fail(field, "expected a whole number of at most 9 digits in a string (\"1500\"), found " + engine::shortJson(v));
   return v.get<std::string>();
 }
 
-float numberField(const nlohmann::json& v, const std::string& field) {
-  if (!v.is_number()) throw SettingsError(field + ": expected a number, found " + engine::shortJson(v));
+float numberField(const engine::JsonFields& f, const nlohmann::json& v, const std::string& field) {
+  if (!v.is_number()) f.fail(field, "expected a number, found " + engine::shortJson(v));
   return v.get<float>();
 }
 
@@ -45,29 +42,27 @@ std::optional<int32_t> parsePrice(const std::string& text) {
 
 GarageSettings GarageSettings::fromSettings(const GameSettings& s) {
   const nlohmann::json& g = s.section("garage");
-  const std::string where = s.source + ": garage";
+  const engine::JsonFields f(s.source, [](const std::string& m) { throw SettingsError(m); });
   GarageSettings out;
-  const auto& prices = arrayField(g, "price", kCars, where);
-  for (int i = 0; i < kCars; ++i) out.price[i] = priceField(prices[i], where + ".price[" + std::to_string(i) + "]");
-  const auto& stars = arrayField(g, "CarStars", kStarCars, where);
+  const auto& prices = listOf(f, g, "price", kCars);
+  for (int i = 0; i < kCars; ++i) out.price[i] = priceField(f, prices[i], "garage.price[" + std::to_string(i) + "]");
+  const auto& stars = listOf(f, g, "CarStars", kStarCars);
   for (int i = 0; i < kStarCars; ++i) {
-    std::string field = where + ".CarStars[" + std::to_string(i) + "]";
-    out.CarStars[i] = priceField(stars[i], field);
+    const std::string field = "garage.CarStars[" + std::to_string(i) + "]";
+    out.CarStars[i] = priceField(f, stars[i], field);
     // Taking more stars than the purchase requires would drive the star total below zero.
     if (*parsePrice(out.CarStars[i]) > kStarRequirement[i])
-      throw SettingsError(field + ": a star price of " + out.CarStars[i] + " is above the " +
-                          std::to_string(kStarRequirement[i]) + " stars the car requires");
+      f.fail(field, "a star price of " + out.CarStars[i] + " is above the " + std::to_string(kStarRequirement[i]) +
+                        " stars the car requires");
   }
-  const auto& zs = arrayField(g, "carouselZ", kCars, where);
+  const auto& zs = listOf(f, g, "carouselZ", kCars);
   for (int i = 0; i < kCars; ++i)
-    out.carouselZ[i] = numberField(zs[i], where + ".carouselZ[" + std::to_string(i) + "]");
-  const auto& xs = arrayField(g, "stripX", kCars, where);
-  for (int i = 0; i < kCars; ++i) out.stripX[i] = numberField(xs[i], where + ".stripX[" + std::to_string(i) + "]");
-  auto sp = g.find("speed");
-  if (sp == g.end()) throw SettingsError(where + ".speed: missing (expected units per second above 0)");
-  out.speed = numberField(*sp, where + ".speed");
-  if (!(out.speed > 0.0f))
-    throw SettingsError(where + ".speed: expected units per second above 0, found " + engine::shortJson(*sp));
+    out.carouselZ[i] = numberField(f, zs[i], "garage.carouselZ[" + std::to_string(i) + "]");
+  const auto& xs = listOf(f, g, "stripX", kCars);
+  for (int i = 0; i < kCars; ++i) out.stripX[i] = numberField(f, xs[i], "garage.stripX[" + std::to_string(i) + "]");
+  const nlohmann::json& sp = f.field(g, "garage", "speed", "units per second above 0");
+  out.speed = numberField(f, sp, "garage.speed");
+  if (!(out.speed > 0.0f)) f.fail("garage.speed", "expected units per second above 0, found " + engine::shortJson(sp));
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/io/DataFile.h"
+#include "engine/io/JsonFields.h"
 #include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
@@ -21,59 +22,33 @@ constexpr const char* kStatNames[kStats] = {"speed", "nitro", "accel", "steering
 // Prices and steps stay far enough inside 32 bits that adding them up never overflows.
 constexpr int32_t kMaxPrice = 100'000'000;
 
-const json& need(const json& obj, const char* key, const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end()) throw SettingsError(where + "." + key + ": missing");
-  return *it;
+// Bar fractions, as the indicators fill them.
+float fraction(const engine::JsonFields& f, const json& v, const std::string& field) {
+  return float(f.asNumber(v, field, 0.0, 1.0));
 }
 
-const json& list(const json& obj, const char* key, std::size_t size, const std::string& where) {
-  const json& v = need(obj, key, where);
-  if (!v.is_array() || v.size() != size)
-    throw SettingsError(where + "." + key + ": expected a list of " + std::to_string(size) + " entries, found " +
-                        engine::shortJson(v));
-  return v;
-}
-
-int32_t coins(const json& v, const std::string& where) {
-  if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxPrice)
-    throw SettingsError(where + ": expected a whole number of coins from 0 to " + std::to_string(kMaxPrice) +
-                        ", found " + engine::shortJson(v));
-  return v.get<int32_t>();
-}
-
-float fraction(const json& v, const std::string& where) {
-  if (!v.is_number() || !(v.get<double>() >= 0.0 && v.get<double>() <= 1.0))
-    throw SettingsError(where + ": expected a bar fraction from 0 to 1, found " + engine::shortJson(v));
-  return v.get<float>();
-}
-
-StatRow parseRow(const json& r, Stat stat, const std::string& where) {
-  if (!r.is_object()) throw SettingsError(where + ": expected an object, found " + engine::shortJson(r));
+StatRow parseRow(const engine::JsonFields& f, const json& r, Stat stat, const std::string& at) {
+  f.asObject(r, at);
   StatRow row;
-  const json& values = list(r, "values", kPurchases + 1, where);
+  const json& values = f.asArray(f.field(r, at, "values", "a list"), at + ".values", kPurchases + 1, kPurchases + 1);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string w = where + ".values[" + std::to_string(i) + "]";
+    const std::string w = at + ".values[" + std::to_string(i) + "]";
     // Speed, nitro and acceleration are stored as whole numbers.
     const bool whole = stat != Stat::Steering;
     if (!values[i].is_number() || (whole && !values[i].is_number_integer()) ||
         !std::isfinite(values[i].get<double>()) || values[i].get<double>() <= 0.0 || values[i].get<double>() > 1e6)
-      throw SettingsError(w + ": expected " + (whole ? "a whole number" : "a number") + " above 0, found " +
-                          engine::shortJson(values[i]));
+      f.fail(w, std::string("expected ") + (whole ? "a whole number" : "a number") + " above 0, found " +
+                    engine::shortJson(values[i]));
     row.values[i] = values[i].get<float>();
   }
-  row.price = coins(need(r, "price", where), where + ".price");
-  const json& steps = list(r, "priceSteps", kPurchases, where);
+  row.price = f.integer(r, at, "price", 0, kMaxPrice);
+  const json& steps = f.asArray(f.field(r, at, "priceSteps", "a list"), at + ".priceSteps", kPurchases, kPurchases);
   for (std::size_t i = 0; i < steps.size(); ++i)
-    row.priceSteps[i] = coins(steps[i], where + ".priceSteps[" + std::to_string(i) + "]");
-  row.fill = fraction(need(r, "fill", where), where + ".fill");
-  const json& texts = list(r, "texts", kPurchases + 1, where);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (!texts[i].is_string() || texts[i].get<std::string>().empty())
-      throw SettingsError(where + ".texts[" + std::to_string(i) + "]: expected a range text, found " +
-                          engine::shortJson(texts[i]));
-    row.texts[i] = texts[i].get<std::string>();
-  }
+    row.priceSteps[i] = f.asInteger(steps[i], at + ".priceSteps[" + std::to_string(i) + "]", 0, kMaxPrice);
+  row.fill = fraction(f, f.field(r, at, "fill", "a bar fraction"), at + ".fill");
+  const json& texts = f.asArray(f.field(r, at, "texts", "a list"), at + ".texts", kPurchases + 1, kPurchases + 1);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    row.texts[i] = f.asText(texts[i], at + ".texts[" + std::to_string(i) + "]");
   return row;
 }
 
@@ -92,19 +67,21 @@ UpgradeTables UpgradeTables::parse(const std::string& text, const std::string& f
   } catch (const engine::DataFileError& e) {
     throw SettingsError(e.what());
   }
-  if (!doc.is_object()) throw SettingsError(fileName + ": expected an object");
+  const engine::JsonFields f(fileName, [](const std::string& m) { throw SettingsError(m); });
+  f.asObject(doc, "(top)");
   UpgradeTables t;
-  const json& fills = list(doc, "fillAfterPurchase", kPurchases, fileName);
+  const json& fills =
+      f.asArray(f.field(doc, "", "fillAfterPurchase", "a list"), "fillAfterPurchase", kPurchases, kPurchases);
   for (std::size_t i = 0; i < fills.size(); ++i)
-    t.fillAfterPurchase[i] = fraction(fills[i], fileName + ".fillAfterPurchase[" + std::to_string(i) + "]");
-  const json& stats = need(doc, "stats", fileName);
-  if (!stats.is_object()) throw SettingsError(fileName + ".stats: expected an object");
+    t.fillAfterPurchase[i] = fraction(f, fills[i], "fillAfterPurchase[" + std::to_string(i) + "]");
+  const json& stats = f.object(doc, "", "stats");
   for (int s = 0; s < kStats; ++s) {
-    const std::string where = fileName + ": stats";
-    const json& cars = list(stats, kStatNames[s], GarageSettings::kCars, where);
+    const std::string at = std::string("stats.") + kStatNames[s];
+    const json& cars =
+        f.asArray(f.field(stats, "stats", kStatNames[s], "a list"), at, GarageSettings::kCars, GarageSettings::kCars);
     for (int c = 0; c < GarageSettings::kCars; ++c)
       t.stats[std::size_t(s)][std::size_t(c)] =
-          parseRow(cars[std::size_t(c)], Stat(s), where + "." + kStatNames[s] + "[" + std::to_string(c) + "]");
+          parseRow(f, cars[std::size_t(c)], Stat(s), at + "[" + std::to_string(c) + "]");
   }
   return t;
 }

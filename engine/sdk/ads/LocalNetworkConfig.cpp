@@ -1,5 +1,7 @@
 #include "engine/sdk/ads/LocalNetworkConfig.h"
 
+#include "engine/io/DataFile.h"
+
 namespace engine::ads {
 
 const char* formatName(AdFormat f) {
@@ -18,92 +20,74 @@ const char* formatName(AdFormat f) {
 
 namespace {
 
-double seconds(const nlohmann::json& j, const char* key, double fallback, const std::string& where) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_number() || it->get<double>() < 0 || it->get<double>() > 3600)
-    throw std::runtime_error(where + "." + key + ": expected seconds from 0 to 3600, found " + it->dump());
-  return it->get<double>();
+double seconds(const JsonFields& f, const nlohmann::json& j, const std::string& at, const char* key, double fallback) {
+  const nlohmann::json* v = f.optional(j, key);
+  if (!v) return fallback;
+  if (!v->is_number() || !(v->get<double>() >= 0 && v->get<double>() <= 3600))
+    f.fail(JsonFields::path(at, key), "expected seconds from 0 to 3600, found " + shortJson(*v));
+  return v->get<double>();
 }
 
-AdError errorField(const nlohmann::json& j, const char* key, AdError fallback, const std::string& where) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_object() || !it->contains("code") || !(*it)["code"].is_number_integer() ||
-      (it->contains("message") && !(*it)["message"].is_string()))
-    throw std::runtime_error(where + "." + key + ": expected {\"code\": whole number, \"message\": text}, found " +
-                             it->dump());
-  return {(*it)["code"].get<int>(), it->value("message", fallback.message)};
+AdError errorField(const JsonFields& f, const nlohmann::json& j, const std::string& at, const char* key,
+                   AdError fallback) {
+  const nlohmann::json* v = f.optional(j, key);
+  if (!v) return fallback;
+  const std::string w = JsonFields::path(at, key);
+  if (!v->is_object()) f.fail(w, "expected {\"code\": whole number, \"message\": text}, found " + shortJson(*v));
+  return {f.integer(*v, w, "code"), f.optional(*v, "message") ? f.text(*v, w, "message", true) : fallback.message};
 }
 
 }  // namespace
 
-Answer answerFromName(const std::string& n, const std::string& where) {
-  static const std::map<std::string, Answer> names{{"fill", Answer::Fill},   {"no-fill", Answer::NoFill},
-                                                   {"error", Answer::Error}, {"timeout", Answer::Timeout},
-                                                   {"never", Answer::Never}, {"late", Answer::Late}};
-  auto it = names.find(n);
-  if (it == names.end())
-    throw std::runtime_error(where + ": unknown answer \"" + n +
-                             "\" (expected fill, no-fill, error, timeout, never or late)");
-  return it->second;
-}
-
-LocalNetworkConfig LocalNetworkConfig::fromJson(const nlohmann::json& j, const std::string& name,
-                                                const std::string& where) {
-  if (!j.is_object()) throw std::runtime_error(where + ": expected an object");
+LocalNetworkConfig LocalNetworkConfig::fromJson(const nlohmann::json& j, const std::string& name, const JsonFields& f,
+                                                const std::string& at) {
+  f.asObject(j, at);
   LocalNetworkConfig c;
   c.name = name;
-  if (auto it = j.find("seed"); it != j.end()) {
-    if (!it->is_number_unsigned())
-      throw std::runtime_error(where + ".seed: expected a whole number of 0 or more, found " + it->dump());
-    c.seed = it->get<std::uint32_t>();
+  if (const nlohmann::json* seed = f.optional(j, "seed")) {
+    if (!wholeNumberIn(*seed, 0, 0xffffffffLL))
+      f.fail(at + ".seed", "expected a whole number from 0 to 4294967295, found " + shortJson(*seed));
+    c.seed = seed->get<std::uint32_t>();
   }
-  c.initSeconds = seconds(j, "initSeconds", c.initSeconds, where);
-  if (auto it = j.find("initFails"); it != j.end()) {
-    if (!it->is_boolean()) throw std::runtime_error(where + ".initFails: expected true or false, found " + it->dump());
-    c.initFails = it->get<bool>();
+  c.initSeconds = seconds(f, j, at, "initSeconds", c.initSeconds);
+  c.initFails = f.boolean(j, at, "initFails", c.initFails);
+  c.fillRate = f.number(j, at, "fillRate", 0, 1, c.fillRate);
+  if (const nlohmann::json* script = f.optional(j, "script")) {
+    f.asArray(*script, at + ".script");
+    constexpr Answer answers[] = {Answer::Fill,    Answer::NoFill, Answer::Error,
+                                  Answer::Timeout, Answer::Never,  Answer::Late};
+    for (std::size_t i = 0; i < script->size(); ++i)
+      c.script.push_back(answers[f.asChoice((*script)[i], at + ".script[" + std::to_string(i) + "]",
+                                            {"fill", "no-fill", "error", "timeout", "never", "late"})]);
   }
-  if (auto it = j.find("fillRate"); it != j.end()) {
-    if (!it->is_number() || it->get<double>() < 0 || it->get<double>() > 1)
-      throw std::runtime_error(where + ".fillRate: expected a number from 0 to 1, found " + it->dump());
-    c.fillRate = it->get<double>();
-  }
-  if (auto it = j.find("script"); it != j.end()) {
-    if (!it->is_array()) throw std::runtime_error(where + ".script: expected a list of answers, found " + it->dump());
-    for (std::size_t i = 0; i < it->size(); ++i) {
-      std::string w = where + ".script[" + std::to_string(i) + "]";
-      if (!(*it)[i].is_string()) throw std::runtime_error(w + ": expected text, found " + (*it)[i].dump());
-      c.script.push_back(answerFromName((*it)[i].get<std::string>(), w));
-    }
-  }
-  if (auto it = j.find("latency"); it != j.end()) {
-    if (!it->is_object()) throw std::runtime_error(where + ".latency: expected an object of seconds per ad kind");
-    for (auto& [k, v] : it->items()) {
+  if (const nlohmann::json* latency = f.optional(j, "latency")) {
+    const std::string w = at + ".latency";
+    f.asObject(*latency, w);
+    for (auto& [k, v] : latency->items()) {
       bool known = false;
-      for (AdFormat f : {AdFormat::Banner, AdFormat::MediumRectangle, AdFormat::Interstitial, AdFormat::Rewarded,
-                         AdFormat::RewardedInterstitial, AdFormat::AppOpen, AdFormat::Splash, AdFormat::OfferWall})
-        if (k == formatName(f)) {
-          c.latency[f] = seconds(*it, k.c_str(), 0, where + ".latency");
+      for (AdFormat kind : {AdFormat::Banner, AdFormat::MediumRectangle, AdFormat::Interstitial, AdFormat::Rewarded,
+                            AdFormat::RewardedInterstitial, AdFormat::AppOpen, AdFormat::Splash, AdFormat::OfferWall})
+        if (k == formatName(kind)) {
+          c.latency[kind] = seconds(f, *latency, w, k.c_str(), 0);
           known = true;
         }
       if (k == "default") {
-        c.defaultLatency = seconds(*it, "default", 0, where + ".latency");
+        c.defaultLatency = seconds(f, *latency, w, "default", 0);
         known = true;
       }
-      if (!known) throw std::runtime_error(where + ".latency." + k + ": unknown ad kind");
+      if (!known) f.fail(w + "." + k, "unknown ad kind");
       (void)v;
     }
   }
-  c.timeoutSeconds = seconds(j, "timeoutSeconds", c.timeoutSeconds, where);
-  c.lateSeconds = seconds(j, "lateSeconds", c.lateSeconds, where);
-  c.noFill = errorField(j, "noFill", c.noFill, where);
-  c.error = errorField(j, "error", c.error, where);
-  c.timeout = errorField(j, "timeout", c.timeout, where);
-  c.closeAfterSeconds = seconds(j, "closeAfterSeconds", c.closeAfterSeconds, where);
-  c.videoSeconds = seconds(j, "videoSeconds", c.videoSeconds, where);
-  c.appOpenCloseAfter = seconds(j, "appOpenCloseAfter", c.appOpenCloseAfter, where);
-  c.splashSeconds = seconds(j, "splashSeconds", c.splashSeconds, where);
+  c.timeoutSeconds = seconds(f, j, at, "timeoutSeconds", c.timeoutSeconds);
+  c.lateSeconds = seconds(f, j, at, "lateSeconds", c.lateSeconds);
+  c.noFill = errorField(f, j, at, "noFill", c.noFill);
+  c.error = errorField(f, j, at, "error", c.error);
+  c.timeout = errorField(f, j, at, "timeout", c.timeout);
+  c.closeAfterSeconds = seconds(f, j, at, "closeAfterSeconds", c.closeAfterSeconds);
+  c.videoSeconds = seconds(f, j, at, "videoSeconds", c.videoSeconds);
+  c.appOpenCloseAfter = seconds(f, j, at, "appOpenCloseAfter", c.appOpenCloseAfter);
+  c.splashSeconds = seconds(f, j, at, "splashSeconds", c.splashSeconds);
   return c;
 }
 

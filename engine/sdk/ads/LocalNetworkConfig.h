@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/JsonFields.h"
 #include "engine/sdk/ads/AdNetwork.h"
 
 namespace engine::ads {
@@ -51,13 +52,12 @@ struct LocalNetworkConfig {
     auto it = latency.find(f);
     return it == latency.end() ? defaultLatency : it->second;
   }
-  // Throws std::runtime_error naming `where` and the field.
-  static LocalNetworkConfig fromJson(const nlohmann::json& j, const std::string& name, const std::string& where);
+  // The network's entry at field path `at` of the file `f` reads; a bad field fails through f.
+  static LocalNetworkConfig fromJson(const nlohmann::json& j, const std::string& name, const JsonFields& f,
+                                     const std::string& at);
   // The command-line modes; false for an unknown one.
   bool applyMode(const std::string& mode);
   static const std::vector<std::string>& modes();
 };
-
-Answer answerFromName(const std::string& name, const std::string& where);
 
 }  // namespace engine::ads

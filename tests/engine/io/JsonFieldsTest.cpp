@@ -44,6 +44,22 @@ TEST(JsonFields, EachRefusalNamesTheFileTheFieldAndWhatWasFound) {
       {"number for an object", [&] { f.object(car, "car", "body"); },
        "cars.json: car.body: expected an object, found 3"},
       {"top level", [&] { f.object(doc, "", "wheels"); }, "cars.json: wheels: missing (expected an object)"},
+      {"wrong count", [&] { f.asArray(car["wheels"], "car.wheels", 4, 4); },
+       "cars.json: car.wheels: holds 1 entries, expected 4"},
+      {"too many", [&] { f.asArray(car["wheels"], "car.wheels", 0, 0); },
+       "cars.json: car.wheels: holds 1 entries, expected 0"},
+      {"not a name",
+       [&] {
+         f.asChoice(car["doors"], "car.doors", {"two", "four"});
+       },
+       "cars.json: car.doors: expected \"two\" or \"four\", found 7"},
+      {"misspelt key",
+       [&] {
+         f.onlyKnown(car, "car", {"mass", "seats"});
+       },
+       "cars.json: car.big: unknown field (expected \"mass\" or \"seats\")"},
+      {"present but bad", [&] { f.number(car, "car", "mass", 100, 5000, 1200); },
+       "cars.json: car.mass: expected a number from 100.0 to 5000.0, found \"heavy\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,5 +81,11 @@ TEST(JsonFields, GoodFieldsReadBackAndALoaderWithoutItsOwnErrorGetsADataError) {
   EXPECT_TRUE(f.boolean(doc["a"], "a", "b"));
   EXPECT_EQ(f.array(doc["a"], "a", "l", 2).size(), 2u);
   EXPECT_EQ(f.optional(doc["a"], "missing"), nullptr);
+  EXPECT_EQ(f.asChoice(doc["a"]["s"], "a.s", {"stunt", "gt"}), 1u);
+  EXPECT_NO_THROW(f.onlyKnown(doc["a"], "a", {"n", "x", "s", "b", "l"}));
+  // An optional field that is absent takes its default; one that is present is read.
+  EXPECT_DOUBLE_EQ(f.number(doc["a"], "a", "missing", 0, 1, 0.25), 0.25);
+  EXPECT_EQ(f.integer(doc["a"], "a", "n", 0, 9, 7), 3);
+  EXPECT_FALSE(f.boolean(doc["a"], "a", "missing", false));
   EXPECT_THROW(f.integer(doc["a"], "a", "s"), engine::DataError);
 }

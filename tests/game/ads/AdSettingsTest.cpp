@@ -48,12 +48,23 @@ TEST(AdSettings, FaultsNameTheirField) {
       {"misspelt field", [](auto& j) { j["settings"]["bannerSimpleAndriod"] = nlohmann::json::object(); },
        "settings.bannerSimpleAndriod: unknown field"},
       {"id not text", [](auto& j) { j["settings"]["interstitialAndroid"]["medECPMFloorID"] = 5; },
-       "settings.interstitialAndroid.medECPMFloorID: expected text"},
+       "settings.interstitialAndroid.medECPMFloorID: expected a string"},
       {"fill rate", [](auto& j) { j["networks"]["corvin"]["fillRate"] = 1.5; }, "networks.corvin.fillRate"},
       {"answer", [](auto& j) { j["networks"]["brisa"]["script"] = nlohmann::json::parse(R"(["fill", "maybe"])"); },
        "networks.brisa.script[1]"},
       {"latency kind", [](auto& j) { j["networks"]["brisa"]["latency"]["video"] = 1; }, "networks.brisa.latency.video"},
       {"test switch", [](auto& j) { j["isTestAds"] = "yes"; }, "isTestAds"},
+      // 2^32 + 1 would wrap to a seed of 1.
+      {"seed past 32 bits", [](auto& j) { j["networks"]["lumo"]["seed"] = 4294967297ULL; },
+       "networks.lumo.seed: expected a whole number from 0 to 4294967295"},
+      {"error code",
+       [](auto& j) {
+         j["networks"]["corvin"]["noFill"] = {{"code", "three"}};
+       },
+       "networks.corvin.noFill.code: expected a whole number"},
+      {"unknown network name", [](auto& j) { j["networks"]["pellam"] = nlohmann::json::object(); },
+       "networks.pellam: unknown field"},
+      {"run as", [](auto& j) { j["runAs"] = "Windows"; }, "runAs: expected \"Android\" or \"IOS\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -393,7 +393,7 @@ TEST(FreeMode, MapFileRefusesFewerThanThreeOfWhatTheGameDrawsFrom) {
              {"/giftPlaces/0/at", nlohmann::json::array({1, 2}), "giftPlaces[0].at: expected [x, y, z]"},
              {"/countdowns/2", -5, "countdowns[2]: expected a number"},
              {"/map/hillRoad/pieces/0/piece", "spiral", "map.hillRoad"},
-             {"/giftPlaces/1/yaww", 90, "giftPlaces[1].yaww: unknown key"},
+             {"/giftPlaces/1/yaww", 90, "giftPlaces[1].yaww: unknown field"},
              {"/rewards", nlohmann::json::array({1, 2, 3}), "rewards: expected an object"}};
   for (const Bad& b : bad) {
     auto doc = shipped;

@@ -161,7 +161,8 @@ TEST(UpgradeTables, BadFilesAreNamedByField) {
       game::UpgradeTables::parse(j.dump(), "upgrades.json");
       ADD_FAILURE() << "accepted a bad " << c.field;
     } catch (const game::SettingsError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+      // "file: field: what is wrong", as every data file says it.
+      EXPECT_EQ(std::string(e.what()).rfind(std::string("upgrades.json: ") + c.field + ": ", 0), 0u) << e.what();
     }
   }
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string_view>
 
 #include "app/AssetLocation.h"
@@ -16,6 +15,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/LevelCheckCommand.h"
 #include "app/ReplayCommand.h"
+#include "app/RunModes.h"
 #include "app/WindowedRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
       "  stuntline --check-levels my-level.json --screenshot jump.png --after 12\n"
       "  cp my-level.json ~/.local/share/stuntline/levels/\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
+  app::enforceRunModes(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -194,47 +195,6 @@ int main(int argc, char** argv) {
   o.sizeGiven = cli.count("--size") > 0;
   if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
     std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
-    return 2;
-  }
-  // An option the chosen mode would not use is refused: silently dropping it hides a typo in a
-  // test command behind a run that does something else.
-  std::string mode = "a windowed run";
-  std::set<std::string> uses = {"--scene", "--data-dir", "--assets", "--size", "--fps-cap", "--level"};
-  if (!o.screenshot.empty()) {
-    mode = "--screenshot";
-    // A picture is a headless run that draws: saying so is not a mistake.
-    uses = {"--screenshot", "--headless", "--scene",  "--data-dir", "--assets",
-            "--after",      "--size",     "--script", "--level"};
-  } else if (o.headless) {
-    mode = "--headless";
-    uses = {"--headless", "--scene",      "--data-dir", "--assets",       "--step",
-            "--seconds",  "--dump-state", "--script",   "--dump-objects", "--level"};
-  }
-  // How the game's outside services answer, and whether it drives itself, matter to every run that plays it.
-  uses.insert({"--ads", "--services", "--autopilot", "--log-level"});
-  if (checkLevels->count() > 0) {
-    mode = o.screenshot.empty() ? "--check-levels" : "--check-levels --screenshot";
-    uses = {"--check-levels", "--check-setup", "--headless", "--assets", "--log-level"};
-    if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
-  }
-  if (!replayFile.empty()) {
-    mode = o.headless ? "--replay --headless" : "--replay";
-    uses = o.headless ? std::set<std::string>{"--replay", "--headless", "--assets", "--dump-state", "--dump-objects"}
-                      : std::set<std::string>{"--replay", "--assets", "--size", "--fps-cap", "--dump-state"};
-  }
-  if (!recordReplays.empty()) {
-    mode = "--record-replays";
-    uses = {"--record-replays", "--assets", "--headless"};
-  }
-  if (driveTest) {
-    mode = o.screenshot.empty() ? "--drive-test" : "--drive-test --screenshot";
-    uses = {"--drive-test", "--headless", "--car", "--assets", "--log-level"};
-    if (!o.screenshot.empty()) uses.insert({"--screenshot", "--after", "--size"});
-  }
-  for (const CLI::Option* opt : cli.get_options()) {
-    const std::string name = opt->get_name();
-    if (name == "--help" || opt->count() == 0 || uses.count(name)) continue;
-    std::cerr << "stuntline: " << name << " is not used by " << mode << "\n";
     return 2;
   }
   // One asset folder for the whole run, checked before anything reads from it.

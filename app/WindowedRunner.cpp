@@ -287,13 +287,19 @@ int runScreenshot(const AppOptions& options) {
     return 2;
   }
   double end = rt.time().unscaledTime + options.after;
-  while (rt.time().unscaledTime + 1e-9 < end && !rt.quitRequested()) {
+  while (rt.time().unscaledTime + 1e-9 < end && !rt.quitRequested() && rt.sceneRefusal().empty()) {
     if (script) script->runDue(rt);
     if (script && script->aborted()) {
       std::cerr << "stuntline: " << script->abortReason() << "\n";
       return 2;
     }
     rt.tick();
+  }
+  if (!rt.sceneRefusal().empty()) {
+    // A picture of a scene that was not built is not the picture asked for (the refusal is logged).
+    rt.removeSubsystem(&renderer);
+    app->shutdown();
+    return 2;
   }
   std::vector<std::uint8_t> pixels;
   glm::ivec2 size{options.width, options.height};

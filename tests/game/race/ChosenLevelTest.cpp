@@ -85,11 +85,19 @@ TEST(ChosenLevel, HeadlessRunsExitNonZeroWhenTheAskedForSceneCannotBeBuilt) {
   const auto seed = testkit::runStuntline({"--headless", "--seconds", "0.2", "--scene", "ModeSelection", "--data-dir",
                                            dir, "--script", script("seed.script", "0 set-key SelectedLevel 15\n")});
   ASSERT_EQ(seed.code, 0) << seed.err;
-  const auto refused =
-      testkit::runStuntline({"--headless", "--seconds", "2", "--scene", "LevelsScene", "--data-dir", dir});
-  EXPECT_NE(refused.code, 0);
-  EXPECT_NE((refused.out + refused.err).find("\"SelectedLevel\" = 15 is not a level 0..14"), std::string::npos)
-      << refused.out << refused.err;
+  const std::string picture = (d.path() / "refused.png").string();
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--headless", "--seconds", "2", "--scene", "LevelsScene", "--data-dir", dir},
+           {"--screenshot", picture, "--after", "1", "--scene", "LevelsScene", "--data-dir", dir}}) {
+    SCOPED_TRACE(args[0]);
+    const auto refused = testkit::runStuntline(args);
+    EXPECT_NE(refused.code, 0);
+    const std::string said = refused.out + refused.err;
+    const std::string why = "\"SelectedLevel\" = 15 is not a level 0..14";
+    ASSERT_NE(said.find(why), std::string::npos) << said;
+    EXPECT_EQ(said.find(why, said.find(why) + 1), std::string::npos) << "said once:\n" << said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(picture)) << "no picture of a scene that was not built";
 
   testkit::TempDir fresh;
   const auto played =

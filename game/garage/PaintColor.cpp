@@ -4,25 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/io/HexColour.h"
+
 namespace game {
-
-namespace {
-
-int digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool allHex(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return digit(c) >= 0; });
-}
-
-uint8_t pair(std::string_view s, std::size_t i) { return uint8_t(digit(s[i]) * 16 + digit(s[i + 1])); }
-uint8_t doubled(std::string_view s, std::size_t i) { return uint8_t(digit(s[i]) * 17); }
-
-}  // namespace
 
 uint8_t channel8(float c) {
   if (!(c >= 0.0f)) c = 0.0f;  // NaN too
@@ -46,43 +30,22 @@ glm::vec4 toFloat(const std::array<uint8_t, 4>& c) {
 
 std::optional<glm::vec4> readPaintColor(std::string_view t) {
   if (t.empty() || t[0] != '#') return std::nullopt;
-  std::string_view d = t.substr(1);
-  if (!allHex(d)) return std::nullopt;
-  std::array<uint8_t, 4> c{0, 0, 0, 255};
-  switch (d.size()) {
-    case 3:
-    case 4:
-      for (std::size_t i = 0; i < d.size(); ++i) c[i] = doubled(d, i);
-      break;
-    case 6:
-    case 8:
-      for (std::size_t i = 0; i < d.size() / 2; ++i) c[i] = pair(d, 2 * i);
-      break;
-    default: return std::nullopt;
-  }
-  return toFloat(c);
+  const auto c = engine::hexColourBytes(t.substr(1));
+  if (!c) return std::nullopt;
+  return toFloat(*c);
 }
 
 bool matchesHexPattern(std::string_view t) {
   if (!t.empty() && t[0] == '#') t.remove_prefix(1);
-  const std::size_t n = t.size();
-  return (n == 3 || n == 4 || n == 6 || n == 7 || n == 8) && allHex(t);
+  return t.size() == 7 ? engine::hexColourBytes(t.substr(0, 6)) && engine::hexDigit(t[6]) >= 0
+                       : engine::hexColourBytes(t).has_value();
 }
 
 std::optional<std::array<uint8_t, 4>> hexToColor(std::string_view t) {
   if (!matchesHexPattern(t)) return std::nullopt;
-  const std::size_t s = t[0] == '#' ? 1 : 0, n = t.size();
-  std::array<uint8_t, 4> c{0, 0, 0, 255};
-  if (n == s + 8) {
-    for (std::size_t i = 0; i < 4; ++i) c[i] = pair(t, s + 2 * i);
-  } else if (n == s + 6) {
-    for (std::size_t i = 0; i < 3; ++i) c[i] = pair(t, s + 2 * i);
-  } else {
-    // 3, 4 or 7 digits: one digit per channel, each doubled.
-    for (std::size_t i = 0; i < 3; ++i) c[i] = doubled(t, s + i);
-    if (n == s + 4) c[3] = doubled(t, s + 3);
-  }
-  return c;
+  if (t[0] == '#') t.remove_prefix(1);
+  // 7 digits read as the short form: the first three, each doubled.
+  return engine::hexColourBytes(t.size() == 7 ? t.substr(0, 3) : t);
 }
 
 }  // namespace game

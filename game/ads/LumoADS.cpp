@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/sdk/ads/AdSdks.h"
-#include "game/state/RunningApp.h"
 
 namespace Tessiro {
 
@@ -20,15 +19,11 @@ void LumoADS::AdEventListenerImplementation::onReceiveAd(LumoADS& owner, engine:
 void LumoADS::AdEventListenerImplementation::onFailedToReceiveAd() { engine::logInfo("Ad failed to receive"); }
 void LumoADS::VideoListenerImplementation::onVideoCompleted() { engine::logInfo("Rewarded Video Completed"); }
 
-LumoADS* LumoADS::Instance() {
-  if (LumoADS* l = _instance.get()) return l;
-  if (auto* rt = game::runningApp())
-    if (auto* found = rt->findObjectOfType<LumoADS>(true)) {
-      _instance = engine::handleTo(found);
-      rt->dontDestroyOnLoad(found->gameObject());
-      return found;
-    }
-  return nullptr;
+LumoADS* LumoADS::Instance() { return _instance.get(); }
+
+void LumoADS::attached() {
+  // The first one made is the one found, from the moment it exists.
+  if (!_instance.get()) _instance = engine::handleTo(this);
 }
 
 engine::ads::AdNetwork* LumoADS::sdk() const {
@@ -66,10 +61,7 @@ void LumoADS::load(AdFormat format, std::function<void(LumoADS&, const engine::a
 }
 
 void LumoADS::start() {
-  if (!_instance.get()) {
-    _instance = engine::handleTo(this);
-    runtime().dontDestroyOnLoad(gameObject());
-  }
+  if (_instance.get() == this) runtime().dontDestroyOnLoad(gameObject());
   queue_ = &runtime().mainThread();
   self_ = engine::handleTo(this);
   adEventListener = std::make_unique<AdEventListenerImplementation>();

@@ -37,6 +37,7 @@ class LumoADS : public engine::Behaviour {
     void onVideoCompleted();  // logged only: this network pays nothing
   };
 
+  // The living one (the first made), or null when the settings leave the network off.
   static LumoADS* Instance();
   std::unique_ptr<AdEventListenerImplementation> adEventListener;
   std::unique_ptr<VideoListenerImplementation> videoListener;
@@ -47,6 +48,7 @@ class LumoADS : public engine::Behaviour {
   void ShowBanner();
   void HideBanner();
 
+  void attached() override;
   void start() override;
   void onDestroy() override;
 

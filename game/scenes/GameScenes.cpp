@@ -8,7 +8,6 @@
 namespace game {
 
 void registerGameScenes(engine::Runtime& rt) {
-  registerManagersBuilder();
   for (std::string_view name : scenes::kBuildList) {
     engine::SceneBuilder builder;
     if (name == scenes::Splash)
@@ -27,6 +26,12 @@ void registerGameScenes(engine::Runtime& rt) {
       builder = buildVehicalSelectionScene;
     else
       builder = [name](engine::Runtime& r) { buildPlaceholderScene(r, name); };
+    // The splash brings its own managers; a run that starts anywhere else gets them first.
+    if (name != scenes::Splash)
+      builder = [build = std::move(builder)](engine::Runtime& r) {
+        ensureManagers(r);
+        build(r);
+      };
     rt.scenes().add(std::string(name), std::move(builder));
   }
 }

@@ -1,12 +1,12 @@
 #include "game/scenes/Managers.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/ads/AdManager.h"
 #include "game/rewards/RewardManager.h"
 #include "game/services/ServicesSettings.h"
 #include "game/services/ZephManager.h"
 #include "game/state/GameSettings.h"
-#include "game/state/ManagersBuilder.h"
 
 namespace game {
 
@@ -27,8 +27,13 @@ engine::GameObject& buildManagers(engine::Runtime& rt) {
   return obj;
 }
 
-void registerManagersBuilder() {
-  setManagersBuilder([](engine::Runtime& rt) { rt.dontDestroyOnLoad(buildManagers(rt)); });
+void ensureManagers(engine::Runtime& rt) {
+  // The base accessors: the managers' own never hand back null.
+  if (Singleton<Tessiro::AdManager>::Instance() && Singleton<RewardManager>::Instance() &&
+      Singleton<ZephManager>::Instance())
+    return;
+  engine::logInfo("no scene holds the cross-scene managers yet; making them now");
+  rt.dontDestroyOnLoad(buildManagers(rt));
 }
 
 }  // namespace game

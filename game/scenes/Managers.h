@@ -1,7 +1,8 @@
 // The object that carries the three cross-scene managers. The splash scene
-// holds it; a run started on another scene gets one made on first use (the
-// builder registered with game/state/ManagersBuilder), so the accessors never
-// hand a screen a null manager.
+// holds it; a run started on another scene gets it made as that scene is built
+// (every other scene of the game asks for it first), so the accessors never
+// hand a screen a null manager. It lives in the runtime's kept objects and
+// goes with the runtime.
 #pragma once
 
 namespace engine {
@@ -13,7 +14,7 @@ namespace game {
 
 // Builds the "Managers" object (with its "BrisaHandler" and "CorvinAdsHandler" children) in the scene being built.
 engine::GameObject& buildManagers(engine::Runtime& rt);
-// Registers the builder the managers use when no loaded scene holds them.
-void registerManagersBuilder();
+// Builds the "Managers" object, kept across scene loads, unless the managers already live.
+void ensureManagers(engine::Runtime& rt);
 
 }  // namespace game

@@ -1,7 +1,9 @@
 // Base of a scene behaviour that is one of a kind, kept across scene loads
-// and found through a static accessor. The cached reference is a weak handle,
-// so it can never point at an object that is gone; the lookup runs again
-// instead. The cross-scene managers use Ensure(), which never hands back null.
+// and found through a static accessor. The first one made is the instance; the
+// cached reference is a weak handle, so it reports "gone" with its object and
+// never points into an unloaded scene or a runtime that has ended. Who makes
+// the cross-scene managers is the scene layer's business (game/scenes/Managers):
+// the first scene of every run holds them, so the accessor needs no runtime.
 #pragma once
 #include <cstdlib>
 #include <typeinfo>
@@ -11,44 +13,29 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "game/state/ManagersBuilder.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
 template <class T>
 class Singleton : public engine::Behaviour {
  public:
-  // The cached instance; else the first object of type T in the loaded scenes (cached).
-  static T* Instance() {
-    if (T* p = instance_.get()) return p;
-    if (auto* rt = runningApp())
-      if (T* found = rt->findObjectOfType<T>(true)) {
-        instance_ = engine::handleTo(found);
-        return found;
-      }
-    return nullptr;
-  }
+  // The living instance, or null when none has been made (or it has gone).
+  static T* Instance() { return instance_.get(); }
 
-  // As Instance(), but a manager asked for before any scene made the managers
-  // gets them made now (or, with no builder registered, an object of its own).
+  // As Instance(), for the managers that callers never test for null: asking before the
+  // scenes made one is a fault of the scene wiring, not something a screen can recover from.
   static T* Ensure() {
     if (T* p = Instance()) return p;
-    engine::Runtime* rt = runningApp();
-    if (!rt) {
-      engine::logError("cross-scene manager asked for with no app running");
-      std::abort();  // corrupted internal state: nothing sensible can go on
-    }
-    if (makeManagers(*rt))
-      if (T* p = Instance()) return p;
-    engine::GameObject& obj = rt->createObject("Managers");
-    T& made = obj.template addComponent<T>();
-    rt->dontDestroyOnLoad(obj);
-    instance_ = engine::handleTo(&made);
-    return &made;
+    engine::logError("cross-scene manager ", typeid(T).name(), " asked for before any scene made it");
+    std::abort();  // corrupted internal state: nothing sensible can go on
   }
 
  protected:
+  // The first of its kind is the instance from the moment it is made, so a scene that is still
+  // being built can already reach it.
+  void attached() override {
+    if (!instance_.get()) instance_ = engine::handleTo(static_cast<T*>(this));
+  }
   void awake() override { startUp(); }
   // Survive scene changes. A copy that a scene brings while one already lives
   // goes with its object: the living one keeps its state.

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/scenes/Managers.h"
 
 namespace testkit {
 
@@ -40,8 +41,9 @@ Harness::Harness(HarnessOptions options, const std::function<void(app::GameApp&)
   app_ = std::make_unique<app::GameApp>(o);
   app_->runtime().setService<engine::Platform>(platform_);
   // An empty scene outside the build list, for tests of a layer that no screen should disturb.
+  // Like every scene of the game but the splash, it gets the cross-scene managers made first.
   app_->runtime().scenes().add(
-      kQuietScene, [](engine::Runtime&) {}, false);
+      kQuietScene, [](engine::Runtime& r) { game::ensureManagers(r); }, false);
   if (options.seed) options.seed(prefs());
   if (options.services) rt().setService<engine::GameServices>(options.services(rt()));
   if (beforeStart) beforeStart(*app_);

@@ -132,6 +132,22 @@ TEST(StartupFlow, RunStartedOnAnotherSceneStillGetsManagers) {
   h.frames(3);
 }
 
+// The managers belong to their app's runtime: when it ends the accessors say none, never a
+// manager of a world that is gone, and the next app finds its own (started on either kind of scene).
+TEST(StartupFlow, ManagersGoWithTheirRuntime) {
+  for (const char* start : {"", "ModeSelection"}) {
+    SCOPED_TRACE(start);
+    { Harness first(start); }
+    EXPECT_EQ(game::Singleton<Tessiro::AdManager>::Instance(), nullptr);
+    EXPECT_EQ(game::Singleton<game::RewardManager>::Instance(), nullptr);
+    EXPECT_EQ(game::Singleton<game::ZephManager>::Instance(), nullptr);
+    Harness next(start);
+    EXPECT_EQ(Tessiro::AdManager::Instance(), next.rt().findObjectOfType<Tessiro::AdManager>(true));
+    EXPECT_EQ(game::RewardManager::Instance(), next.rt().findObjectOfType<game::RewardManager>(true));
+    EXPECT_EQ(game::ZephManager::Instance(), next.rt().findObjectOfType<game::ZephManager>(true));
+  }
+}
+
 TEST(StartupFlow, ReleaseDateGate) {
   Harness h;
   struct Case {

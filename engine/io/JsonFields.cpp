@@ -1,6 +1,7 @@
 #include "engine/io/JsonFields.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/io/DataFile.h"
@@ -34,9 +35,11 @@ const JsonFields::Json* JsonFields::optional(const Json& obj, const std::string&
 }
 
 namespace {
+// Bounds as a person writes them: a float bound of 0.05 reads "0.05", not its double's 17 digits.
 std::string rangeText(double lo, double hi) {
-  const JsonFields::Json bounds = JsonFields::Json::array({lo, hi});
-  return bounds[0].dump() + " to " + bounds[1].dump();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g to %.7g", lo, hi);
+  return buf;
 }
 
 std::string namesText(std::initializer_list<std::string_view> names) {

@@ -28,7 +28,7 @@ TEST(JsonFields, EachRefusalNamesTheFileTheFieldAndWhatWasFound) {
   const Case cases[] = {
       {"missing", [&] { f.integer(car, "car", "gears"); }, "cars.json: car.gears: missing (expected a whole number)"},
       {"text for a number", [&] { f.number(car, "car", "mass", 100, 5000); },
-       "cars.json: car.mass: expected a number from 100.0 to 5000.0, found \"heavy\""},
+       "cars.json: car.mass: expected a number from 100 to 5000, found \"heavy\""},
       {"fraction for a whole", [&] { f.integer(car, "car", "seats"); },
        "cars.json: car.seats: expected a whole number, found 2.5"},
       {"out of range", [&] { f.integer(car, "car", "doors", 2, 5); },
@@ -59,7 +59,7 @@ TEST(JsonFields, EachRefusalNamesTheFileTheFieldAndWhatWasFound) {
        },
        "cars.json: car.big: unknown field (expected \"mass\" or \"seats\")"},
       {"present but bad", [&] { f.number(car, "car", "mass", 100, 5000, 1200); },
-       "cars.json: car.mass: expected a number from 100.0 to 5000.0, found \"heavy\""},
+       "cars.json: car.mass: expected a number from 100 to 5000, found \"heavy\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

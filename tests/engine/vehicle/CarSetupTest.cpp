@@ -53,7 +53,7 @@ TEST(VehicleCarSpecs, BadDataNamesTheFileAndTheField) {
            {R"("#102030")", R"("red")", "cars.json: cars[0].colour: expected a colour"},
            {R"("stiffness":28)", R"("stiffness":"soft")", "cars.json: cars[0].suspension.stiffness: expected a number"},
            {R"([1,-0.3,-1]])", R"([1,-0.3]])", "cars.json: cars[0].wheels[3]: expected an array of three numbers"},
-           {R"("grip":2)", R"("grip":-2)", "cars.json: cars[0].grip: expected a number from 0.3 to 10.0, found -2"},
+           {R"("grip":2)", R"("grip":-2)", "cars.json: cars[0].grip: expected a number from 0.3 to 10, found -2"},
            {R"("name":"X",)", R"("name":"X","body":"tank",)", "cars.json: cars[0].body: expected one of coupe, van"},
            {R"("name":"X",)", R"("name":"X","spoiler":"yes",)", "cars.json: cars[0].spoiler: expected true or false"},
            {R"("name":"X",)", R"("name":"X","accent":"#12345",)", "cars.json: cars[0].accent: expected a colour"},

@@ -2,14 +2,15 @@
 // same run: the window doing nothing but clear and present, and a fixed
 // reference scene. Then the main menu and the garage at quality presets 0-5
 // uncapped (the menu also with its unchanged 3D picture reused, as a player has
-// it), the idle menu at the default cap, the first GT level raced by the
-// autopilot from the end of its intro at every preset at 1280x720 and 1920x1080,
+// it), the idle menu at the default cap, the first GT level's shipped replay raced
+// from the end of its intro at every preset at 1280x720 and 1920x1080,
 // and the test course. Prints CPU per frame (all threads), fps, median, p99 and
 // max frame time, peak memory, and the ratio of each to the limits; also the
 // time from process start to the splash's first frame. Nothing is asserted.
 // Arguments pick parts: startup memory menu garage level (race and test course)
 // race (both sizes) race720. BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
-// keeps each race row's last frame as a picture there. On a shared machine, take
+// keeps each race row's last frame as a picture there, BENCH_FRAMES=DIR each race frame's
+// times. On a shared machine, take
 // rounds and compare the ratios to the clear-and-present limit (cpu/raw, fps/raw).
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
 // SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
@@ -29,6 +30,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "app/ReplayCommand.h"
 #include "app/WindowedRunner.h"
 #include "bench/window/WindowBench.h"
 #include "engine/core/GameObject.h"
@@ -51,6 +53,8 @@
 #include "engine/vehicle/CarSpec.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/TestCourse.h"
+#include "game/replay/FrameClock.h"
+#include "game/replay/ReplayPlayer.h"
 
 using namespace engine;
 using namespace benchwindow;
@@ -349,10 +353,63 @@ void driveOnce(const std::vector<CarSpec>& specs, int preset, float budgetMs, co
   rt.removeSubsystem(&renderer);
 }
 
-// The game's first GT level raced by the autopilot from the spawn, on the fixed 1/60 s clock, in a fresh
-// window and game per preset: the intro runs undrawn, then every preset draws the very same race frames.
+// Where a race's slow frames come from: each frame's wall and CPU time and whether the shadow map
+// world was drawn again in it. BENCH_FRAMES=DIR writes them there, one line a frame.
+struct FrameLog {
+  std::vector<double> wallMs, cpuMs;
+  std::vector<bool> shadow;
+  double cpuLast = 0;
+  void start() { cpuLast = cpuNow(); }
+  void frame(double wall, bool shadowDrawn) {
+    double c = cpuNow();
+    wallMs.push_back(wall);
+    cpuMs.push_back((c - cpuLast) * 1000.0);
+    cpuLast = c;
+    shadow.push_back(shadowDrawn);
+  }
+  // Frames over 10 ms and over twice the median, and how many of those drew the shadow map.
+  void summary() const {
+    std::vector<double> s = wallMs;
+    if (s.empty()) return;
+    std::sort(s.begin(), s.end());
+    double median = s[s.size() / 2];
+    int over10 = 0, over2 = 0, over2Shadow = 0, shadowFrames = 0;
+    double shadowCpu = 0, plainCpu = 0;
+    for (std::size_t i = 0; i < wallMs.size(); ++i) {
+      over10 += wallMs[i] > 10.0;
+      bool slow = wallMs[i] > 2 * median;
+      over2 += slow;
+      over2Shadow += slow && shadow[i];
+      shadowFrames += shadow[i];
+      (shadow[i] ? shadowCpu : plainCpu) += cpuMs[i];
+    }
+    std::size_t plain = wallMs.size() - std::size_t(shadowFrames);
+    std::printf(
+        "%26s %d frames over 10 ms, %d over twice the median (%d of them redrew the still shadow "
+        "map); still map drawn in %d frames, cpu %.2f ms there against %.2f ms\n",
+        "", over10, over2, over2Shadow, shadowFrames, shadowFrames ? shadowCpu / shadowFrames : 0.0,
+        plain ? plainCpu / double(plain) : 0.0);
+  }
+  void write(const std::string& file) const {
+    std::ofstream out(file);
+    out << "frame wall_ms cpu_ms shadow\n";
+    for (std::size_t i = 0; i < wallMs.size(); ++i)
+      out << i << ' ' << wallMs[i] << ' ' << cpuMs[i] << ' ' << (shadow[i] ? 1 : 0) << '\n';
+  }
+};
+
+// The first GT level's shipped replay raced in the real level scene, in a fresh window and game per
+// preset: its recorded frame lengths (1/60 s), inputs and seed (so the same sky and the same path), so
+// every preset draws the very same race frames from the end of the intro on. The intro runs undrawn.
 // Each row is set against the same window's clear-and-present limit at that size, measured just before.
 void levelRace(int preset, glm::ivec2 size) {
+  const std::string file = std::string(STUNTLINE_SOURCE_DIR) + "/tests/replays/gt-01.replay";
+  std::string error;
+  auto replay = app::loadReplay(file, STUNTLINE_ASSET_DIR, error);
+  if (!replay) {
+    std::fprintf(stderr, "bench_window: replay %s %s\n", file.c_str(), error.c_str());
+    std::exit(1);
+  }
   SdlWindow w;
   SdlWindow::Options wo = gameWindow();
   wo.width = size.x;
@@ -360,28 +417,30 @@ void levelRace(int preset, glm::ivec2 size) {
   if (!w.open(wo)) std::exit(1);
   Limits limits;
   limits.raw = rawLimit(w);
-  app::AppOptions o;
-  o.memoryStore = true;
-  o.startScene = "LevelsScene";
-  o.autopilot = true;
-  o.ads = "off";
-  o.services = "none";
-  o.width = size.x;
-  o.height = size.y;
+  app::AppOptions base;
+  base.width = size.x;
+  base.height = size.y;
+  app::AppOptions o = app::replayAppOptions(base, *replay, false);
   app::GameApp game(o, std::make_unique<FixedClock>(1.0 / 60.0));
   Runtime& rt = game.runtime();
+  game::replay::seedStore(*replay, game.store());
+  auto& playback = game::replay::ReplayPlayback::install(rt, *replay, game.frameClock());
+  playback.followRecordedScreen = false;  // touches scaled to this window, as a windowed playback has it
   rt.service<QualitySettings>()->setLevel(preset);
   GlRenderer renderer(rt);
   renderer.drawableSize = [&] { return w.drawableSize(); };
   renderer.present = [&] { w.swap(); };
   renderer.reuseFrames = false;  // a race redraws every frame anyway; no still picture to lean on
   rt.addSubsystem(&renderer);
-  if (!game.start()) std::exit(1);
+  if (!game.start() || !playback.attached()) {
+    std::fprintf(stderr, "bench_window: the replay's level did not start its run\n");
+    std::exit(1);
+  }
   // The intro's camera orbits the start for a few seconds; it is gone when the race begins.
   renderer.drawEveryFrame = false;
   bool introSeen = false;
   int frame = 0;
-  for (; frame < 60 * 30; ++frame) {
+  for (; frame < 60 * 30 && playback.beforeFrame(rt); ++frame) {
     rt.tick();
     bool intro = rt.find("SceneCameraRotator") != nullptr;
     introSeen |= intro;
@@ -389,15 +448,26 @@ void levelRace(int preset, glm::ivec2 size) {
   }
   renderer.drawEveryFrame = true;
   Meter m;
-  double scaleSum = 0;
-  for (int i = 0; i < kSettle + kRaceFrames; ++i) {
-    if (i == kSettle) m.start();
+  FrameLog log;
+  double scaleSum = 0, last = 0;
+  int raced = 0;
+  for (int i = 0; i < kSettle + kRaceFrames && playback.beforeFrame(rt); ++i) {
+    if (i == kSettle) {
+      m.start();
+      log.start();
+      last = wallNow();
+    }
     rt.tick();
     if (i >= kSettle) {
       m.frame();
+      double t = wallNow();
+      log.frame((t - last) * 1000.0, renderer.stats().shadowStillDrawn);
+      last = t;
       scaleSum += renderer.stats().sceneScale;
+      ++raced;
     }
   }
+  if (raced < kRaceFrames) std::fprintf(stderr, "bench_window: the replay ended after %d race frames\n", raced);
   Figures f = m.finish();
   char name[64];
   std::snprintf(name, sizeof name, "GT 1 %dx%d p%d", size.x, size.y, preset);
@@ -411,7 +481,10 @@ void levelRace(int preset, glm::ivec2 size) {
   row(name, f, &limits);
   QualityPreset q = qualityPreset(preset);
   std::printf("%26s raw %.2f cpu-ms, %.0f fps; 3D at %.0f%%, %d samples, race from frame %d\n", "", limits.raw.cpuMs,
-              limits.raw.fps, 100 * scaleSum / kRaceFrames, q.msaaSamples, frame);
+              limits.raw.fps, 100 * scaleSum / std::max(1, raced), q.msaaSamples, frame);
+  log.summary();
+  if (const char* dir = std::getenv("BENCH_FRAMES"))
+    log.write(std::string(dir) + "/race_" + std::to_string(size.x) + "_p" + std::to_string(preset) + ".txt");
   passes(rt, renderer);
   rt.removeSubsystem(&renderer);
   game.shutdown();

@@ -148,6 +148,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.drawCalls = 0;
   stats_.triangles = 0;
   stats_.shadowDrawn = false;
+  stats_.shadowStillDrawn = false;
   stats_.reused3d = false;
   stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;

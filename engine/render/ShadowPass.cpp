@@ -146,6 +146,7 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, const glm::
     draw(stillCasters_, lightViewProj, stats);
     stillValid_ = true;
     stillKey_ = stillKey.h;
+    stats.shadowStillDrawn = true;
   }
   if (movingCasters_.empty()) {
     texture_ = still_.texture;

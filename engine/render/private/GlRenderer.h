@@ -41,10 +41,11 @@ struct FrameStats {
   int uiGraphics = 0;
   float frameMs = 0;  // smoothed time between frames, from the unscaled clock
   bool shadowDrawn = false;
-  bool reused3d = false;      // the 3D picture was the last frame's (nothing in it changed)
-  float sceneScale = 1.0f;    // the 3D pass's share of the window's size this frame
-  int samples = 0;            // the 3D pass's samples per pixel this frame (0: not multisampled)
-  bool edgeFiltered = false;  // the 3D picture went through the edge filter
+  bool shadowStillDrawn = false;  // the map of the still world was drawn again (not only the moving casters)
+  bool reused3d = false;          // the 3D picture was the last frame's (nothing in it changed)
+  float sceneScale = 1.0f;        // the 3D pass's share of the window's size this frame
+  int samples = 0;                // the 3D pass's samples per pixel this frame (0: not multisampled)
+  bool edgeFiltered = false;      // the 3D picture went through the edge filter
   // Milliseconds per pass, filled only while `profilePasses` is on (each pass then waits for the GPU).
   float shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
 };

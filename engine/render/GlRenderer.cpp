@@ -325,16 +325,14 @@ void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, co
     v.viewProj = v.proj * v.view;
     v.position = cam->transform().position();
     v.forward = cam->transform().rotation() * glm::vec3(0, 0, 1);
-    glm::mat4 lightVP(1.0f);
     if (shadows) {
-      lightVP = ShadowPass::fit(light.dir, v.position, v.forward, q.shadowMapSize);
-      stats_.shadowDrawn |= shadow_.update(*world_, gpu_, lightVP, q.shadowMapSize, stats_);
+      stats_.shadowDrawn |= shadow_.update(*world_, gpu_, light.dir, v.position, v.forward, q.shadowMapSize, stats_);
       lap(stats_.shadowMs);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, s3.x, s3.y);
     glFrontFace(Camera::frontFaceClockwise ? GL_CW : GL_CCW);
-    worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, lightVP, stats_);
+    worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, shadow_.lookup(), stats_);
     glFrontFace(GL_CCW);
     lap(stats_.worldMs);
     ui_.uploadAtlas(painter_->atlas());

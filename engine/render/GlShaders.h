@@ -37,7 +37,7 @@ uniform vec4 uUvTransform;
 out vec2 vUv;
 #endif
 #if SHADOWS
-uniform mat4 uLightViewProj;
+uniform mat4 uShadowMatrix;
 out vec3 vLight;
 #endif
 #if FOG
@@ -59,10 +59,9 @@ void main() {
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
 #if SHADOWS
-  // The light's projection is orthographic (w is 1): the map coordinate is linear, so it is
-  // made here once per vertex and interpolated exactly.
-  vec4 l = uLightViewProj * world;
-  vLight = l.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
+  // The light's projection is orthographic: the map coordinate is linear, so it is made here
+  // once per vertex and interpolated exactly.
+  vLight = (uShadowMatrix * world).xyz;
 #endif
 #if FOG
   // Fog by the distance along the view, linear in the position: exact across the largest face.
@@ -100,17 +99,21 @@ uniform float uEmission;
 in vec3 vLight;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
+uniform vec3 uShadowBox;  // the box the map holds: centre, half size
 
 // Each lookup of the linear depth texture is already a 2x2 comparison; soft shadows take
 // four of them half a texel apart (a 3x3-texel footprint for four taps instead of nine).
-// Outside the map the texture's border (the far plane) answers lit, so no test is needed here.
+// The map repeats across the world: outside its box it holds another place, so there it answers lit.
 float shadowAt(vec3 p) {
+  vec2 d = abs(p.xy - uShadowBox.xy);
+  float outside = step(uShadowBox.z, max(d.x, d.y));
 #if SHADOWS == 1
-  return texture(uShadow, p);
+  return max(texture(uShadow, p), outside);
 #else
   float h = 0.5 * uShadowTexel;
-  return 0.25 * (texture(uShadow, p + vec3(-h, -h, 0.0)) + texture(uShadow, p + vec3(h, -h, 0.0)) +
-                 texture(uShadow, p + vec3(-h, h, 0.0)) + texture(uShadow, p + vec3(h, h, 0.0)));
+  return max(0.25 * (texture(uShadow, p + vec3(-h, -h, 0.0)) + texture(uShadow, p + vec3(h, -h, 0.0)) +
+                     texture(uShadow, p + vec3(-h, h, 0.0)) + texture(uShadow, p + vec3(h, h, 0.0))),
+             outside);
 #endif
 }
 #endif

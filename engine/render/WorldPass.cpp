@@ -41,7 +41,8 @@ GlProgram* WorldPass::lit(int shadows, bool fog, bool textured, bool detail) {
 void WorldPass::setFrameUniforms(GlProgram& p) {
   p.use();
   p.set("uViewProj", frame_.viewProj);
-  p.set("uLightViewProj", frame_.lightViewProj);
+  p.set("uShadowMatrix", frame_.shadowMatrix);
+  p.set("uShadowBox", frame_.shadowBox);
   p.set("uLightDir", frame_.lightDir);
   p.set("uLightColor", frame_.lightColor);
   p.set("uSkyColor", frame_.sky);
@@ -121,7 +122,7 @@ GlProgram* WorldPass::program(int shadows, bool textured, bool detail) {
 
 void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
                      const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
-                     const glm::mat4& lightViewProj, FrameStats& stats) {
+                     const ShadowPass::Lookup& shadow, FrameStats& stats) {
   const SkyPreset& sky = look.currentSky();
   if (cam.clear == CameraClear::SolidColor) {
     glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
@@ -135,7 +136,7 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   blended_.clear();
   auto planes = rendermath::frustumPlanes(view.viewProj);
   bool shadows = shadowMap != 0;
-  auto lightPlanes = rendermath::frustumPlanes(lightViewProj);
+  auto lightPlanes = rendermath::frustumPlanes(shadow.clip);
   for (RenderComponent* c : world.list(RenderKind::Mesh)) {
     auto* r = static_cast<MeshRenderer*>(c);
     if (!r->enabled || !r->mesh || r->mesh->indices.empty() || r->materials.empty()) continue;
@@ -173,7 +174,8 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   glDisable(GL_BLEND);
   glm::vec3 amb = look.ambientColor * look.ambientIntensity;
   frame_.viewProj = view.viewProj;
-  frame_.lightViewProj = lightViewProj;
+  frame_.shadowMatrix = shadow.sample;
+  frame_.shadowBox = shadow.box;
   frame_.lightDir = light.dir;
   frame_.lightColor = light.color;
   frame_.sky = amb * 1.15f;

@@ -1,9 +1,11 @@
-// The directional light's shadow map: a depth texture drawn from the light
-// over a box that follows the camera in steps (whole texels, so edges do not
-// crawl, and a few metres at a time, so the box stays put for many frames).
-// Casters that have not moved for a while are drawn into a kept map, redrawn
-// only when the box or one of them changes; each frame copies it and adds the
-// moving ones (the car). A still view costs nothing. Owned by GlRenderer; it
+// The directional light's shadow map: a depth texture drawn from the light over
+// a box that follows the camera in small steps of whole texels. The map wraps
+// around (a texel's place is its world position modulo the map's size), so a
+// step of the box draws only the strip it uncovers, and the depth is the height
+// along the light within a fixed window, so the box's moves never change what
+// is kept. Still casters are kept in one map, redrawn only where one of them
+// changes; a second map adds the moving ones (the car) on a copy, touched only
+// where they are and were. A still view costs nothing. Owned by GlRenderer; it
 // does not light anything.
 #pragma once
 #include <cstdint>
@@ -23,29 +25,42 @@ struct FrameStats;
 
 class ShadowPass {
  public:
+  // What the lit shader needs to read the map.
+  struct Lookup {
+    glm::mat4 sample{1.0f};  // world to map coordinates: x, y in map sizes (wrapping), z the depth, biased
+    glm::vec3 box{0.0f};     // the box the map holds now: its centre in map coordinates and half its size
+    glm::mat4 clip{1.0f};    // world to the box's clip space: what the map can shade
+  };
   ShadowPass();
   ~ShadowPass();
   ShadowPass(const ShadowPass&) = delete;
   ShadowPass& operator=(const ShadowPass&) = delete;
   bool ok() const { return ok_; }
 
-  // The light's view-projection for a camera at `camPos` looking along `camFwd`.
-  static glm::mat4 fit(glm::vec3 lightDir, glm::vec3 camPos, glm::vec3 camFwd, int mapSize);
-  // Brings the map up to date; true when it was drawn this frame.
-  bool update(const RenderWorld& world, GpuResources& gpu, const glm::mat4& lightViewProj, int mapSize,
-              FrameStats& stats);
+  // Brings the map up to date for a camera at `camPos` looking along `camFwd`; true when anything
+  // was drawn into it this frame (stats.shadowStillDrawn when the still world's part was).
+  bool update(const RenderWorld& world, GpuResources& gpu, glm::vec3 lightDir, glm::vec3 camPos, glm::vec3 camFwd,
+              int mapSize, FrameStats& stats);
   GLuint texture() const { return texture_; }
+  const Lookup& lookup() const { return lookup_; }
   // Forget the map (a scene unloaded, a capture drawn with other settings).
   void invalidate() {
-    valid_ = stillValid_ = false;
+    valid_ = false;
     seen_.clear();
   }
+
+  // Texels of the wrapping map by their world place (half-open).
+  struct TexRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+  };
 
  private:
   struct Caster {
     const void* gpu;
     glm::mat4 model;
     std::uint32_t count;
+    TexRect rect;
   };
   struct Map {
     GLuint fbo = 0, texture = 0;
@@ -54,20 +69,31 @@ class ShadowPass {
   static constexpr int kStillFrames = 30;
   struct Seen {
     glm::mat4 model;
+    const void* gpu = nullptr;
+    std::uint32_t version = 0, count = 0;
     int stillFrames = 0;
+    TexRect rect;
+    bool inStill = false;  // drawn into the still map
   };
   void ensureMap(Map& m, int size);
   void releaseMap(Map& m);
-  void draw(const std::vector<Caster>& casters, const glm::mat4& lightViewProj, FrameStats& stats);
+  // Draws the casters that reach `r` into the bound map, the rest of the map untouched.
+  void drawRect(const std::vector<Caster>& casters, TexRect r, bool clear, FrameStats& stats);
+  void copyRect(TexRect r);  // the still map's texels into the full one
 
   GlProgram depth_;
   bool ok_ = false;
   Map still_, full_;  // the still casters alone; with the moving ones on top
   GLuint texture_ = 0;
+  Lookup lookup_;
   int size_ = 0;
-  bool valid_ = false, stillValid_ = false;
-  std::uint64_t drawnKey_ = 0, stillKey_ = 0;
+  bool valid_ = false, fullStale_ = true;
+  glm::vec3 lightDir_{0.0f};
+  glm::mat4 texelSpace_{1.0f};  // world to (texel x, texel y, depth)
+  float heightTop_ = 0, heightRange_ = 1;
+  TexRect box_;
   std::vector<Caster> stillCasters_, movingCasters_;
+  std::vector<TexRect> movedRects_;  // where the full map holds moving casters
   std::unordered_map<const void*, Seen> seen_, seenNext_;
 };
 

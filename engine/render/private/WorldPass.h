@@ -10,6 +10,7 @@
 
 #include "engine/render/QualityPresets.h"
 #include "engine/render/private/GlProgram.h"
+#include "engine/render/private/ShadowPass.h"
 
 namespace engine {
 
@@ -42,7 +43,7 @@ class WorldPass {
   // `shadowMap` 0: no shadows this frame.
   void draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
             const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
-            const glm::mat4& lightViewProj, FrameStats& stats);
+            const ShadowPass::Lookup& shadow, FrameStats& stats);
 
  private:
   struct Item {
@@ -72,7 +73,8 @@ class WorldPass {
   bool fog_ = false;
   GlProgram* current_ = nullptr;
   struct FrameUniforms {
-    glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
+    glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+    glm::vec3 shadowBox{0.0f};
     glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f}, camPos{0.0f}, fogColor{0.0f}, fog{0.0f};
     glm::vec3 camForward{0, 0, 1}, rimColor{0.0f};
     float shadowTexel = 0;

@@ -14,6 +14,7 @@
 // rounds and compare the ratios to the clear-and-present limit (cpu/raw, fps/raw).
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
 // SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
+// Named only: effects, the car's effects at the default preset (window/EffectsRows.cpp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -548,6 +549,7 @@ int main(int argc, char** argv) {
   if (want("garage")) gameScene("garage", "Main", true, limits);
   if (want("level") || want("race") || want("race720")) gameLevel(!want("race720") || want("race"));
   if (want("level")) drivenLevel(limits);
+  if (only && want("effects")) effects();
   Limits after{rawLimit(), referenceScene()};
   row("raw GL, again at the end", after.raw, nullptr);
   row("reference, again at the end", after.reference, nullptr);

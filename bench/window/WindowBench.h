@@ -16,5 +16,7 @@ int startupChild();
 void startup(const char* self);
 int memoryChild(const char* scene, double seconds);
 void memory(const char* self);
+// The driven car's effects at the default preset, as driven, off and all on (EffectsRows.cpp).
+void effects();
 
 }  // namespace benchwindow

@@ -46,7 +46,8 @@ void EffectsPass::draw(const RenderWorld& world, const UiPainter& painter, UiPas
     for (auto& p : e->particles()) {
       float k = std::clamp(p.age / std::max(e->lifetime, 1e-3f), 0.0f, 1.0f);
       float size = e->startSize + (e->endSize - e->startSize) * k;
-      quad(add_, p.position, camRight * size, camUp * size, glow, white, glm::mix(e->startColor, e->endColor, k));
+      quad(e->additive ? add_ : blend_, p.position, camRight * size, camUp * size, glow, white,
+           glm::mix(e->startColor, e->endColor, k));
     }
   }
   ui.drawWorld(blend_, viewProj, false, stats);

@@ -25,6 +25,7 @@ class ParticleEffect : public RenderComponent {
   float endSize = 0.05f;
   glm::vec4 startColor{1.0f, 0.85f, 0.4f, 0.9f};
   glm::vec4 endColor{0.2f, 0.4f, 1.0f, 0.0f};
+  bool additive = true;  // flames and sparks add up to white; smoke and dust cover what is behind them
 
   struct Particle {
     glm::vec3 position, velocity;

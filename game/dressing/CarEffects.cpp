@@ -49,15 +49,18 @@ void CarEffects::start() {
   for (int i = 0; i < wheels; ++i) {
     const glm::vec3 p = cc->wheelPose(i).localPosition;
     if (p.z > 0.0f) continue;
-    auto* fx = emitter("TyreSmoke", p - glm::vec3(0, radius * 0.8f, 0), {0.82f, 0.82f, 0.85f, 0.5f},
-                       {0.92f, 0.92f, 0.94f, 0.0f});
+    auto* fx = emitter("TyreSmoke", p - glm::vec3(0, radius * 0.8f, 0), {0.86f, 0.86f, 0.88f, 0.7f},
+                       {0.93f, 0.93f, 0.95f, 0.0f});
     fx->gameObject().transform().localRotation = kUpward;
-    fx->emitRate = 40.0f;
-    fx->lifetime = 1.1f;
+    // Few soft puffs that cover, rather than many that add up: each is a screenful of blending
+    // to a software renderer, and smoke that adds goes white where it piles up.
+    fx->additive = false;
+    fx->emitRate = 16.0f;
+    fx->lifetime = 0.9f;
     fx->speed = 1.4f;
     fx->spread = 1.2f;
-    fx->startSize = 0.45f;
-    fx->endSize = 2.2f;
+    fx->startSize = 0.35f;
+    fx->endSize = 1.3f;
     smoke_.push_back(engine::handleTo(fx));
   }
   lastMark_.assign(std::size_t(wheels), glm::vec3(0.0f));
@@ -66,12 +69,13 @@ void CarEffects::start() {
 
   auto* dust = emitter("RoadDust", {0, -0.3f, -size.z * 0.45f}, {0.62f, 0.52f, 0.38f, 0.55f}, {0.7f, 0.62f, 0.5f, 0});
   dust->gameObject().transform().localRotation = kUpward;
-  dust->emitRate = 50.0f;
-  dust->lifetime = 0.9f;
+  dust->additive = false;
+  dust->emitRate = 18.0f;
+  dust->lifetime = 0.8f;
   dust->speed = 2.0f;
   dust->spread = 1.4f;
-  dust->startSize = 0.5f;
-  dust->endSize = 2.6f;
+  dust->startSize = 0.4f;
+  dust->endSize = 1.5f;
   dust_ = engine::handleTo(dust);
 
   auto* sparks = emitter("ScrapeSparks", {0, -0.2f, 0}, {1.0f, 0.85f, 0.35f, 1.0f}, {1.0f, 0.35f, 0.05f, 0.0f});
@@ -85,12 +89,13 @@ void CarEffects::start() {
 
   auto* puff = emitter("LandingPuff", {0, -0.4f, 0}, {0.85f, 0.82f, 0.78f, 0.5f}, {0.9f, 0.88f, 0.85f, 0.0f});
   puff->gameObject().transform().localRotation = kUpward;
-  puff->emitRate = 160.0f;
-  puff->lifetime = 0.7f;
+  puff->additive = false;
+  puff->emitRate = 90.0f;
+  puff->lifetime = 0.6f;
   puff->speed = 2.5f;
   puff->spread = 2.5f;
-  puff->startSize = 0.6f;
-  puff->endSize = 2.0f;
+  puff->startSize = 0.5f;
+  puff->endSize = 1.4f;
   landingPuff_ = engine::handleTo(puff);
 
   // A stream of air past the car at speed, from a little ahead of its nose.

@@ -70,9 +70,13 @@ void freeModeController::start() {
   placeCar();
 
   const int n = int(skyboxes.size());
-  if (n >= 2)
-    if (auto* rs = runtime().service<engine::RenderSettings>())
-      rs->useSky(skyboxes[std::size_t(std::uniform_int_distribution<int>(0, n - 2)(runRandom(runtime())))]);
+  if (n >= 2) {
+    const int sky = skyboxes[std::size_t(std::uniform_int_distribution<int>(0, n - 2)(runRandom(runtime())))];
+    if (useSky)
+      useSky(sky);
+    else if (auto* rs = runtime().service<engine::RenderSettings>())
+      rs->useSky(sky);
+  }
 
   startCountdown();
 

@@ -24,6 +24,7 @@ class freeModeController : public engine::Behaviour, public GiftReceiver {
   // Scene references.
   std::vector<engine::Template> vehicals;  // car templates by vehicle index
   std::vector<int> skyboxes;               // sky presets to draw from
+  std::function<void(int)> useSky;         // puts on the sky drawn with its fog and light (else the sky alone)
   engine::Template giftBox;
   std::vector<engine::Handle<engine::GameObject>> giftPos;  // the first three are used
   std::vector<float> giftApearTime;                         // seconds; the first three are used

@@ -40,6 +40,7 @@
 #include "game/race/RoadRecovery.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/scenes/DrivingCanvas.h"
+#include "game/scenes/FreeModeDressing.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
@@ -90,8 +91,8 @@ engine::GameObject& block(engine::Runtime& rt, engine::Transform& parent, const 
 }
 
 // A kicker: rises along its heading from the ground to its height, with a solid wedge collider.
-void ramp(engine::Runtime& rt, engine::Transform& parent, const std::string& name, const RampDef& r, glm::vec2 offset,
-          const engine::Material& top, const engine::Material& side) {
+engine::GameObject& ramp(engine::Runtime& rt, engine::Transform& parent, const std::string& name, const RampDef& r,
+                         glm::vec2 offset, const engine::Material& top, const engine::Material& side) {
   auto& o = rt.createObject(name, &parent);
   o.transform().localPosition = {r.at.x + offset.x, 0.0f, r.at.y + offset.y};
   o.transform().localRotation = yaw(r.yawDeg);
@@ -103,6 +104,7 @@ void ramp(engine::Runtime& rt, engine::Transform& parent, const std::string& nam
     col.points.push_back({x, r.height, d});
   }
   look(o, engine::makeWedge({r.width, r.height, r.length}), {top, side});
+  return o;
 }
 
 // Adds a quad that faces `outward`, whatever order its corners come in.
@@ -193,6 +195,12 @@ void buildTown(engine::Runtime& rt, engine::GameObject& mapRoot, const TownDef& 
   auto& town = rt.createObject("Town", &mapRoot.transform());
   const glm::vec3 tints[4] = {{0.82f, 0.72f, 0.6f}, {0.62f, 0.66f, 0.74f}, {0.85f, 0.55f, 0.42f}, {0.7f, 0.78f, 0.68f}};
   const float pitch = t.block + t.street;
+  auto tallness = [](int c, int r) { return 8.0f + float((c * 5 + r * 11) % 5) * 5.0f; };
+  glm::ivec2 tallest{0, 0};
+  for (int c = 0; c < t.columns; ++c)
+    for (int r = 0; r < t.rows; ++r)
+      if (tallness(c, r) > tallness(tallest.x, tallest.y)) tallest = {c, r};
+  int badges = 0;
   auto& plaza = rt.createObject("TownStreets", &town.transform());
   const float w = float(t.columns) * pitch + t.street, d = float(t.rows) * pitch + t.street;
   plaza.transform().localPosition = {t.origin.x + w * 0.5f - t.street, 0.02f, t.origin.y + d * 0.5f - t.street};
@@ -202,12 +210,18 @@ void buildTown(engine::Runtime& rt, engine::GameObject& mapRoot, const TownDef& 
       const int k = (c * 7 + r * 3) % 4;
       // Each block holds two buildings of different heights, so the skyline reads as a town.
       const glm::vec2 corner{t.origin.x + float(c) * pitch, t.origin.y + float(r) * pitch};
-      const float h1 = 8.0f + float((c * 5 + r * 11) % 5) * 5.0f, h2 = 6.0f + float((c * 3 + r * 7) % 4) * 4.0f;
+      const float h1 = tallness(c, r), h2 = 6.0f + float((c * 3 + r * 7) % 4) * 4.0f;
       const std::string id = std::to_string(c) + "_" + std::to_string(r);
-      block(rt, town.transform(), "Building" + id + "a", corner + glm::vec2(t.block * 0.3f, t.block * 0.5f),
-            {t.block * 0.55f, h1, t.block * 0.9f}, 0, mat(tints[k], "concrete", {0.25f, 0.25f}));
-      block(rt, town.transform(), "Building" + id + "b", corner + glm::vec2(t.block * 0.78f, t.block * 0.5f),
-            {t.block * 0.38f, h2, t.block * 0.7f}, 0, mat(tints[(k + 1) % 4], "grid", {0.3f, 0.3f}));
+      freemap::Block dressed{c, r, corner, t.block};
+      dressed.a = {corner.x + t.block * 0.3f, h1, corner.y + t.block * 0.5f};
+      dressed.aSize = {t.block * 0.55f, t.block * 0.9f};
+      dressed.b = {corner.x + t.block * 0.78f, h2, corner.y + t.block * 0.5f};
+      dressed.bSize = {t.block * 0.38f, t.block * 0.7f};
+      block(rt, town.transform(), "Building" + id + "a", {dressed.a.x, dressed.a.z},
+            {dressed.aSize.x, h1, dressed.aSize.y}, 0, mat(tints[k], "concrete", {0.25f, 0.25f}));
+      block(rt, town.transform(), "Building" + id + "b", {dressed.b.x, dressed.b.z},
+            {dressed.bSize.x, h2, dressed.bSize.y}, 0, mat(tints[(k + 1) % 4], "grid", {0.3f, 0.3f}));
+      freemap::dressBlock(rt, town, dressed, glm::ivec2(c, r) == tallest, badges);
       // A kerb around the block keeps the pavement apart from the street.
       auto& kerb = rt.createObject("Pavement" + id, &town.transform());
       kerb.transform().localPosition = {corner.x + t.block * 0.5f, 0.08f, corner.y + t.block * 0.5f};
@@ -236,7 +250,8 @@ void buildJumpPark(engine::Runtime& rt, engine::GameObject& mapRoot, const std::
   const auto top = mat({0.95f, 0.6f, 0.15f}, "arrows", {0.25f, 0.25f}, 0.1f);
   const auto side = mat({0.3f, 0.3f, 0.34f}, "stripes", {0.5f, 0.5f});
   for (std::size_t i = 0; i < ramps.size(); ++i)
-    ramp(rt, park.transform(), "ParkRamp" + std::to_string(i), ramps[i], {0, 0}, top, side);
+    freemap::dressRamp(ramp(rt, park.transform(), "ParkRamp" + std::to_string(i), ramps[i], {0, 0}, top, side), 0.5f);
+  freemap::dressJumpPark(rt, park, ramps);
 }
 
 void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef& a) {
@@ -258,7 +273,9 @@ void buildArena(engine::Runtime& rt, engine::GameObject& mapRoot, const ArenaDef
   const auto top = mat({0.2f, 0.55f, 1.0f}, "arrows", {0.25f, 0.25f}, 0.15f);
   const auto side = mat({0.25f, 0.27f, 0.32f}, "concrete");
   for (std::size_t i = 0; i < a.ramps.size(); ++i)
-    ramp(rt, arena.transform(), "ArenaRamp" + std::to_string(i), a.ramps[i], a.centre, top, side);
+    freemap::dressRamp(ramp(rt, arena.transform(), "ArenaRamp" + std::to_string(i), a.ramps[i], a.centre, top, side),
+                       0.7f);
+  freemap::dressArena(rt, arena, a);
 }
 
 // Where trees must not grow: the road, the areas and the spawn.
@@ -486,6 +503,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   }
   buildTrees(rt, map, keep, groundLo + glm::vec2(20.0f), groundHi - glm::vec2(20.0f), s.trees);
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));
+  freemap::buildFarGround(rt, map, groundLo, groundHi, s.hillRoad.look);
 
   for (std::size_t i = 0; i < s.giftPlaces.size(); ++i) {
     auto& g = rt.createObject("GiftPos" + std::to_string(i), &map.transform());
@@ -498,6 +516,8 @@ void buildFreeModeScene(engine::Runtime& rt) {
   ctl.stars = s.stars;
   ctl.scors = s.score;
   ctl.skyboxes = s.skies;
+  // The sky drawn brings its fog, sun and horizon, as in the levels.
+  ctl.useSky = [&rt, look = s.hillRoad.look](int sky) { track::applyLook(rt, look, sky); };
   ctl.giftBox = giftTemplate();
   for (const auto& spec : garageCars().cars) ctl.vehicals.push_back(playerCarTemplate(spec));
 

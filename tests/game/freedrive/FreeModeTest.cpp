@@ -1,9 +1,12 @@
 // The "FreeMode" scene as a player meets it: the gift countdown, the box and
 // its notice, the rewards and their message, pause, the steering switches,
 // unlimited nitro, leaving the scene, a free-drive run on the autopilot that
-// drives into the box, and the map file's refusals.
+// drives into the box, the map's own dressing and sky, and the map file's refusals.
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +14,19 @@
 #include "game/garage/CarModel.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/vehicle/Autopilot.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
 #include "engine/vehicle/VehicleSettings.h"
+#include "game/dressing/LightBehaviorAuto.h"
+#include "game/dressing/Rotator.h"
+#include "game/dressing/Runner.h"
+#include "game/dressing/ScrollTexture.h"
+#include "game/dressing/SpriteChanger.h"
 #include "game/freedrive/FreeModeAutopilot.h"
 #include "game/freedrive/FreeModeSettings.h"
 #include "game/freedrive/freeModeController.h"
@@ -22,6 +34,8 @@
 #include "game/race/LevelAutopilot.h"
 #include "game/race/playercontroller.h"
 #include "game/state/Keys.h"
+#include "game/track/Track.h"
+#include "game/track/TrackBuildKit.h"
 #include "tests/support/Harness.h"
 
 using namespace game;
@@ -79,6 +93,69 @@ TEST(FreeMode, MapHoldsItsFourAreasAndNoFinishOrCrashVolume) {
     EXPECT_TRUE(run.t.rt().findGameObjectsWithTag(tag).empty()) << tag;
   ASSERT_NE(run.t.find("SpawnPoint"), nullptr);
   EXPECT_EQ(run.t.rt().findGameObjectsWithTag("Player").size(), 1u) << "only the selected car is on the map";
+}
+
+// The map's own dressing: every area has something that moves, glows or cycles, and each of the
+// dressing behaviours is on the map and really moves its prop.
+TEST(FreeMode, EveryAreaHasItsOwnDressingAndEachKindMoves) {
+  FreeRun run;
+  auto count = [&](const char* area, auto* type) {
+    using T = std::remove_pointer_t<decltype(type)>;
+    int n = 0;
+    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+      n += int(o.getComponents<T>().size());
+      for (engine::Transform* c : o.transform().children()) walk(c->gameObject());
+    };
+    if (auto* root = run.t.findAny(area)) walk(*root);
+    return n;
+  };
+  for (const char* area : {"HillRoad", "Town", "JumpPark", "StuntArena"}) {
+    SCOPED_TRACE(area);
+    const int moving = count(area, (Rotator*)nullptr) + count(area, (ScrollTexture*)nullptr) +
+                       count(area, (LightBehaviorAuto*)nullptr) + count(area, (SpriteChanger*)nullptr);
+    EXPECT_GE(moving, 3);
+  }
+  EXPECT_GE(count("Town", (LightBehaviorAuto*)nullptr), 5) << "neon on the town's walls";
+  EXPECT_GE(count("StuntArena", (LightBehaviorAuto*)nullptr), 4) << "the floodlights";
+  EXPECT_GE(count("FreeMap", (Runner*)nullptr), 1) << "the airship";
+  ASSERT_NE(run.t.findAny(SpriteChanger::kFirstBadge), nullptr);
+  ASSERT_NE(run.t.findAny(SpriteChanger::kSecondBadge), nullptr);
+
+  // What each does to its prop over a few seconds of play.
+  auto* spinner = run.t.findAny("ParkSign0");
+  auto* ticker = run.t.findAny("TowerTicker");
+  auto* neon = run.t.rt().findObjectOfType<LightBehaviorAuto>();
+  auto* badge = run.t.findAny(SpriteChanger::kFirstBadge)->getComponent<engine::SpriteRenderer>();
+  ASSERT_TRUE(spinner && ticker && neon && badge);
+  const glm::quat turned = spinner->transform().localRotation;
+  std::set<std::string> pictures;
+  float dimmest = 1.0f;
+  for (int i = 0; i < 60 * 12; ++i) {
+    run.t.frames(1);
+    if (i == 10) {  // a fraction of a turn: whole turns come back to where they began
+      EXPECT_LT(std::abs(glm::dot(turned, spinner->transform().localRotation)), 0.9999f) << "the star sign turns";
+    }
+    pictures.insert(badge->sprite);
+    dimmest = std::min(dimmest, neon->gameObject().getComponent<engine::MeshRenderer>()->materials[0].emission);
+  }
+  EXPECT_NE(ticker->getComponent<engine::MeshRenderer>()->materials[0].textureOffset.x, 0.0f) << "the band runs";
+  EXPECT_LT(dimmest, 0.5f) << "the neon stutters";
+  EXPECT_GE(pictures.size(), 2u) << "the board cycles its pictures";
+}
+
+// The sky drawn at start brings its own sun and its horizon's fog, as a level's does.
+TEST(FreeMode, TheSkyDrawnBringsItsSunAndFog) {
+  FreeRun run;
+  const auto* rs = run.t.rt().service<engine::RenderSettings>();
+  ASSERT_NE(rs, nullptr);
+  auto* sun = run.t.findAny("LevelSun");
+  auto* skirt = run.t.findAny("HorizonSkirtLook");
+  ASSERT_TRUE(sun && skirt);
+  const track::build::SkySun want = track::build::sunFor(rs->skyIndex);
+  EXPECT_FLOAT_EQ(sun->getComponent<engine::DirectionalLight>()->intensity, want.intensity);
+  EXPECT_EQ(sun->getComponent<engine::DirectionalLight>()->color, want.color);
+  EXPECT_EQ(skirt->getComponent<engine::MeshRenderer>()->materials[0].color, rs->fogColor)
+      << "no line where the ground's fog meets the horizon";
 }
 
 TEST(FreeMode, CountdownTextIsWholeMinutesAndTwoDigitSeconds) {

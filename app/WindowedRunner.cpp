@@ -151,10 +151,12 @@ int runWindowed(const AppOptions& options,
   engine::SdlInput input(rt, window);
   // Hidden, minimised or shrunk to a pixel: nothing worth drawing, and no swap that may block.
   renderer.drawableSize = [&] { return window.drawable() ? window.drawableSize() : glm::ivec2(0); };
-  bool presented = false;
+  bool presented = false, shown = false;
   renderer.present = [&] {
     window.swap();
     presented = true;
+    if (!shown) engine::logInfo("window: first frame on screen (\"", rt.activeSceneName(), "\")");
+    shown = true;
   };
   renderer.frameLost = [&] { return window.takePictureLost(); };
   // The cap follows the display (and the display the window is on) unless the player set one:
@@ -180,10 +182,14 @@ int runWindowed(const AppOptions& options,
   renderer.reuseFrames = !options.fullFrames;
   rt.addSubsystem(&input);
   rt.addSubsystem(&renderer);
+  // The start's frame only loads the first scene: drawing and presenting its empty picture would
+  // hold back the first real one by a whole frame and a swap.
+  renderer.drawEveryFrame = false;
   if (!app->start()) {
     std::cerr << "stuntline: unknown start scene \"" << options.startScene << "\"\n";
     return 2;
   }
+  renderer.drawEveryFrame = true;
   bool soundOpen = false;
   while (!rt.quitRequested()) {
     presented = false;

@@ -6,11 +6,12 @@
 // from the end of its intro at every preset at 1280x720 and 1920x1080,
 // and the test course. Prints CPU per frame (all threads), fps, median, p99 and
 // max frame time, peak memory, and the ratio of each to the limits; also the
-// time from process start to the splash's first frame. Nothing is asserted.
+// time from the game binary's start to its first frame on screen. Nothing is asserted.
 // Arguments pick parts: startup memory menu garage level (race and test course)
 // race (both sizes) race720. BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
 // keeps each race row's last frame as a picture there, BENCH_FRAMES=DIR each race frame's
-// times. On a shared machine, take
+// times, BENCH_GAME=FILE starts that game binary instead of this build's (to compare two
+// builds' start). On a shared machine, take
 // rounds and compare the ratios to the clear-and-present limit (cpu/raw, fps/raw).
 // Run under a virtual X server (xvfb-run -s "-screen 0 1920x1080x24") or with
 // SDL_VIDEODRIVER=offscreen (the default when there is no DISPLAY).
@@ -515,7 +516,6 @@ int main(int argc, char** argv) {
   // BENCH_AUDIO=device leaves the sound driver to SDL, as a player's start has it.
   if (const char* a = std::getenv("BENCH_AUDIO"); !a || std::string(a) != "device")
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (argc > 1 && std::string(argv[1]) == "--startup-child") return startupChild();
   if (argc > 3 && std::string(argv[1]) == "--memory-child") return memoryChild(argv[2], std::atof(argv[3]));
   bool only = argc > 1;
   auto want = [&](const char* part) {
@@ -533,7 +533,10 @@ int main(int argc, char** argv) {
     std::printf("%s, %dx%d, video driver %s\n", probe.glDescription().c_str(), kWidth, kHeight,
                 std::getenv("DISPLAY") ? "x11" : "offscreen");
   }
-  if (want("startup")) startup("/proc/self/exe");
+  if (want("startup")) {
+    const char* game = std::getenv("BENCH_GAME");
+    startup(game && *game ? game : STUNTLINE_BINARY);
+  }
   if (want("memory")) memory("/proc/self/exe");
   Limits limits;
   limits.raw = rawLimit();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,26 +43,82 @@ bool pressIfActive(Runtime& rt, const char* name) {
   return b && b->click();
 }
 
-// Process start to the splash's first frame: this program run again as the game, a few times.
-int startupChild() {
-  app::AppOptions o;  // the player's own data folder (and its glyph cache), as a real start
-  int frames = 0;
-  app::runWindowed(o, [&](Runtime& rt) {
-    if (frames++ == 0) std::printf("%s %.6f\n", rt.activeSceneName().c_str(), wallNow());
-    return false;
-  });
-  return 0;
+// The game's own binary from process start to its first frame on screen, as a player starts it:
+// each run in a home of its own (save, settings, the game's cache, logs), started twice, so the
+// first start is a fresh save's and the second a returning player's. The game says when its first
+// frame is shown (an info line); it is then asked to quit as a window manager would.
+namespace {
+
+constexpr int kStartRounds = 5;
+
+// Milliseconds from spawning `binary` to its "first frame on screen" line, or < 0 if it never came.
+double firstFrameMs(const char* binary, std::string& scene) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_adddup2(&io, fd[1], 2);
+  posix_spawn_file_actions_addclose(&io, fd[0]);
+  posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+  char arg1[] = "--log-level", arg2[] = "info";
+  char* args[] = {const_cast<char*>(binary), arg1, arg2, nullptr};
+  pid_t pid = 0;
+  const double t0 = wallNow();
+  const int spawned = posix_spawn(&pid, binary, &io, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&io);
+  close(fd[1]);
+  if (spawned != 0) {
+    close(fd[0]);
+    return -1;
+  }
+  double ms = -1;
+  std::string pending;
+  char buf[4096];
+  bool asked = false;
+  // Read to the end: a child writing into a full pipe would never get to quit.
+  for (;;) {
+    pollfd p{fd[0], POLLIN, 0};
+    const int ready = poll(&p, 1, asked ? 10000 : 30000);
+    if (ready <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t n = read(fd[0], buf, sizeof buf);
+    if (n <= 0) break;
+    pending.append(buf, std::size_t(n));
+    for (std::size_t nl; !asked && (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+      const std::string line = pending.substr(0, nl);
+      if (const auto at = line.find("first frame on screen"); at != std::string::npos) {
+        ms = (wallNow() - t0) * 1000.0;
+        if (const auto q = line.find('"'); q != std::string::npos)
+          scene = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+        kill(pid, SIGTERM);
+        asked = true;
+      }
+    }
+  }
+  close(fd[0]);
+  waitpid(pid, nullptr, 0);
+  return ms;
 }
 
-void startup(const char* self) {
-  std::vector<double> ms;
-  std::string scene;
-  // A player's first start: a fresh home of its own (save, settings, the game's cache), kept for the
-  // starts after it.
-  char home[] = "/tmp/stuntline-bench-XXXXXX";
-  if (!mkdtemp(home)) return;
-  std::vector<std::pair<std::string, std::string>> saved;
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string figures(const std::vector<double>& ms) {
+  std::string out;
+  for (double m : ms) out += (out.empty() ? "" : " ") + std::to_string(int(m + 0.5));
+  return out;
+}
+
+}  // namespace
+
+void startup(const char* binary) {
   // The GL driver's own shader cache is the machine's, not the save's: it stays where it was.
+  std::vector<std::pair<std::string, std::string>> saved;
   if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* user = std::getenv("HOME");
@@ -67,57 +126,39 @@ void startup(const char* self) {
     saved.emplace_back("MESA_SHADER_CACHE_DIR", "");
     setenv("MESA_SHADER_CACHE_DIR", (dir + "/mesa_shader_cache").c_str(), 1);
   }
-  for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+  const char* vars[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
+  for (const char* var : vars) {
     const char* old = std::getenv(var);
     saved.emplace_back(var, old ? old : "");
-    setenv(var, (std::string(home) + "/" + var).c_str(), 1);
   }
-  for (int i = 0; i < 7; ++i) {
-    int fd[2];
-    if (pipe(fd) != 0) return;
-    // Spawned, not forked: copying this process's own window and driver threads is no part of a player's start.
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_adddup2(&io, fd[1], 1);
-    posix_spawn_file_actions_addclose(&io, fd[0]);
-    char arg0[] = "bench_window", arg1[] = "--startup-child";
-    char* args[] = {arg0, arg1, nullptr};
-    pid_t pid = 0;
-    double t0 = wallNow();
-    int spawned = posix_spawn(&pid, self, &io, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&io);
-    close(fd[1]);
-    if (spawned != 0) {
-      close(fd[0]);
-      return;
-    }
-    char buf[256] = {};
-    FILE* f = fdopen(fd[0], "r");
-    double t1 = 0;
-    char name[64] = {};
-    if (std::fscanf(f, "%63s %lf", name, &t1) == 2) {
-      ms.push_back((t1 - t0) * 1000.0);
-      scene = name;
-    }
-    (void)buf;
-    fclose(f);
-    waitpid(pid, nullptr, 0);
+  std::vector<double> fresh, second;
+  std::string scene;
+  double load[3] = {};
+  getloadavg(load, 3);
+  // Interleaved, so a change in the machine's load falls on both kinds alike.
+  for (int round = 0; round < kStartRounds; ++round) {
+    char home[] = "/tmp/stuntline-bench-XXXXXX";
+    if (!mkdtemp(home)) break;
+    for (const char* var : vars) setenv(var, (std::string(home) + "/" + var).c_str(), 1);
+    if (double ms = firstFrameMs(binary, scene); ms >= 0) fresh.push_back(ms);
+    if (double ms = firstFrameMs(binary, scene); ms >= 0) second.push_back(ms);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
   }
   for (const auto& [var, value] : saved)
     if (value.empty())
       unsetenv(var.c_str());
     else
       setenv(var.c_str(), value.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  if (ms.empty()) return;
-  // The first start is a fresh save's; the median is a second start's.
-  std::printf("first frame (\"%s\"): fresh save %.0f ms, median of %zu %.0f ms\n", scene.c_str(), ms[0], ms.size(),
-              [&] {
-                std::vector<double> s = ms;
-                std::sort(s.begin(), s.end());
-                return s[s.size() / 2];
-              }());
+  if (fresh.empty() && second.empty()) {
+    std::printf("first frame: %s never showed one\n", binary);
+    return;
+  }
+  std::printf(
+      "first frame (\"%s\", the game's binary): fresh save %.0f ms, second start %.0f ms (medians of %d; "
+      "fresh %s, second %s; load average %.1f)\n",
+      scene.c_str(), median(fresh), median(second), kStartRounds, figures(fresh).c_str(), figures(second).c_str(),
+      load[0]);
 }
 
 // Peak memory of the whole process, as a player runs it (default cap, frames reused): a fresh

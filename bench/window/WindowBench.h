@@ -12,8 +12,7 @@ double wallNow();
 long statusKb(const char* field);
 bool pressIfActive(engine::Runtime& rt, const char* name);
 
-int startupChild();
-void startup(const char* self);
+void startup(const char* binary);
 int memoryChild(const char* scene, double seconds);
 void memory(const char* self);
 // The driven car's effects at the default preset, as driven, off and all on (EffectsRows.cpp).

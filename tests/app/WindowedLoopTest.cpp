@@ -1,12 +1,14 @@
 // The real windowed loop under whatever video driver the run has (the offscreen
 // one in the test run): memory stays flat over hundreds of frames, because the
-// window never lets the GL driver queue more than two of them.
+// window never lets the GL driver queue more than two of them; and the first
+// picture it shows is the start scene's, not the empty one of the frame that loads it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <fstream>
 
 #include "app/WindowedRunner.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/Harness.h"
 
@@ -42,6 +44,25 @@ TEST(WindowedLoop, MemoryStaysFlatOverHundredsOfFrames) {
   ASSERT_EQ(frames, 460);
   EXPECT_LT(last - settled, 24l << 20) << "resident memory grew from " << (settled >> 20) << " MB to " << (last >> 20)
                                        << " MB over 400 frames";
+}
+
+TEST(WindowedLoop, TheFirstPictureShownIsTheStartScenes) {
+  // The window says so in an info line; the test run keeps only warnings otherwise.
+  struct InfoLines {
+    InfoLines() { engine::setLogLevel(engine::LogLevel::Info); }
+    ~InfoLines() { engine::setLogLevel(engine::LogLevel::Warn); }
+  } info;
+  testkit::LogCapture log;
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.width = 320;
+  o.height = 180;
+  int frames = 0;
+  int code = app::runWindowed(o, [&](engine::Runtime&) { return ++frames < 3; });
+  if (code == 3) GTEST_SKIP() << "no window or OpenGL 3.3 context here";
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(log.contains("window: first frame on screen (\"Splash\")"));
+  EXPECT_FALSE(log.contains("window: first frame on screen (\"\")"));
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void WorldPass::drawSky(const ViewInfo& view, const RenderSettings& look, const 
   sky_.use();
   sky_.set("uInvViewProj", glm::inverse(view.viewProj));
   sky_.set("uZenith", sky.zenith);
-  sky_.set("uHorizon", sky.horizon);
+  // The sky meets the fog at the horizon, so the fogged far ground and the sky show no line between them.
+  sky_.set("uHorizon", look.fog ? look.fogColor : sky.horizon);
   sky_.set("uGround", sky.ground);
   sky_.set("uSunDir", -light.dir);
   sky_.set("uSunColor", sky.sunColor);

@@ -7,6 +7,8 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/io/DataFile.h"
+#include "engine/io/JsonFields.h"
 #include "engine/sdk/ads/AdSdks.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiRouter.h"
@@ -22,49 +24,24 @@ namespace game::replay {
 namespace {
 constexpr std::size_t kMaxSavedKeys = 20000;
 
-std::string field(const char* name, const std::string& what) {
-  return "header field \"" + std::string(name) + "\" " + what;
-}
+struct HeaderError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-bool number(const nlohmann::json& h, const char* name, double lo, double hi, std::string& error) {
-  if (!h.contains(name) || !h[name].is_number()) {
-    error = field(name, "is missing or not a number");
-    return false;
-  }
-  const double v = h[name].get<double>();
-  if (!std::isfinite(v) || v < lo || v > hi) {
-    error = field(name,
-                  "is " + h[name].dump() + ", outside " + nlohmann::json(lo).dump() + ".." + nlohmann::json(hi).dump());
-    return false;
-  }
-  return true;
-}
-
-bool text(const nlohmann::json& h, const char* name, std::string& error) {
-  if (!h.contains(name) || !h[name].is_string()) {
-    error = field(name, "is missing or not a text");
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
-std::string checkReplay(const ReplayFile& r, const std::filesystem::path& assetDir,
-                        std::vector<std::string>& warnings) {
-  const nlohmann::json& h = r.header;
-  std::string e;
-  if (!number(h, "format", 1, kFormatVersion, e)) return e;
-  for (const char* name : {"build", "kind", "scene", "mode", "levelFile", "levelHash"})
-    if (!text(h, name, e)) return e;
+// The header's fields, each refusal "header: <field>: what is wrong".
+void checkHeader(const nlohmann::json& h) {
+  const engine::JsonFields f("header", [](const std::string& m) { throw HeaderError(m); });
+  f.asObject(h, "(top)");
+  f.number(h, "", "format", 1, kFormatVersion);
+  for (const char* name : {"build", "kind", "scene", "mode", "levelFile", "levelHash"}) f.text(h, "", name, true);
   const std::string kind = h["kind"], scene = h["scene"], mode = h["mode"];
   const bool level = kind == "level";
-  if (!level && kind != "free") return field("kind", "is \"" + kind + "\", not \"level\" or \"free\"");
+  if (!level && kind != "free") f.fail("kind", "is \"" + kind + "\", not \"level\" or \"free\"");
   const bool sceneOk =
       level ? (scene == scenes::LevelsScene && mode == "gt") || (scene == scenes::ImpossibleStunts && mode == "stunt")
             : scene == scenes::FreeMode && mode == "free";
-  if (!sceneOk) return field("scene", "\"" + scene + "\" does not play a " + kind + " run in mode \"" + mode + "\"");
-  if (!number(h, "level", 0, 14, e)) return e;
-  if (!h["level"].is_number_integer()) return field("level", "is not a whole number");
+  if (!sceneOk) f.fail("scene", "\"" + scene + "\" does not play a " + kind + " run in mode \"" + mode + "\"");
+  f.integer(h, "", "level", 0, 14);
   for (auto [name, lo, hi] : {std::tuple{"fixedStep", 0.0005, 0.5},
                               {"maxDelta", 0.0005, 1.0},
                               {"timeScale", 0.0, 100.0},
@@ -73,31 +50,43 @@ std::string checkReplay(const ReplayFile& r, const std::filesystem::path& assetD
                               {"frameCount", 0.0, 1e15},
                               {"fixedPhase", 0.0, 1.0},
                               {"car", 0.0, 9.0}})
-    if (!number(h, name, lo, hi, e)) return e;
-  if (!h.contains("seed") || !h["seed"].is_number_unsigned()) return field("seed", "is missing or not a whole number");
-  const auto& sc = h.value("screen", nlohmann::json());
+    f.number(h, "", name, lo, hi);
+  if (!f.field(h, "", "seed", "a whole number of 0 or more").is_number_unsigned())
+    f.fail("seed", "expected a whole number of 0 or more, found " + engine::shortJson(h["seed"]));
+  const auto& sc = f.field(h, "", "screen", "[width, height]");
   if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number() || !sc[1].is_number() || !(sc[0].get<double>() >= 16) ||
       !(sc[1].get<double>() >= 16) || sc[0].get<double>() > 16384 || sc[1].get<double>() > 16384)
-    return field("screen", "is not [width, height] in pixels 16..16384");
-  const auto& save = h.value("save", nlohmann::json());
-  if (!save.is_object()) return field("save", "is missing or not an object");
-  if (save.size() > kMaxSavedKeys) return field("save", "holds more than " + std::to_string(kMaxSavedKeys) + " keys");
+    f.fail("screen", "expected [width, height] in pixels 16..16384, found " + engine::shortJson(sc));
+  const auto& save = f.object(h, "", "save");
+  if (save.size() > kMaxSavedKeys) f.fail("save", "holds more than " + std::to_string(kMaxSavedKeys) + " keys");
   for (auto& [key, v] : save.items()) {
     // Whole numbers are int keys, numbers with a point float keys, texts string keys.
     const bool ok =
         key.size() <= 256 &&
         ((v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX) ||
          v.is_number_float() || v.is_string());
-    if (!ok) return field("save", "has a bad entry for key \"" + key.substr(0, 64) + "\"");
+    if (!ok) f.fail("save", "has a bad entry for key \"" + key.substr(0, 64) + "\"");
+  }
+  const std::string rel = h["levelFile"];
+  const std::filesystem::path relPath(rel);
+  if (rel.empty() || relPath.is_absolute() || rel.find("..") != std::string::npos)
+    f.fail("levelFile", "\"" + rel + "\" is not a file inside the asset folder");
+}
+}  // namespace
+
+std::string checkReplay(const ReplayFile& r, const std::filesystem::path& assetDir,
+                        std::vector<std::string>& warnings) {
+  const nlohmann::json& h = r.header;
+  try {
+    checkHeader(h);
+  } catch (const HeaderError& e) {
+    return e.what();
   }
   if (!r.result.is_object()) return "the result is not an object";
   if (r.frames.empty()) return "holds no frames";
 
   const std::string rel = h["levelFile"];
-  const std::filesystem::path relPath(rel);
-  if (rel.empty() || relPath.is_absolute() || rel.find("..") != std::string::npos)
-    return field("levelFile", "\"" + rel + "\" is not a file inside the asset folder");
-  const auto file = assetDir / relPath;
+  const auto file = assetDir / std::filesystem::path(rel);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
     return "was recorded on \"" + rel + "\", which this build's assets no longer have";

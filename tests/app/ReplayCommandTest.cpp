@@ -114,7 +114,7 @@ TEST(ReplayCommand, BadFilesExitTwoNamingTheFileAndTheFaultAnotherBuildPlaysWith
        [&](const fs::path& p) { put(p, withHeader(good, [](auto& h) {
                                       h["screen"] = {0, 0};
                                     })); }, 2,
-       "header field \"screen\""},
+       "header: screen: expected [width, height]"},
       {"a stored key of the wrong kind",
        [&](const fs::path& p) {
          put(p, withHeader(good, [](auto& h) { h["save"]["earn"] = nlohmann::json::array(); }));

@@ -25,6 +25,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/garage/GarageCars.h"
 #include "game/race/AdTimeFreeze.h"
+#include "game/race/BoostPad.h"
 #include "game/race/Booster.h"
 #include "game/race/DrivingHud.h"
 #include "game/race/FocusPause.h"
@@ -100,6 +101,7 @@ void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode m
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
     if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
     if (item.kind == track::ItemKind::SpeedBump) o.addComponent<SpeedBracker>();
+    if (item.kind == track::ItemKind::Boost) o.addComponent<BoostPad>().pushKmh = item.pushKmh;
   };
   hooks.attachMover = [](engine::GameObject& o, const track::MoverDef& m) {
     auto& mv = o.addComponent<ObstacleMover>();

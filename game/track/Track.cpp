@@ -140,9 +140,24 @@ PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
     const float most = std::max(0.0f, levelWidth * 0.5f - 1.5f);
     d.travel = r.number(r.need(p, "travel", at + ".travel"), at + ".travel", 0, most);
     d.slide = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.1f, 5);
+  } else if (kind == "corkscrew") {
+    r.knownKeys(p, at, {"piece", "length", "roll"});
+    d.kind = PieceKind::Corkscrew;
+    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 60, 480);
+    d.rollDeg = r.number(r.need(p, "roll", at + ".roll"), at + ".roll", -720, 720);
+    // Half a turn leaves the car on its roof with road to drive on upside down: only whole turns.
+    const float turns = std::fabs(d.rollDeg) / 360.0f;
+    if (turns < 0.5f || std::fabs(turns - std::round(turns)) > 1e-3f)
+      r.fail(at + ".roll",
+             "a corkscrew rolls whole turns so the car comes out on its wheels: 360 or 720 (- to the left), got " +
+                 fmt(d.rollDeg));
+    // Faster than a turn in 120 m and a car's springs cannot follow the road round.
+    if (d.length < std::fabs(d.rollDeg) / 3.0f)
+      r.fail(at + ".length", "a " + fmt(std::fabs(d.rollDeg)) + "-degree corkscrew needs at least " +
+                                 fmt(std::fabs(d.rollDeg) / 3.0f) + " m, got " + fmt(d.length));
   } else {
-    r.fail(at + ".piece",
-           "unknown piece \"" + kind + "\" (straight, curve, rise, ramp, gap, loop, narrow, wallride, platform)");
+    r.fail(at + ".piece", "unknown piece \"" + kind +
+                              "\" (straight, curve, rise, ramp, gap, loop, narrow, wallride, platform, corkscrew)");
   }
   return d;
 }
@@ -220,6 +235,11 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
       for (const char* k : kLandmarks) all += std::string(all.empty() ? "" : ", ") + k;
       r.fail(at + ".kind", "unknown landmark \"" + d.scenery + "\" (" + all + ")");
     }
+  } else if (type == "boost") {
+    // A pad on the road that pushes the car on: driven over, the car gains `speed` km/h along the road.
+    r.knownKeys(p, at, {"type", "at", "offset", "speed"});
+    d.kind = ItemKind::Boost;
+    d.pushKmh = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 5, 60);
   } else if (type == "dressing") {
     d.kind = ItemKind::Dressing;
     DressingDef& g = d.dressing;
@@ -242,9 +262,10 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
       r.fail(at + ".kind", "unknown dressing \"" + g.kind + "\" (spinner, scroller, flicker, runner, badges)");
     }
   } else {
-    r.fail(at + ".type",
-           "unknown item \"" + type +
-               "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery, dressing, landmark)");
+    r.fail(
+        at + ".type",
+        "unknown item \"" + type +
+            "\" (coins, nos, checkpoint, speedZone, bump, enabler, crash, mover, scenery, dressing, landmark, boost)");
   }
   return d;
 }
@@ -313,7 +334,8 @@ void validate(const Reader& r, const LevelDef& L) {
   };
   auto onSolid = [&](float d, const std::string& field, const char* what) {
     for (const PieceSpan& s : layout.spans)
-      if ((s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform) &&
+      if ((s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform ||
+           s.kind == PieceKind::Corkscrew) &&
           d > s.start - 1.0f && d < s.end + 1.0f)
         r.fail(field, std::string(what) + " at " + fmt(d) + " m sits on a " + pieceName(s.kind) + " (" + fmt(s.start) +
                           "-" + fmt(s.end) + " m)");
@@ -340,9 +362,16 @@ void validate(const Reader& r, const LevelDef& L) {
       onSolid(it.at, at + ".at", "a checkpoint");
       saves.push_back(it.at);
     }
-    if (it.kind == ItemKind::SpeedZone || it.kind == ItemKind::SpeedBump || it.kind == ItemKind::Nos)
+    if (it.kind == ItemKind::SpeedZone || it.kind == ItemKind::SpeedBump || it.kind == ItemKind::Nos ||
+        it.kind == ItemKind::Boost)
       onSolid(it.at, at + ".at", "this item");
     if (it.kind == ItemKind::SpeedZone) onSolid(it.at + it.length, at + ".length", "the zone's exit");
+    if (it.kind == ItemKind::Boost) {
+      const float half = sampleAt(layout.samples, it.at).width * 0.5f - 1.7f;
+      if (std::fabs(it.offset) > half)
+        r.fail(at + ".offset", "a boost pad " + fmt(it.offset) + " m off the line lies off the road (at most " +
+                                   fmt(std::max(half, 0.0f)) + " m either way here)");
+    }
   }
   // Every section where a mistake ends the run has somewhere to come back to just before it.
   auto saved = [&](float start) {
@@ -352,7 +381,8 @@ void validate(const Reader& r, const LevelDef& L) {
   };
   for (const PieceSpan& s : layout.spans) {
     bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform ||
-                s.kind == PieceKind::WallRide || (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
+                s.kind == PieceKind::WallRide || s.kind == PieceKind::Corkscrew ||
+                (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
     if (hard && s.start < L.finishAt && !saved(s.start))
       r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") +
                                                             fmt(kCheckpointReach) + " m before this " +
@@ -392,6 +422,7 @@ const char* pieceName(PieceKind k) {
     case PieceKind::Narrow: return "narrow";
     case PieceKind::WallRide: return "wallride";
     case PieceKind::Platform: return "platform";
+    case PieceKind::Corkscrew: return "corkscrew";
   }
   return "?";
 }
@@ -508,8 +539,9 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   L.finishAt = r.number(r.need(doc, "finish", "finish"), "finish", 0, 1e5f);
   // A wall ride rolls about its centre line, so its low edge dips: that needs the open sky under it.
   for (const PieceDef& p : L.pieces)
-    if (p.kind == PieceKind::WallRide && L.mode != Mode::Stunt)
-      r.fail("pieces[" + std::to_string(p.index) + "].piece", "a wallride is for sky tracks (\"mode\": \"stunt\")");
+    if ((p.kind == PieceKind::WallRide || p.kind == PieceKind::Corkscrew) && L.mode != Mode::Stunt)
+      r.fail("pieces[" + std::to_string(p.index) + "].piece",
+             std::string("a ") + pieceName(p.kind) + " is for sky tracks (\"mode\": \"stunt\")");
   validate(r, L);
   return L;
 }

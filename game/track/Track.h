@@ -47,7 +47,7 @@ enum class Mode { GT, Stunt };
 const char* modeName(Mode m);  // "gt", "stunt": also the folder under assets/levels/
 inline constexpr int kLevelsPerMode = 15;
 
-enum class PieceKind { Straight, Curve, Rise, Ramp, Gap, Loop, Narrow, WallRide, Platform };
+enum class PieceKind { Straight, Curve, Rise, Ramp, Gap, Loop, Narrow, WallRide, Platform, Corkscrew };
 const char* pieceName(PieceKind k);
 
 // One piece of road. Lengths in metres along the centre line, angles in degrees.
@@ -63,6 +63,7 @@ struct PieceDef {
   float speedKmh = 0.0f;  // ramp/loop: the speed the route asks for (0: the builder works it out)
   float travel = 0.0f;    // platform: metres it slides either side of the line
   float slide = 0.0f;     // platform: its sliding speed, metres a second
+  float rollDeg = 0.0f;   // corkscrew: how far the road rolls about its centre line (+ rolls to the right)
   int index = 0;          // position in the file's "pieces", for messages
 };
 
@@ -77,7 +78,8 @@ enum class ItemKind {
   Mover,
   Scenery,
   Dressing,
-  Landmark
+  Landmark,
+  Boost
 };
 
 // A moving or spinning obstacle; what makes it move is the scene's business (BuildHooks::attachMover).
@@ -113,7 +115,8 @@ struct ItemDef {
       scenery;  // scenery: "arch", "tower", "billboard", "tree", "rock", "grandstand", "light"; landmark: its kind
   MoverDef mover;
   DressingDef dressing;
-  int index = 0;  // position in the file's "items"
+  float pushKmh = 0.0f;  // boost: what a pad adds to the car's speed along the road
+  int index = 0;         // position in the file's "items"
 };
 
 struct LevelLook {
@@ -185,6 +188,19 @@ struct LoopSection {
   glm::vec3 forward{0, 0, 1}, sideShift{0.0f};  // the exit lies at entry + sideShift
   float radius = 0.0f;
   float speedKmh = 0.0f;
+};
+
+// A corkscrew, for the assist that holds a car on it: the road rolls `rollDeg` about a straight
+// centre line from `entry` along `forward`, eased in and out over `length`.
+struct CorkscrewSection {
+  glm::vec3 entry{0.0f};  // the centre line's start, on the road surface
+  glm::vec3 forward{0, 0, 1};
+  float length = 0.0f;
+  float rollDeg = 0.0f;
+  float width = 12.0f;
+  // The road's roll (degrees) a fraction `t` (0..1) along, and how fast it turns per metre there.
+  float rollAt(float t) const;
+  float rollPerMetre(float t) const;
 };
 
 struct BuildHooks {

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/RenderSettings.h"
+#include "game/track/CorkscrewAssist.h"
 #include "game/track/LoopAssist.h"
 #include "game/track/Track.h"
 #include "game/track/TrackBuildKit.h"
@@ -76,6 +77,43 @@ std::vector<LayoutSample> pieceSamples(const Layout& lay, int piece) {
   return s;
 }
 
+// A corkscrew's own structure: the assist that holds a car on it, and hoops round its roll
+// at both ends and between, each standing on a column down to the far ground. The hoops clear
+// a car anywhere on the road, so they are looks only.
+void buildCorkscrewFrame(Ctx& c, GameObject& piece, const PieceSpan& span, const std::vector<LayoutSample>& s) {
+  const LevelLook& lk = c.L.look;
+  for (const CorkscrewSection& cs : c.lay.corkscrews)
+    if (glm::length(cs.entry - s.front().position) < 0.5f) piece.addComponent<CorkscrewAssist>().section = cs;
+  auto hoops = std::make_shared<Mesh>();
+  auto legs = std::make_shared<Mesh>();
+  MeshRef bar = engine::makeBox({1.0f, 1.0f, 1.0f});
+  const float radius = s.front().width * 0.5f + 2.2f, len = span.end - span.start;
+  const int count = std::max(2, int(std::round(len / 30.0f)) + 1);
+  for (int k = 0; k < count; ++k) {
+    TrackSample f = c.at(span.start + len * float(k) / float(count - 1));
+    // The axis the road rolls about is the centre line: the hoop is centred on it.
+    const glm::vec3 centre = f.position, F = glm::normalize(glm::vec3(f.forward.x, 0.0f, f.forward.z));
+    const glm::vec3 R = glm::cross(kUp, F);
+    constexpr int kBars = 20;
+    for (int b = 0; b < kBars; ++b) {
+      float a = glm::two_pi<float>() * (float(b) + 0.5f) / float(kBars);
+      glm::vec3 radial = R * std::cos(a) + kUp * std::sin(a);
+      glm::vec3 tangent = glm::cross(F, radial);
+      glm::mat4 t =
+          glm::translate(glm::mat4(1.0f), centre + radial * radius) * glm::mat4(glm::mat3(radial, tangent, F));
+      hoops->append(*bar, glm::scale(t, {0.5f, 2.0f * radius * std::sin(glm::pi<float>() / kBars) + 0.1f, 0.6f}));
+    }
+    const float foot = centre.y - radius, h = foot - 1.0f;
+    if (h > 4.0f) {
+      glm::mat4 t = glm::translate(glm::mat4(1.0f), {centre.x, foot - h * 0.5f, centre.z});
+      legs->append(*bar, glm::scale(t, {1.2f, h, 1.2f}));
+    }
+  }
+  c.look(piece, "CorkscrewHoops", hoops,
+         {mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.3f), "stripes", {0.5f, 0.5f}, 0.4f)});
+  if (!legs->positions.empty()) c.look(piece, "Columns", legs, {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.05f})});
+}
+
 void buildRoad(Ctx& c) {
   const LevelLook& lk = c.L.look;
   const Material asphalt = mat(lk.road, "asphalt", {0.25f, 0.25f});
@@ -94,7 +132,11 @@ void buildRoad(Ctx& c) {
     const bool loop = span.kind == PieceKind::Loop;
     GameObject& piece = c.object(std::string("Road_") + pieceName(span.kind) + std::to_string(span.index), {0, 0, 0});
     auto m = std::make_shared<Mesh>();
-    band(*m, s, -1.0f, 1.0f, 0.0f, true);
+    // A corkscrew's surface twists between samples: in strips across, so neither the drawn road nor
+    // its collider (the same triangles) sags into ribs across the middle.
+    const int strips = span.kind == PieceKind::Corkscrew ? 8 : 1;
+    for (int k = 0; k < strips; ++k)
+      band(*m, s, -1.0f + 2.0f * float(k) / float(strips), -1.0f + 2.0f * float(k + 1) / float(strips), 0.0f, true);
     std::uint32_t topCount = std::uint32_t(m->indices.size());
     m->beginSubMesh();
     const float thick = loop ? 0.4f : 0.6f;
@@ -146,10 +188,12 @@ void buildRoad(Ctx& c) {
       }
       c.look(piece, "LaneLine", dashes, {line});
     }
-    // Walls and rails are solid; open edges get posts only (see buildPosts).
-    bool walled = c.L.edges != "kerbs" && !(sky && span.kind == PieceKind::Narrow);
+    // Walls and rails are solid; open edges get posts only (see buildPosts). A corkscrew always has
+    // its rails: upside down, a wheel over an open edge has nothing under it.
+    bool walled =
+        (c.L.edges != "kerbs" && !(sky && span.kind == PieceKind::Narrow)) || span.kind == PieceKind::Corkscrew;
     if (walled) {
-      float h = c.L.edges == "walls" ? 1.0f : 0.6f;
+      float h = c.L.edges == "walls" || span.kind == PieceKind::Corkscrew ? 1.0f : 0.6f;
       GameObject& w = c.object("Wall" + std::to_string(span.index), {0, 0, 0});
       auto wm = std::make_shared<Mesh>();
       edgeFace(*wm, s, -1.0f, 0.0f, h);
@@ -176,6 +220,10 @@ void buildRoad(Ctx& c) {
       auto& r2 = w.addComponent<engine::MeshRenderer>();
       r2.mesh = wm;
       r2.materials = {mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.2f), "arrows", {0.125f, 0.3f}, 0.35f)};
+    }
+    if (span.kind == PieceKind::Corkscrew) {
+      buildCorkscrewFrame(c, piece, span, s);
+      continue;
     }
     // Sky sections stand on columns down to the far ground, so the height reads.
     if (sky) {
@@ -246,7 +294,9 @@ void buildPosts(Ctx& c) {
   const bool sky = c.L.mode == Mode::Stunt;
   const float postOut = sky ? -0.25f : 0.6f, chevronOut = sky ? -0.2f : 2.0f;
   for (const PieceSpan& span : c.lay.spans) {
-    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform) continue;
+    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform ||
+        span.kind == PieceKind::Corkscrew)
+      continue;
     const PieceDef& p = c.L.pieces[std::size_t(span.index)];
     float step = p.kind == PieceKind::Curve ? 12.0f : 20.0f;
     for (float d = span.start; d < span.end; d += step) {
@@ -346,6 +396,20 @@ void placeSpeedZone(Ctx& c, const ItemDef& it) {
   c.attach(out, it);
 }
 
+// A boost pad: a trigger on the road the scene makes push the car on, its arrows running the way to drive.
+void placeBoost(Ctx& c, const ItemDef& it) {
+  TrackSample s = c.at(it.at);
+  constexpr float kWide = 3.4f, kLong = 6.0f;
+  GameObject& pad = c.trigger("BoostPad", "Untagged", s, {kWide, 2.4f, kLong}, {0, 1.2f, 0});
+  pad.transform().setPosition(s.position + s.right * it.offset);
+  GameObject& look = c.look(pad, "BoostPadLook", engine::makePlane(kWide, kLong),
+                            {mat({0.1f, 0.95f, 1.0f}, "arrows", {0.5f, 0.34f}, 0.8f)}, {0, 0.05f, 0});
+  if (c.hooks.attachDressing) c.hooks.attachDressing(look, DressingDef{"scroller", 1.6f, 1.0f, 0.0f});
+  c.look(pad, "BoostPadRim", engine::makeBox({kWide + 0.4f, 0.06f, kLong + 0.4f}), {mat({0.05f, 0.1f, 0.2f})},
+         {0, 0.02f, 0});
+  c.attach(pad, it);
+}
+
 // A low solid bump with a trigger the scene hears.
 void placeSpeedBump(Ctx& c, const ItemDef& it) {
   const LevelLook& lk = c.L.look;
@@ -423,6 +487,7 @@ void buildItems(Ctx& c) {
       case ItemKind::Enabler: placeEnabler(c, it); break;
       case ItemKind::Crash: placeCrash(c, it); break;
       case ItemKind::Mover: placeMover(c, it); break;
+      case ItemKind::Boost: placeBoost(c, it); break;
       case ItemKind::Scenery:
       case ItemKind::Dressing:
       case ItemKind::Landmark: break;  // buildScenery
@@ -461,6 +526,9 @@ void buildStartFinish(Ctx& c) {
   c.out.finishCameraPos = cam.handle();
 }
 
+// Past this a car's springs lose the twisting road: the route takes a corkscrew no faster.
+constexpr float kCorkscrewKmh = 150.0f;
+
 // The route the autopilot drives: a point every few metres of solid road, the
 // jump speed asked from the run-up to the landing, loops left out (see LoopSection).
 void buildRoute(Ctx& c) {
@@ -485,7 +553,11 @@ void buildRoute(Ctx& c) {
       if (std::fabs(s.distance - (l.entryDistance + loopLength(l.radius))) < 0.01f) loopExit = true;
     if (s.distance - last < 6.0f && !loopExit) continue;
     last = s.distance;
-    c.out.route.push_back({s.position + s.up * 0.5f, jumpSpeedAt(s.distance)});
+    // On a corkscrew the road's up turns round the line: points on the line itself, or the route zigzags.
+    const bool rolling = c.L.pieces[std::size_t(s.piece)].kind == PieceKind::Corkscrew;
+    float ask = jumpSpeedAt(s.distance);
+    if (rolling) ask = ask > 0.0f ? std::min(ask, kCorkscrewKmh) : kCorkscrewKmh;
+    c.out.route.push_back({s.position + (rolling ? kUp * 0.5f : s.up * 0.5f), ask});
   }
 }
 }  // namespace

@@ -34,6 +34,16 @@ float jumpSpeed(float angle, float gap, float drop) {
 }
 }  // namespace
 
+float CorkscrewSection::rollAt(float t) const {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return rollDeg * t * t * (3.0f - 2.0f * t);
+}
+
+float CorkscrewSection::rollPerMetre(float t) const {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return rollDeg * 6.0f * t * (1.0f - t) / std::max(length, 1.0f);
+}
+
 float loopLength(float radius) { return 2.0f * glm::pi<float>() * radius; }
 float loopShift(float width) { return width + 4.0f; }
 
@@ -100,6 +110,17 @@ Layout layoutTrack(const LevelDef& L) {
       continue;
     }
 
+    if (p.kind == PieceKind::Corkscrew) {
+      CorkscrewSection cs;
+      cs.entry = p0;
+      cs.forward = flatDir(h0);
+      cs.length = len;
+      cs.rollDeg = p.rollDeg;
+      cs.width = width;
+      out.corkscrews.push_back(cs);
+      // Finer than plain road: the edges sweep round fast, and the collider is this polygon.
+      n = std::max(n, int(std::ceil(std::fabs(p.rollDeg) / 3.0f)));
+    }
     float y0 = p0.y;
     for (int k = 1; k <= n; ++k) {
       float t = float(k) / float(n);
@@ -139,6 +160,11 @@ Layout layoutTrack(const LevelDef& L) {
         case PieceKind::Gap:
           q = p0 + flatDir(h0) * (len * t);
           q.y = y0 - p.drop * t;
+          break;
+        case PieceKind::Corkscrew:
+          // Rolled about the centre line itself: the car stays on the line and turns over with the road.
+          q = p0 + flatDir(h0) * (len * t);
+          roll = out.corkscrews.back().rollAt(t);
           break;
         default: q = p0 + flatDir(h0) * (len * t); break;
       }

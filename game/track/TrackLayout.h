@@ -36,6 +36,7 @@ struct Layout {
   std::vector<JumpInfo> jumps;
   std::vector<LayoutSample> samples;  // in order along the line; a loop's samples are marked
   std::vector<LoopSection> loops;
+  std::vector<CorkscrewSection> corkscrews;
   float length = 0.0f;
 };
 

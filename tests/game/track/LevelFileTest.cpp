@@ -209,6 +209,49 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["items"].push_back({{"type", "landmark"}, {"at", 50}, {"offset", 900}, {"kind", "wheel"}});
        },
        "lvl.json: items[8].offset: expected a number from -400 to 400, got 900"},
+      {"corkscrew of half a turn",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", 180}};
+       },
+       "lvl.json: pieces[6].roll: a corkscrew rolls whole turns so the car comes out on its wheels"},
+      {"corkscrew rolled past two turns",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 400}, {"roll", 1080}};
+       },
+       "lvl.json: pieces[6].roll: expected a number from -720 to 720, got 1080"},
+      {"corkscrew twisting too fast",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", -720}};
+       },
+       "lvl.json: pieces[6].length: a 720-degree corkscrew needs at least 240 m, got 150"},
+      {"corkscrew on the ground",
+       [](json& j) {
+         j["mode"] = "gt";
+         j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", 360}};
+       },
+       "lvl.json: pieces[6].piece: a corkscrew is for sky tracks"},
+      {"nitro on the corkscrew",
+       [](json& j) {
+         j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", 360}};
+         j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
+         j["finish"] = 600;
+       },
+       "lvl.json: items[1].at: this item at 372 m sits on a corkscrew"},
+      {"boost pad that pushes nothing",
+       [](json& j) {
+         j["items"].push_back({{"type", "boost"}, {"at", 100}, {"speed", 0}});
+       },
+       "lvl.json: items[8].speed: expected a number from 5 to 60, got 0"},
+      {"boost pad off the road",
+       [](json& j) {
+         j["items"].push_back({{"type", "boost"}, {"at", 100}, {"offset", -4}, {"speed", 20}});
+       },
+       "lvl.json: items[8].offset: a boost pad -4 m off the line lies off the road"},
+      {"boost pad over a gap",
+       [](json& j) {
+         j["items"].push_back({{"type", "boost"}, {"at", 140}, {"speed", 20}});
+       },
+       "lvl.json: items[8].at: this item at 140 m sits on a gap"},
       {"nitro on the loop",
        [](json& j) {
          j["pieces"][6] = {{"piece", "loop"}, {"radius", 8}};
@@ -461,7 +504,7 @@ TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   json good = goodLevel();
   std::ofstream(dir.path() / "good.json") << good.dump();
   json bad = good;
-  bad["pieces"][4]["piece"] = "corkscrew";
+  bad["pieces"][4]["piece"] = "helix";
   std::ofstream(dir.path() / "bad.json") << bad.dump();
 
   Cli ok = runCli("--check-levels " + (dir.path() / "good.json").string() + " --check-setup first");
@@ -473,7 +516,7 @@ TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   Cli refused =
       runCli("--check-levels " + (dir.path() / "bad.json").string() + " " + (dir.path() / "good.json").string());
   EXPECT_EQ(refused.code, 2) << refused.out;
-  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"corkscrew\""), std::string::npos)
+  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"helix\""), std::string::npos)
       << refused.out;
   EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos)
       << "the other files are still checked: " << refused.out;

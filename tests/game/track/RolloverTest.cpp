@@ -1,6 +1,7 @@
-// Tall and low cars, stock and fully upgraded, over a fixture of the shipped stunt pieces (two
-// ramp-gap-rise jumps, a loop, a wall ride and a jump onto a moving platform) in the real level scene on the autopilot:
-// they land and leave the loop on their wheels, with no fall and no recovery.
+// Tall and low cars, stock and fully upgraded, over fixtures of the shipped stunt pieces (two
+// ramp-gap-rise jumps, a loop, a wall ride and a jump onto a moving platform; corkscrews of both
+// hands) in the real level scene on the autopilot: they land, leave the loop and come out of the
+// corkscrews on their wheels, with no fall and no recovery.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +27,17 @@ constexpr const char* kHops = R"({"name": "Fixture Hops", "mode": "stunt", "widt
             {"piece": "straight", "length": 120}],
  "items": [{"type": "checkpoint", "at": 420}]})";
 
+// A corkscrew of each hand and length a level may have, a boost pad before each, then a jump off the second.
+constexpr const char* kScrews = R"({"name": "Fixture Screws", "mode": "stunt", "width": 8, "edges": "rails",
+ "altitude": 120, "spawn": 5, "finish": 720, "stars": {"firstCar": 1, "bestCar": 1},
+ "pieces": [{"piece": "straight", "length": 100}, {"piece": "corkscrew", "length": 120, "roll": 360},
+            {"piece": "straight", "length": 60}, {"piece": "corkscrew", "length": 240, "roll": -720},
+            {"piece": "straight", "length": 60}, {"piece": "ramp", "length": 14, "height": 2.8},
+            {"piece": "gap", "length": 18, "drop": 1.2}, {"piece": "rise", "length": 30, "height": -1.6},
+            {"piece": "straight", "length": 120}],
+ "items": [{"type": "boost", "at": 60, "speed": 25}, {"type": "checkpoint", "at": 225},
+           {"type": "boost", "at": 240, "speed": 25}]})";
+
 struct Rollover {
   int car;
   bool full;
@@ -38,6 +50,17 @@ TEST_P(CarsStayOnTheirWheels, OverTheFixtureJumpsAndLoop) {
   testkit::TempDir dir;
   const auto file = dir.path() / "hops.json";
   std::ofstream(file) << kHops;
+  testkit::LogCapture log;
+  CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
+}
+
+TEST_P(CarsStayOnTheirWheels, RoundBothHandsOfCorkscrew) {
+  const Rollover& c = GetParam();
+  testkit::TempDir dir;
+  const auto file = dir.path() / "screws.json";
+  std::ofstream(file) << kScrews;
   testkit::LogCapture log;
   CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
   ASSERT_TRUE(r.loaded) << r.error;

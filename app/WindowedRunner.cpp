@@ -28,11 +28,12 @@
 namespace app {
 namespace {
 
-// The window asks what to do when another copy holds the save; other runs stop with the reason.
-std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock,
-                                 bool askWhenInUse = false) {
+// The app as `make` builds it; the window asks what to do when another copy holds the save, other
+// runs stop with the reason.
+std::unique_ptr<GameApp> takeApp(const std::function<std::unique_ptr<GameApp>()>& make, const AppOptions& options,
+                                 bool askWhenInUse) {
   try {
-    return std::make_unique<GameApp>(options, std::move(clock));
+    return make();
   } catch (const SaveInUse& e) {
     std::cerr << "stuntline: " << e.what() << "\n";
     if (!askWhenInUse) return nullptr;
@@ -44,11 +45,16 @@ std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engi
     if (choice != 1) return nullptr;
     AppOptions readOnly = options;
     readOnly.saveReadOnly = true;
-    return makeApp(readOnly, std::make_unique<engine::RealClock>());
+    return takeApp([&] { return std::make_unique<GameApp>(readOnly, std::make_unique<engine::RealClock>()); }, readOnly,
+                   false);
   } catch (const std::exception& e) {  // bad settings file or start scene
     std::cerr << "stuntline: " << e.what() << "\n";
     return nullptr;
   }
+}
+
+std::unique_ptr<GameApp> makeApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock) {
+  return takeApp([&] { return std::make_unique<GameApp>(options, std::move(clock)); }, options, false);
 }
 
 // Baked fonts are a cache of the machine's; a run that keeps nothing on disk bakes them each time.
@@ -101,6 +107,11 @@ int runWindowed(const AppOptions& options,
   // its high-water mark; two are plenty for how little they allocate once a scene is built.
   mallopt(M_ARENA_MAX, 2);
   auto painter = preparePainter(options);
+  // The app (its settings, save and services) is made on a worker while the window opens; a save
+  // held by another copy is asked about once the window is there.
+  auto appJob = std::async(std::launch::async, [&options] {
+    return std::make_unique<GameApp>(options, std::make_unique<engine::RealClock>());
+  });
   engine::SdlWindow window;
   engine::SdlWindow::Options wo;
   wo.width = options.width;
@@ -120,7 +131,7 @@ int runWindowed(const AppOptions& options,
     std::cerr << "stuntline: " << window.error() << "\n";
     return 3;
   }
-  auto app = makeApp(options, std::make_unique<engine::RealClock>(), true);
+  auto app = takeApp([&] { return appJob.get(); }, options, true);
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // The settings panel's window mode and resolution act on this window at once.

@@ -48,6 +48,23 @@ void ChaseClearance::lateUpdate() {
   loopWeight_ += ((loop ? 1.0f : 0.0f) - loopWeight_) * k;
   if (loopWeight_ < 0.01f) loopWeight_ = 0.0f;
   glm::vec3 eye = glm::mix(t.position(), loopEye_, loopWeight_);
+  // On a corkscrew, behind and above the car in the road's own turning frame: a camera kept upright
+  // would look at the car through the road once it is overhead.
+  const track::CorkscrewSection* screw = nullptr;
+  float screwAt = -1.0f;
+  for (const track::CorkscrewSection& cs : corkscrews)
+    if ((screwAt = cs.onIt(carPos, cs.width * 0.5f + 2.0f)) >= 0.0f) {
+      screw = &cs;
+      break;
+    }
+  if (screw) {
+    glm::vec3 right;
+    screw->frameAt(screwAt, right, rollUp_);
+    rollEye_ = carPos - screw->forward * cam->distance + rollUp_ * cam->height;
+  }
+  rollWeight_ += ((screw ? 1.0f : 0.0f) - rollWeight_) * k;
+  if (rollWeight_ < 0.01f) rollWeight_ = 0.0f;
+  eye = glm::mix(eye, rollEye_, rollWeight_);
 
   // A ball from the car to the eye: anything solid across it brings the eye in front of it.
   const glm::vec3 toEye = eye - target;
@@ -76,7 +93,7 @@ void ChaseClearance::lateUpdate() {
   if (glm::dot(look, look) < 1e-6f) return;
   look = glm::normalize(look);
   // Riding a loop the car's way ahead is up on the screen, so the loop turns round the car.
-  glm::vec3 up = glm::mix(glm::vec3(0, 1, 0), carFwd, loopWeight_);
+  glm::vec3 up = glm::mix(glm::mix(glm::vec3(0, 1, 0), carFwd, loopWeight_), rollUp_, rollWeight_);
   if (glm::length(glm::cross(look, up)) < 1e-3f) up = carFwd;
   if (glm::length(glm::cross(look, up)) < 1e-3f) return;
   t.setRotation(glm::quatLookAtLH(look, glm::normalize(up)));

@@ -1,7 +1,7 @@
 // Keeps the driving camera's view of the car clear: after the chase camera has
 // placed itself, a ball of rays from the car to the camera pulls it in front of
 // any solid thing between them, and round a loop the camera rides inside the
-// loop, at its centre, looking out at the car. Put on the driving camera object
+// loop, at its centre, looking out at the car; on a corkscrew it rolls with the road. Put on the driving camera object
 // after its ChaseCamera by the level scene; it never moves the car.
 #pragma once
 #include <vector>
@@ -22,6 +22,7 @@ class ChaseClearance : public engine::Behaviour {
  public:
   engine::Handle<engine::ChaseCamera> chase;  // the camera's own, set by the scene
   std::vector<track::LoopSection> loops;      // the running level's
+  std::vector<track::CorkscrewSection> corkscrews;
   float roadWidth = 12.0f;
   float probeRadius = 0.35f;      // the ball the camera keeps clear round its line to the car
   float closest = 1.2f;           // never nearer the car than this
@@ -35,6 +36,8 @@ class ChaseClearance : public engine::Behaviour {
   float pulled_ = 1e9f;
   float loopWeight_ = 0.0f;
   glm::vec3 loopEye_{0.0f};
+  float rollWeight_ = 0.0f;
+  glm::vec3 rollEye_{0.0f}, rollUp_{0, 1, 0};
 };
 
 }  // namespace game

@@ -559,6 +559,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   clearance.chase = h(chase);
   if (auto* lt = rt.findObjectOfType<LevelTrack>()) {
     clearance.loops = lt->built.loops;
+    clearance.corkscrews = lt->built.corkscrews;
     clearance.roadWidth = lt->width;
   }
   vroc.setActive(false);

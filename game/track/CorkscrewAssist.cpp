@@ -22,14 +22,12 @@ void CorkscrewAssist::fixedUpdate() {
   if (!rb || !rb->inWorld() || rb->isKinematic()) return;
   const CorkscrewSection& cs = section;
   const glm::vec3 F = cs.forward, Y{0, 1, 0};
-  const glm::vec3 flatRight = glm::normalize(glm::cross(Y, F));
   const glm::vec3 rel = rb->position() - cs.entry;
   const float along = glm::dot(rel, F);
   if (along < 0.0f || along > cs.length) return;
-  const float t = along / cs.length, roll = glm::radians(cs.rollAt(t));
-  // The road's frame here, as the layout rolls it (positive roll lowers the right edge).
-  const glm::vec3 right = flatRight * std::cos(roll) - Y * std::sin(roll);
-  const glm::vec3 up = glm::normalize(glm::cross(F, right));
+  const float t = along / cs.length;
+  glm::vec3 right, up;
+  cs.frameAt(t, right, up);
   const float lateral = glm::dot(rel, right), above = glm::dot(rel, up);
   glm::vec3 v = rb->velocity();
   const float vF = glm::dot(v, F);

@@ -201,6 +201,10 @@ struct CorkscrewSection {
   // The road's roll (degrees) a fraction `t` (0..1) along, and how fast it turns per metre there.
   float rollAt(float t) const;
   float rollPerMetre(float t) const;
+  // The road's right and up there (positive roll lowers the right edge).
+  void frameAt(float t, glm::vec3& right, glm::vec3& up) const;
+  // How far along (0..1) `p` is, if it lies on the piece within `reach` of its centre line; else -1.
+  float onIt(const glm::vec3& p, float reach) const;
 };
 
 struct BuildHooks {
@@ -223,6 +227,7 @@ struct BuiltLevel {
   glm::quat spawnRotation{1, 0, 0, 0};
   std::vector<engine::RoutePoint> route;  // for engine::Autopilot (or TrackPilot, which also handles loops)
   std::vector<LoopSection> loops;
+  std::vector<CorkscrewSection> corkscrews;
   std::vector<TrackSample> centreLine;
   float length = 0.0f;
   float finishDistance = 0.0f;

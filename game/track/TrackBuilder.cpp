@@ -570,6 +570,7 @@ BuiltLevel buildLevel(engine::Runtime& rt, const LevelDef& L, GameObject& parent
   out.length = lay.length;
   out.finishDistance = L.finishAt;
   out.loops = lay.loops;
+  out.corkscrews = lay.corkscrews;
   for (const LayoutSample& s : lay.samples) out.centreLine.push_back(s);
   GameObject& root = rt.createObject("Level_" + L.name, &parent.transform());
   out.root = root.handle();

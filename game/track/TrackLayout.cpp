@@ -44,6 +44,19 @@ float CorkscrewSection::rollPerMetre(float t) const {
   return rollDeg * 6.0f * t * (1.0f - t) / std::max(length, 1.0f);
 }
 
+void CorkscrewSection::frameAt(float t, glm::vec3& right, glm::vec3& up) const {
+  const float roll = glm::radians(rollAt(t));
+  right = glm::normalize(glm::cross(kUp, forward)) * std::cos(roll) - kUp * std::sin(roll);
+  up = glm::normalize(glm::cross(forward, right));
+}
+
+float CorkscrewSection::onIt(const glm::vec3& p, float reach) const {
+  const glm::vec3 rel = p - entry;
+  const float along = glm::dot(rel, forward);
+  if (along < 0.0f || along > length) return -1.0f;
+  return glm::length(rel - forward * along) <= reach ? along / length : -1.0f;
+}
+
 float loopLength(float radius) { return 2.0f * glm::pi<float>() * radius; }
 float loopShift(float width) { return width + 4.0f; }
 

@@ -1,6 +1,6 @@
-// The driving camera round the loops: the real level scene, the car carried
-// through every loop of every level along the loop's line, and frames drawn
-// small on the way. No frame may hide the car behind something solid or be
+// The driving camera round the loops and corkscrews: the real level scene, the
+// car carried through every loop and corkscrew of every level along its line,
+// and frames drawn small on the way. No frame may hide the car behind something solid or be
 // mostly black (the camera inside the loop's shell).
 #include <gtest/gtest.h>
 
@@ -50,12 +50,12 @@ float darkShare(const std::vector<std::uint8_t>& px) {
 }
 }  // namespace
 
-TEST(LoopCamera, EveryLoopOfEveryLevelKeepsTheCarInViewOnALitScreen) {
+TEST(LoopCamera, EveryLoopAndCorkscrewOfEveryLevelKeepsTheCarInViewOnALitScreen) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   engine::SdlWindow window;
   if (!window.open(engine::SdlWindow::Options::picture(64, 64))) GTEST_SKIP() << "no OpenGL here: " << window.error();
-  int loopsSeen = 0;
+  int loopsSeen = 0, screwsSeen = 0;
   for (int level = 0; level < track::kLevelsPerMode; ++level) {
     testkit::HarnessOptions o;
     o.ads = "off";
@@ -67,7 +67,7 @@ TEST(LoopCamera, EveryLoopOfEveryLevelKeepsTheCarInViewOnALitScreen) {
     testkit::Harness t(o);
     auto* lt = t.rt().findObjectOfType<LevelTrack>();
     ASSERT_NE(lt, nullptr);
-    if (lt->built.loops.empty()) continue;
+    if (lt->built.loops.empty() && lt->built.corkscrews.empty()) continue;
     engine::GlRenderer renderer(t.rt());
     ASSERT_TRUE(renderer.ok());
     t.seconds(3.3);  // the intro hands over to the driving camera
@@ -79,20 +79,17 @@ TEST(LoopCamera, EveryLoopOfEveryLevelKeepsTheCarInViewOnALitScreen) {
     for (auto* assist : t.rt().findObjectsOfType<track::LoopAssist>()) assist->setEnabled(false);
     auto* world = engine::PhysicsWorld::of(t.rt());
     const auto& line = lt->built.centreLine;
-    for (const track::LoopSection& loop : lt->built.loops) {
-      ++loopsSeen;
-      const float from = loop.entryDistance - 25.0f, to = loop.entryDistance + track::loopLength(loop.radius) + 20.0f;
-      const float step = loop.speedKmh / 3.6f / 60.0f;
+    // The car carried along the line from `from` to `to` metres, a frame every `step`.
+    const auto carry = [&](float from, float to, float step, const std::string& what) {
       int frame = 0;
       for (float d = from; d < to; d += step, ++frame) {
         const track::TrackSample s = along(line, d);
         car->transform().setPosition(s.position + s.up * 0.6f);
         car->transform().setRotation(glm::quat_cast(glm::mat3(s.right, s.up, s.forward)));
         t.frames(1);
-        if (frame % 8) continue;  // about every 2 m round the loop
-        SCOPED_TRACE("stunt level " + std::to_string(level + 1) + ", loop at " +
-                     std::to_string(int(loop.entryDistance)) + " m, " + std::to_string(d - loop.entryDistance) +
-                     " m in");
+        if (frame % 8) continue;  // about every 2 m
+        SCOPED_TRACE("stunt level " + std::to_string(level + 1) + ", " + what + " at " + std::to_string(int(from)) +
+                     " m, " + std::to_string(d - from) + " m on");
         const glm::vec3 eye = cam->transform().position();
         for (const glm::vec3& part : {glm::vec3(0, 0.6f, 0), glm::vec3(0, 0.1f, 1.6f), glm::vec3(0, 0.1f, -1.6f)}) {
           const glm::vec3 p = car->transform().position() + car->transform().rotation() * part;
@@ -103,10 +100,25 @@ TEST(LoopCamera, EveryLoopOfEveryLevelKeepsTheCarInViewOnALitScreen) {
         const float share = darkShare(px);
         EXPECT_LT(share, kBlackShare) << "a black frame";
         if (const char* dir = std::getenv("STUNTLINE_LOOP_FRAMES"))
-          engine::writePng(std::string(dir) + "/s" + std::to_string(level + 1) + "_" + std::to_string(frame) + ".png",
+          engine::writePng(std::string(dir) + "/s" + std::to_string(level + 1) + "_" + what + "_" +
+                               std::to_string(int(from)) + "_" + std::to_string(frame) + ".png",
                            kSize, px);
       }
+    };
+    for (const track::LoopSection& loop : lt->built.loops) {
+      ++loopsSeen;
+      carry(loop.entryDistance - 25.0f, loop.entryDistance + track::loopLength(loop.radius) + 20.0f,
+            loop.speedKmh / 3.6f / 60.0f, "loop");
+    }
+    // A corkscrew turns the road over the car: the camera must not end up on the road's far side.
+    for (const track::CorkscrewSection& screw : lt->built.corkscrews) {
+      ++screwsSeen;
+      float start = 0.0f;
+      for (const track::TrackSample& s : line)
+        if (glm::length(s.position - screw.entry) < 0.5f) start = s.distance;
+      carry(start - 20.0f, start + screw.length + 20.0f, 100.0f / 3.6f / 60.0f, "corkscrew");
     }
   }
   EXPECT_GE(loopsSeen, 5) << "the stunt levels' loops";
+  EXPECT_GE(screwsSeen, 2) << "the stunt levels' corkscrews";
 }

@@ -122,6 +122,7 @@ bool makeProceduralTexture(const std::string& name, TextureImage& out) {
   } else {
     return false;
   }
+  out.noise = name == "asphalt" || name == "grass" || name == "concrete";
   return true;
 }
 

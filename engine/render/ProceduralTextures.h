@@ -12,6 +12,7 @@ namespace engine {
 struct TextureImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
+  bool noise = false;  // no sharp pattern: one mip level a lookup shows no step between levels
 };
 
 // False (and an empty image) for an unknown name.

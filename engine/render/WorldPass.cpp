@@ -83,7 +83,7 @@ void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, Frame
   MeshRenderer& r = *it.r;
   const Material& m = r.materials[std::min(it.sub, r.materials.size() - 1)];
   GLuint tex = m.texture.empty() ? 0 : gpu.texture(m.texture);
-  GlProgram* p = program(it.shadowed ? shadowTaps_ : 0, tex != 0, it.detail);
+  GlProgram* p = program(it.shadowed ? shadowTaps_ : 0, it.fogged, tex != 0, it.detail);
   if (!p) return;
   if (p != current_) {
     p->use();
@@ -108,8 +108,8 @@ void WorldPass::drawItem(const Item& it, GpuResources& gpu, bool setModel, Frame
   stats.triangles += sm.indexCount / 3;
 }
 
-GlProgram* WorldPass::program(int shadows, bool textured, bool detail) {
-  GlProgram* p = lit(shadows, fog_, textured, detail);
+GlProgram* WorldPass::program(int shadows, bool fogged, bool textured, bool detail) {
+  GlProgram* p = lit(shadows, fogged, textured, detail);
   if (!p) return nullptr;
   // A variant's frame uniforms are set the first time this frame draws with it.
   std::size_t i = std::size_t(p - lit_);
@@ -134,6 +134,8 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
 
   // What is in view, opaque and see-through apart.
   opaque_.clear();
+  fog_ = look.fog;
+  const float fogStart = look.fogStart;
   blended_.clear();
   auto planes = rendermath::frustumPlanes(view.viewProj);
   bool shadows = shadowMap != 0;
@@ -149,6 +151,9 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
     float dist = glm::length(center - view.position);
     // Only what the light's box holds can be shaded by the map; the rest takes no shadow tap.
     bool shadowed = shadows && rendermath::sphereVisible(lightPlanes, center, radius);
+    // What lies wholly nearer than the fog's start (along the view, never further than straight
+    // off) takes none: the road ahead, the cars and the props beside it.
+    bool fogged = fog_ && dist + radius > fogStart;
     bool detail = radius <= kDetailRadius && dist - radius <= kDetailDistance;
     for (std::size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
       const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
@@ -157,9 +162,9 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
       // the road and the props standing on them, come after those, so the depth test spares their
       // hidden pixels the shading.
       if (m.alpha < 0.999f)
-        blended_.push_back({r, &g, model, i, dist, shadowed, detail});
+        blended_.push_back({r, &g, model, i, dist, shadowed, fogged, detail});
       else
-        opaque_.push_back({r, &g, model, i, dist + radius, shadowed, detail});
+        opaque_.push_back({r, &g, model, i, dist + radius, shadowed, fogged, detail});
     }
   }
   // Near first, so the depth test rejects hidden pixels before they are shaded; a stable sort
@@ -188,7 +193,6 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   frame_.fog = glm::vec3(look.fogStart, 1.0f / std::max(look.fogEnd - look.fogStart, 0.001f), 0.0f);
   frame_.shadowTexel = shadows ? 1.0f / float(q.shadowMapSize) : 0.0f;
   shadowTaps_ = !shadows ? 0 : (q.softShadows ? 2 : 1);
-  fog_ = look.fog;
   ++frameCount_;
   current_ = nullptr;
   glActiveTexture(GL_TEXTURE1);

@@ -53,6 +53,7 @@ class WorldPass {
     std::size_t sub;
     float dist;
     bool shadowed;  // inside the light's box
+    bool fogged;    // reaches past the fog's start
     bool detail;    // small and near: the light per pixel
   };
   // Small things this near are lit per pixel (the cars, the props beside the road).
@@ -63,7 +64,7 @@ class WorldPass {
   // use, so start-up compiles only what the first picture needs.
   GlProgram* lit(int shadows, bool fog, bool textured, bool detail);
   // This frame's variant, its frame uniforms set.
-  GlProgram* program(int shadows, bool textured, bool detail);
+  GlProgram* program(int shadows, bool fogged, bool textured, bool detail);
   void setFrameUniforms(GlProgram& p);
 
   GlProgram lit_[24], sky_;

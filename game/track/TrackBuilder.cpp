@@ -403,10 +403,10 @@ void placeBoost(Ctx& c, const ItemDef& it) {
   GameObject& pad = c.trigger("BoostPad", "Untagged", s, {kWide, 2.4f, kLong}, {0, 1.2f, 0});
   pad.transform().setPosition(s.position + s.right * it.offset);
   GameObject& look = c.look(pad, "BoostPadLook", engine::makePlane(kWide, kLong),
-                            {mat({0.1f, 0.95f, 1.0f}, "arrows", {0.5f, 0.34f}, 0.8f)}, {0, 0.05f, 0});
+                            {mat({0.55f, 1.0f, 1.0f}, "arrows", {1.0f, 1.0f}, 0.9f)}, {0, 0.07f, 0});
   if (c.hooks.attachDressing) c.hooks.attachDressing(look, DressingDef{"scroller", 1.6f, 1.0f, 0.0f});
   c.look(pad, "BoostPadRim", engine::makeBox({kWide + 0.4f, 0.06f, kLong + 0.4f}), {mat({0.05f, 0.1f, 0.2f})},
-         {0, 0.02f, 0});
+         {0, 0.0f, 0});
   c.attach(pad, it);
 }
 

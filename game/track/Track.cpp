@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/DataFile.h"
 #include "engine/io/HexColour.h"
+#include "engine/io/JsonFields.h"
 #include "engine/render/RenderSettings.h"
 #include "game/track/TrackLayout.h"
 
@@ -22,47 +23,29 @@ using nlohmann::json;
 
 // Everything the loader refuses goes through here, so each message starts with the file and the field.
 struct Reader {
-  std::string file;
-  [[noreturn]] void fail(const std::string& field, const std::string& what) const {
-    throw LevelFileError(file + ": " + field + ": " + what);
-  }
+  engine::JsonFields f;
+  [[noreturn]] void fail(const std::string& field, const std::string& what) const { f.fail(field, what); }
   const json& need(const json& obj, const std::string& key, const std::string& field) const {
-    auto it = obj.find(key);
-    if (it == obj.end()) fail(field, "missing");
-    return *it;
+    if (const json* v = f.optional(obj, key)) return *v;
+    fail(field, "missing");
   }
   float number(const json& v, const std::string& field, float lo, float hi) const {
-    if (!v.is_number()) fail(field, "expected a number");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi) {
-      std::ostringstream s;
-      s << "expected a number from " << lo << " to " << hi << ", got " << engine::shortJson(v);
-      fail(field, s.str());
-    }
-    return float(d);
+    return float(f.asNumber(v, field, lo, hi));
   }
   float numberOr(const json& obj, const std::string& key, const std::string& at, float lo, float hi, float dflt) const {
-    auto it = obj.find(key);
-    return it == obj.end() ? dflt : number(*it, at + "." + key, lo, hi);
+    return float(f.number(obj, at, key, lo, hi, dflt));
   }
-  std::string string(const json& v, const std::string& field) const {
-    if (!v.is_string() || v.get<std::string>().empty()) fail(field, "expected a non-empty string");
-    return v.get<std::string>();
-  }
+  std::string string(const json& v, const std::string& field) const { return f.asText(v, field); }
   glm::vec3 colour(const json& v, const std::string& field) const {
     const auto c = v.is_string() ? engine::parseHexRgb(v.get<std::string>()) : std::nullopt;
-    if (!c) fail(field, "expected a colour \"#rrggbb\", got " + engine::shortJson(v));
+    if (!c) fail(field, "expected a colour \"#rrggbb\", found " + engine::shortJson(v));
     return *c;
   }
   void colourOr(const json& obj, const std::string& key, const std::string& at, glm::vec3& out) const {
-    if (auto it = obj.find(key); it != obj.end()) out = colour(*it, at + "." + key);
+    if (const json* v = f.optional(obj, key)) out = colour(*v, engine::JsonFields::path(at, key));
   }
-  void knownKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys) const {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      bool ok = false;
-      for (const char* k : keys) ok = ok || it.key() == k;
-      if (!ok) fail(at + "." + it.key(), "unknown field");
-    }
+  void knownKeys(const json& obj, const std::string& at, std::initializer_list<std::string_view> keys) const {
+    f.onlyKnown(obj, at, keys);
   }
 };
 
@@ -440,7 +423,7 @@ std::filesystem::path levelFilePath(Mode mode, int index, const std::filesystem:
 }
 
 LevelDef parseLevel(const std::string& text, const std::string& fileName) {
-  Reader r{fileName};
+  const Reader r{engine::JsonFields(fileName, [](const std::string& m) { throw LevelFileError(m); })};
   json doc;
   try {
     doc = engine::parseDataJson(text, fileName);

@@ -126,12 +126,12 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        [](json& j) {
          j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "spinner"}, {"speed", -2}});
        },
-       "lvl.json: items[8].speed: expected a number from 0.05 to 30, got -2"},
+       "lvl.json: items[8].speed: expected a number from 0.05 to 30, found -2"},
       {"flicker of no period",
        [](json& j) {
          j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "flicker"}, {"period", 0}});
        },
-       "lvl.json: items[8].period: expected a number from 0.05 to 60, got 0"},
+       "lvl.json: items[8].period: expected a number from 0.05 to 60, found 0"},
       {"runner with no speed",
        [](json& j) {
          j["items"].push_back({{"type", "dressing"}, {"at", 50}, {"kind", "runner"}});
@@ -165,13 +165,13 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["pieces"][6] = {{"piece", "platform"}, {"length", 16}, {"travel", 4}, {"speed", 1}};
          j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
        },
-       "lvl.json: pieces[6].travel: expected a number from 0 to 3.5, got 4"},
+       "lvl.json: pieces[6].travel: expected a number from 0 to 3.5, found 4"},
       {"platform standing still",
        [](json& j) {
          j["pieces"][6] = {{"piece", "platform"}, {"length", 16}, {"travel", 2}, {"speed", 0}};
          j["pieces"].push_back({{"piece", "straight"}, {"length", 150}});
        },
-       "lvl.json: pieces[6].speed: expected a number from 0.1 to 5, got 0"},
+       "lvl.json: pieces[6].speed: expected a number from 0.1 to 5, found 0"},
       {"speed zone starting on a platform",
        [](json& j) {
          j["pieces"][6] = {{"piece", "platform"}, {"length", 30}, {"travel", 2}, {"speed", 1}};
@@ -182,7 +182,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        [](json& j) {
          j["pieces"][4] = {{"piece", "wallride"}, {"turn", -90}, {"radius", 60}, {"bank", 12}};
        },
-       "lvl.json: pieces[4].bank: expected a number from 26 to 50, got 12"},
+       "lvl.json: pieces[4].bank: expected a number from 26 to 50, found 12"},
       {"wall ride on the ground",
        [](json& j) {
          j["mode"] = "gt";
@@ -208,7 +208,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        [](json& j) {
          j["items"].push_back({{"type", "landmark"}, {"at", 50}, {"offset", 900}, {"kind", "wheel"}});
        },
-       "lvl.json: items[8].offset: expected a number from -400 to 400, got 900"},
+       "lvl.json: items[8].offset: expected a number from -400 to 400, found 900"},
       {"corkscrew of half a turn",
        [](json& j) {
          j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", 180}};
@@ -218,7 +218,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        [](json& j) {
          j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 400}, {"roll", 1080}};
        },
-       "lvl.json: pieces[6].roll: expected a number from -720 to 720, got 1080"},
+       "lvl.json: pieces[6].roll: expected a number from -720 to 720, found 1080"},
       {"corkscrew twisting too fast",
        [](json& j) {
          j["pieces"][6] = {{"piece", "corkscrew"}, {"length", 150}, {"roll", -720}};
@@ -241,7 +241,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
        [](json& j) {
          j["items"].push_back({{"type", "boost"}, {"at", 100}, {"speed", 0}});
        },
-       "lvl.json: items[8].speed: expected a number from 5 to 60, got 0"},
+       "lvl.json: items[8].speed: expected a number from 5 to 60, found 0"},
       {"boost pad off the road",
        [](json& j) {
          j["items"].push_back({{"type", "boost"}, {"at", 100}, {"offset", -4}, {"speed", 20}});
@@ -252,6 +252,7 @@ TEST(LevelFile, RefusesBadFilesNamingTheFileAndTheField) {
          j["items"].push_back({{"type", "boost"}, {"at", 140}, {"speed", 20}});
        },
        "lvl.json: items[8].at: this item at 140 m sits on a gap"},
+      {"road too wide", [](json& j) { j["width"] = 50; }, "lvl.json: width: expected a number from 6 to 30, found 50"},
       {"nitro on the loop",
        [](json& j) {
          j["pieces"][6] = {{"piece", "loop"}, {"radius", 8}};
@@ -516,8 +517,7 @@ TEST(LevelCheckCommand, PrintsOneLinePerLevelAndRefusesABadFileByName) {
   Cli refused =
       runCli("--check-levels " + (dir.path() / "bad.json").string() + " " + (dir.path() / "good.json").string());
   EXPECT_EQ(refused.code, 2) << refused.out;
-  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"helix\""), std::string::npos)
-      << refused.out;
+  EXPECT_NE(refused.out.find("bad.json: pieces[4].piece: unknown piece \"helix\""), std::string::npos) << refused.out;
   EXPECT_NE(refused.out.find("\"Test Run\""), std::string::npos)
       << "the other files are still checked: " << refused.out;
   EXPECT_EQ(runCli("--check-levels --check-setup fastest").code, 2);

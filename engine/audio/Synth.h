@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/SeededRandom.h"
 
 namespace engine::synth {
 
@@ -50,15 +51,11 @@ const Table& brassTable();
 const Table& squareTable();
 const Table& sawTable();
 
-// Deterministic noise so every start-up makes the same sounds.
+// Deterministic noise in [-1, 1) from the engine's one seeded source, so every start-up makes the same sounds.
 struct Noise {
-  std::uint32_t s;
-  float next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(std::int32_t(s)) * (1.0f / 2147483648.0f);
-  }
+  explicit Noise(std::uint32_t seed) : random(seed) {}
+  SeededRandom random;
+  float next() { return random() * 2.0f - 1.0f; }
 };
 
 // One-pole low-pass; subtracting it from the input gives a high-pass.

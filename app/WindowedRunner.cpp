@@ -227,9 +227,11 @@ int runWindowed(const AppOptions& options,
     // presented again, and the cap paces that frame.
     pacer.endFrame(!window.drawable(), presented);
     if (afterFrame && !afterFrame(rt, renderer)) break;
-    // The splash is on screen: now the sound card, whose drivers may take a while to answer.
+    // The splash is on screen: now the sound card, whose drivers may take a while to answer, and
+    // the gamepads and sensors.
     if (!soundOpen) {
       app->openSoundCard();
+      input.startDevices(rt);
       soundOpen = true;
     }
   }

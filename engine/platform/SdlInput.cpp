@@ -36,10 +36,14 @@ SdlInput::SdlInput(Runtime& rt, SdlWindow& window) : window_(window), router_(Ui
   if (!rt.service<Input>()) rt.setService(std::make_shared<Input>());
   if (!rt.service<AppEvents>()) rt.setService(std::make_shared<AppEvents>());
   rt.setService<Clipboard>(std::make_shared<SdlClipboard>());
+}
+
+void SdlInput::startDevices(Runtime& rt) {
+  if (!window_.startDevices() || accel_) return;
   // A phone-style accelerometer, where the platform has one.
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i))) break;
-  rt.service<Input>()->hasAccelerometer = accel_ != nullptr;
+  if (Input* in = rt.service<Input>()) in->hasAccelerometer = accel_ != nullptr;
 }
 
 SdlInput::~SdlInput() {

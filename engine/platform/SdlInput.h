@@ -25,6 +25,9 @@ class SdlInput : public Subsystem {
  public:
   SdlInput(Runtime& rt, SdlWindow& window);
   ~SdlInput() override;
+  // Starts the window's gamepads and sensors and takes the accelerometer, where there is one.
+  // Gamepads plugged in already arrive as connections on the next frames.
+  void startDevices(Runtime& rt);
   void pollEvents(Runtime& rt) override;
   int order() const override { return kDeviceOrder; }
 

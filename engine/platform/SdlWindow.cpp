@@ -17,7 +17,8 @@ SdlWindow::~SdlWindow() {
     SDL_GL_DeleteContext(context_);
   }
   if (window_) SDL_DestroyWindow(window_);
-  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+  if (devicesInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 SdlWindow::Placement SdlWindow::firstPlacement(int x, int y, int w, int h) {
@@ -31,15 +32,23 @@ SdlWindow::Placement SdlWindow::firstPlacement(int x, int y, int w, int h) {
 
 bool SdlWindow::startVideo() {
   if (videoInit_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
-    // Controllers and sensors are optional; video alone is enough to play.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error_ = std::string("cannot start SDL video (") + SDL_GetError() +
-               "); with no display, run with SDL_VIDEODRIVER=offscreen";
-      return false;
-    }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("cannot start SDL video (") + SDL_GetError() +
+             "); with no display, run with SDL_VIDEODRIVER=offscreen";
+    return false;
   }
   videoInit_ = true;
+  return true;
+}
+
+bool SdlWindow::startDevices() {
+  if (devicesInit_) return true;
+  // Controllers and sensors are optional; video alone is enough to play.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    logInfo("input: no gamepads or sensors (", SDL_GetError(), ")");
+    return false;
+  }
+  devicesInit_ = true;
   return true;
 }
 

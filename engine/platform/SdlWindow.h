@@ -62,6 +62,9 @@ class SdlWindow : public WindowControl {
   bool open(const Options& options);
   // SDL's video, so the displays can be read before the window opens; open() does it too.
   bool startVideo();
+  // Gamepads and sensors, which no first frame needs: a runner starts them once it is on screen.
+  // Optional (false when SDL has none here); calling it again does nothing.
+  bool startDevices();
   // The connected displays, the primary first (empty before startVideo or with no display).
   static std::vector<DisplayArea> displays();
   const std::string& error() const { return error_; }
@@ -107,6 +110,7 @@ class SdlWindow : public WindowControl {
   unsigned long long changedAt_ = 0;
   glm::ivec4 windowed_{0};  // place and size before fullscreen, given back on the way out
   bool videoInit_ = false;
+  bool devicesInit_ = false;
   bool vsync_ = false;
   bool pictureLost_ = false;  // set by an SDL event watch while events are pumped (main thread)
   static int watch(void* self, ::SDL_Event* e);

@@ -2,9 +2,11 @@
 // one in the test run): memory stays flat over hundreds of frames, because the
 // window never lets the GL driver queue more than two of them; and the first
 // picture it shows is the start scene's, not the empty one of the frame that loads it; an app
-// that cannot be made (made while the window opens) stops the run with its reason.
+// that cannot be made (made while the window opens) stops the run with its reason; gamepads
+// are started once the first frame is shown.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +68,23 @@ TEST(WindowedLoop, TheFirstPictureShownIsTheStartScenes) {
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(log.contains("window: first frame on screen (\"Splash\")"));
   EXPECT_FALSE(log.contains("window: first frame on screen (\"\")"));
+}
+
+// Gamepads and sensors start after the first frame, not never.
+TEST(WindowedLoop, GamepadsAreListenedToOnceTheGameIsOnScreen) {
+  app::AppOptions o;
+  o.memoryStore = true;
+  o.width = 320;
+  o.height = 180;
+  int frames = 0;
+  bool pads = false;
+  int code = app::runWindowed(o, [&](engine::Runtime&) {
+    pads = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+    return ++frames < 3;
+  });
+  if (code == 3) GTEST_SKIP() << "no window or OpenGL 3.3 context here";
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(pads);
 }
 
 TEST(WindowedLoop, AnAppThatCannotBeMadeStopsTheRunWithItsReason) {

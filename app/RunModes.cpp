@@ -60,13 +60,24 @@ std::string unusedOption(const std::set<std::string>& given) {
   return {};
 }
 
+namespace {
+// A refusal of the table, told apart from CLI11's own so it prints as one line.
+struct RunModeError : CLI::ParseError {
+  explicit RunModeError(std::string message)
+      : CLI::ParseError("RunModeError", std::move(message), CLI::ExitCodes::ExcludesError) {}
+};
+}  // namespace
+
 void enforceRunModes(CLI::App& cli) {
   cli.parse_complete_callback([&cli] {
     std::set<std::string> given;
     for (const CLI::Option* opt : cli.get_options())
       if (opt->count() > 0) given.insert(opt->get_name());
-    if (std::string unused = unusedOption(given); !unused.empty())
-      throw CLI::ExcludesError("stuntline: " + unused, CLI::ExitCodes::ExcludesError);
+    if (std::string unused = unusedOption(given); !unused.empty()) throw RunModeError("stuntline: " + unused);
+  });
+  // The refusal says all there is to say: the pointer to --help is for CLI11's own errors.
+  cli.failure_message([](const CLI::App* app, const CLI::Error& e) {
+    return e.get_name() == "RunModeError" ? std::string(e.what()) + "\n" : CLI::FailureMessage::simple(app, e);
   });
 }
 

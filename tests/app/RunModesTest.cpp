@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 
 #include "app/RunModes.h"
 
@@ -52,25 +53,39 @@ TEST(RunModes, EachRunAcceptsItsOptionsAndNamesTheFirstItDoesNotUse) {
 }
 
 // The table is one of the parser's rules: a refused option fails the parse as CLI11's own
-// rules do, with a code main turns into exit code 2.
+// rules do, with a code main turns into exit code 2, and prints as the one line it always was.
 TEST(RunModes, TheParserRefusesAnUnusedOptionAsItsOwnRule) {
-  const auto parse = [](std::vector<std::string> args) {
+  struct Case {
+    std::vector<std::string> args;
+    bool refused;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {{"--headless"}, false, ""},
+      {{"--headless", "--after", "2"}, true, "stuntline: --after is not used by --headless\n"},
+      // CLI11's own refusals keep their pointer to --help.
+      {{"--headless", "--frobnicate"},
+       true,
+       "The following argument was not expected: --frobnicate\nRun with --help for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
     CLI::App cli;
     bool headless = false;
     double after = 0;
     cli.add_flag("--headless", headless);
     cli.add_option("--after", after);
     app::enforceRunModes(cli);
-    std::reverse(args.begin(), args.end());
-    cli.parse(args);
-  };
-  EXPECT_NO_THROW(parse({"--headless"}));
-  try {
-    parse({"--headless", "--after", "2"});
-    ADD_FAILURE() << "accepted";
-  } catch (const CLI::ParseError& e) {
-    EXPECT_STREQ(e.what(), "stuntline: --after is not used by --headless");
-    EXPECT_NE(e.get_exit_code(), 0);
+    std::vector<std::string> args(c.args.rbegin(), c.args.rend());
+    try {
+      cli.parse(args);
+      EXPECT_FALSE(c.refused) << "accepted";
+    } catch (const CLI::ParseError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      std::ostringstream out, err;
+      EXPECT_NE(cli.exit(e, out, err), 0);
+      EXPECT_EQ(err.str(), c.printed);
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The driving camera round the loops and corkscrews: the real level scene, the
 // car carried through every loop and corkscrew of every level along its line,
-// and frames drawn small on the way. No frame may hide the car behind something solid or be
-// mostly black (the camera inside the loop's shell).
+// and frames drawn small on the way. No frame may hide the car behind something solid, be
+// mostly black (the camera inside the loop's shell) or lose the car from the picture: each
+// frame is drawn again without the car, and the car must make a chase view's difference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ constexpr glm::ivec2 kSize{96, 54};
 // shell's underside seen from inside is about 0.9 of the picture, a lit level at most 0.3.
 constexpr float kBlackShare = 0.5f;
 constexpr int kDark = 22;
+// The car in view covers this share of the frame, where the picture drawn without it changes by more
+// than kChanged: 4-11 % from behind it or from a loop's centre; none when something hides it, a quarter
+// and up to all of it when the camera is pressed against it or inside it.
+constexpr float kCarShare = 0.015f, kCarCloseShare = 0.2f;
+constexpr int kChanged = 30;
 
 // The laid line at a distance, between its two nearest samples.
 track::TrackSample along(const std::vector<track::TrackSample>& line, float d) {
@@ -40,6 +46,17 @@ track::TrackSample along(const std::vector<track::TrackSample>& line, float d) {
   s.up = glm::normalize(glm::mix(a.up, b.up, k));
   s.right = glm::normalize(glm::cross(s.up, s.forward));
   return s;
+}
+
+// The share of the frame where two pictures differ.
+float changedShare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  int changed = 0;
+  for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    if (std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+            std::abs(int(a[i + 2]) - int(b[i + 2])) >
+        kChanged)
+      ++changed;
+  return float(changed) / float(kSize.x * kSize.y);
 }
 
 float darkShare(const std::vector<std::uint8_t>& px) {
@@ -99,6 +116,13 @@ TEST(LoopCamera, EveryLoopAndCorkscrewOfEveryLevelKeepsTheCarInViewOnALitScreen)
         ASSERT_TRUE(renderer.renderToImage(t.rt(), kSize, px));
         const float share = darkShare(px);
         EXPECT_LT(share, kBlackShare) << "a black frame";
+        std::vector<std::uint8_t> without;
+        for (engine::Transform* part : car->transform().children()) part->gameObject().setActive(false);
+        ASSERT_TRUE(renderer.renderToImage(t.rt(), kSize, without));
+        for (engine::Transform* part : car->transform().children()) part->gameObject().setActive(true);
+        const float seen = changedShare(px, without);
+        EXPECT_GT(seen, kCarShare) << "the car is out of the picture";
+        EXPECT_LT(seen, kCarCloseShare) << "the camera is pressed against the car, or inside it";
         if (const char* dir = std::getenv("STUNTLINE_LOOP_FRAMES"))
           engine::writePng(std::string(dir) + "/s" + std::to_string(level + 1) + "_" + what + "_" +
                                std::to_string(int(from)) + "_" + std::to_string(frame) + ".png",

@@ -46,15 +46,22 @@ bool pressIfActive(Runtime& rt, const char* name) {
 // The game's own binary from process start to its first frame on screen, as a player starts it:
 // each run in a home of its own (save, settings, the game's cache, logs), started twice, so the
 // first start is a fresh save's and the second a returning player's. The game says when its first
-// frame is shown (an info line); it is then asked to quit as a window manager would.
+// frame is shown (an info line); it is then asked to quit as a window manager would. Besides the
+// wall time, the main thread's time on a CPU and its time waiting for one (the kernel's schedstat):
+// on a busy shared machine the wait is the machine's, not the game's.
 namespace {
 
 constexpr int kStartRounds = 5;
 
-// Milliseconds from spawning `binary` to its "first frame on screen" line, or < 0 if it never came.
-double firstFrameMs(const char* binary, std::string& scene) {
+struct Start {
+  double wall = -1, cpu = 0, queued = 0;  // ms; wall < 0: no frame came
+};
+
+// From spawning `binary` to its "first frame on screen" line.
+Start firstFrame(const char* binary, std::string& scene) {
+  Start start;
   int fd[2];
-  if (pipe(fd) != 0) return -1;
+  if (pipe(fd) != 0) return start;
   posix_spawn_file_actions_t io;
   posix_spawn_file_actions_init(&io);
   posix_spawn_file_actions_adddup2(&io, fd[1], 2);
@@ -69,9 +76,8 @@ double firstFrameMs(const char* binary, std::string& scene) {
   close(fd[1]);
   if (spawned != 0) {
     close(fd[0]);
-    return -1;
+    return start;
   }
-  double ms = -1;
   std::string pending;
   char buf[4096];
   bool asked = false;
@@ -89,7 +95,10 @@ double firstFrameMs(const char* binary, std::string& scene) {
     for (std::size_t nl; !asked && (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
       const std::string line = pending.substr(0, nl);
       if (const auto at = line.find("first frame on screen"); at != std::string::npos) {
-        ms = (wallNow() - t0) * 1000.0;
+        start.wall = (wallNow() - t0) * 1000.0;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+        double onCpu = 0, waiting = 0;
+        if (stat >> onCpu >> waiting) start.cpu = onCpu * 1e-6, start.queued = waiting * 1e-6;
         if (const auto q = line.find('"'); q != std::string::npos)
           scene = line.substr(q + 1, line.find('"', q + 1) - q - 1);
         kill(pid, SIGTERM);
@@ -99,7 +108,7 @@ double firstFrameMs(const char* binary, std::string& scene) {
   }
   close(fd[0]);
   waitpid(pid, nullptr, 0);
-  return ms;
+  return start;
 }
 
 double median(std::vector<double> v) {
@@ -108,10 +117,18 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string figures(const std::vector<double>& ms) {
-  std::string out;
-  for (double m : ms) out += (out.empty() ? "" : " ") + std::to_string(int(m + 0.5));
-  return out;
+// "W ms (main thread on a CPU C ms, waiting Q ms; each start's W ...)", each figure a median of its own.
+std::string figures(const std::vector<Start>& starts) {
+  std::vector<double> wall, cpu, queued;
+  std::string each;
+  for (const Start& s : starts) {
+    wall.push_back(s.wall), cpu.push_back(s.cpu), queued.push_back(s.queued);
+    each += (each.empty() ? "" : " ") + std::to_string(int(s.wall + 0.5));
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%.0f ms (main thread on a CPU %.0f ms, waiting for one %.0f ms; each: %s)",
+                median(wall), median(cpu), median(queued), each.c_str());
+  return buf;
 }
 
 }  // namespace
@@ -131,7 +148,7 @@ void startup(const char* binary) {
     const char* old = std::getenv(var);
     saved.emplace_back(var, old ? old : "");
   }
-  std::vector<double> fresh, second;
+  std::vector<Start> fresh, second;
   std::string scene;
   double load[3] = {};
   getloadavg(load, 3);
@@ -140,8 +157,8 @@ void startup(const char* binary) {
     char home[] = "/tmp/stuntline-bench-XXXXXX";
     if (!mkdtemp(home)) break;
     for (const char* var : vars) setenv(var, (std::string(home) + "/" + var).c_str(), 1);
-    if (double ms = firstFrameMs(binary, scene); ms >= 0) fresh.push_back(ms);
-    if (double ms = firstFrameMs(binary, scene); ms >= 0) second.push_back(ms);
+    if (Start s = firstFrame(binary, scene); s.wall >= 0) fresh.push_back(s);
+    if (Start s = firstFrame(binary, scene); s.wall >= 0) second.push_back(s);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
   }
@@ -155,10 +172,9 @@ void startup(const char* binary) {
     return;
   }
   std::printf(
-      "first frame (\"%s\", the game's binary): fresh save %.0f ms, second start %.0f ms (medians of %d; "
-      "fresh %s, second %s; load average %.1f)\n",
-      scene.c_str(), median(fresh), median(second), kStartRounds, figures(fresh).c_str(), figures(second).c_str(),
-      load[0]);
+      "first frame (\"%s\", the game's binary, medians of %d, load average %.1f):\n  fresh save  %s\n"
+      "  second start %s\n",
+      scene.c_str(), kStartRounds, load[0], figures(fresh).c_str(), figures(second).c_str());
 }
 
 // Peak memory of the whole process, as a player runs it (default cap, frames reused): a fresh

@@ -311,6 +311,10 @@ void buildTrees(engine::Runtime& rt, engine::GameObject& mapRoot, const Keepout&
     auto& solid = rt.createObject("Tree" + std::to_string(placed), &grove.transform());
     solid.transform().localPosition = {p.x, 1.5f * k, p.y};
     solid.addComponent<engine::BoxCollider>().size = {0.8f * k, 3.0f * k, 0.8f * k};
+    // The crown is solid too: the driving camera keeps out of what it can hit, and a jump meets it.
+    auto& crown = rt.createObject("TreeCrown" + std::to_string(placed), &solid.transform());
+    crown.transform().localPosition = {0, 2.7f * k, 0};
+    crown.addComponent<engine::BoxCollider>().size = {2.8f * k, 3.8f * k, 2.8f * k};
     ++placed;
   }
   auto& trunkLook = rt.createObject("TreeTrunks", &grove.transform());

@@ -8,7 +8,7 @@
 // max frame time, peak memory, and the ratio of each to the limits; also the
 // time from the game binary's start to its first frame on screen. Nothing is asserted.
 // Arguments pick parts: startup memory menu garage level (race and test course)
-// race (both sizes) race720. BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
+// race (both sizes) race720. BENCH_REPLAY=stunt-05 races that shipped replay, BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
 // keeps each race row's last frame as a picture there, BENCH_FRAMES=DIR each race frame's
 // times, BENCH_GAME=FILE starts that game binary instead of this build's (to compare two
 // builds' start). On a shared machine, take
@@ -405,7 +405,10 @@ struct FrameLog {
 // every preset draws the very same race frames from the end of the intro on. The intro runs undrawn.
 // Each row is set against the same window's clear-and-present limit at that size, measured just before.
 void levelRace(int preset, glm::ivec2 size) {
-  const std::string file = std::string(STUNTLINE_SOURCE_DIR) + "/tests/replays/gt-01.replay";
+  // BENCH_REPLAY=stunt-05 races another shipped level's replay instead.
+  const char* which = std::getenv("BENCH_REPLAY");
+  const std::string level = which && *which ? which : "gt-01";
+  const std::string file = std::string(STUNTLINE_SOURCE_DIR) + "/tests/replays/" + level + ".replay";
   std::string error;
   auto replay = app::loadReplay(file, STUNTLINE_ASSET_DIR, error);
   if (!replay) {
@@ -472,7 +475,7 @@ void levelRace(int preset, glm::ivec2 size) {
   if (raced < kRaceFrames) std::fprintf(stderr, "bench_window: the replay ended after %d race frames\n", raced);
   Figures f = m.finish();
   char name[64];
-  std::snprintf(name, sizeof name, "GT 1 %dx%d p%d", size.x, size.y, preset);
+  std::snprintf(name, sizeof name, "%s %dx%d p%d", level.c_str(), size.x, size.y, preset);
   // BENCH_SHOTS=DIR keeps the last race frame of each row as a picture, to compare looks.
   if (const char* dir = std::getenv("BENCH_SHOTS")) {
     std::vector<std::uint8_t> rgba;

@@ -8,8 +8,8 @@
 // max frame time, peak memory, and the ratio of each to the limits; also the
 // time from the game binary's start to its first frame on screen. Nothing is asserted.
 // Arguments pick parts: startup memory menu garage level (race and test course)
-// race (both sizes) race720. BENCH_REPLAY=stunt-05 races that shipped replay, BENCH_PRESETS=35 races only those presets, BENCH_SHOTS=DIR
-// keeps each race row's last frame as a picture there, BENCH_FRAMES=DIR each race frame's
+// race (both sizes) race720. BENCH_REPLAY=stunt-05 races that shipped replay, BENCH_PRESETS=35 races only those
+// presets, BENCH_SHOTS=DIR keeps each race row's last frame as a picture there, BENCH_FRAMES=DIR each race frame's
 // times, BENCH_GAME=FILE starts that game binary instead of this build's (to compare two
 // builds' start). On a shared machine, take
 // rounds and compare the ratios to the clear-and-present limit (cpu/raw, fps/raw).
@@ -232,20 +232,20 @@ Figures referenceScene(bool printPasses = false) {
 // Where a frame goes: each pass waited for in turn (so the sum exceeds an overlapped frame).
 void passes(Runtime& rt, GlRenderer& renderer) {
   renderer.profilePasses = true;
-  double sums[5] = {}, shadowFrames = 0;
+  double sums[6] = {}, shadowFrames = 0;
   const int n = 60;
   for (int i = 0; i < n; ++i) {
     rt.tick();
     const FrameStats& s = renderer.stats();
-    double v[5] = {s.shadowMs, s.worldMs, s.effectsMs, s.blitMs, s.uiMs};
-    for (int k = 0; k < 5; ++k) sums[k] += v[k];
+    double v[6] = {s.shadowMs, s.worldMs, s.effectsMs, s.blitMs, s.uiMs, s.paintMs};
+    for (int k = 0; k < 6; ++k) sums[k] += v[k];
     shadowFrames += s.shadowDrawn ? 1 : 0;
   }
   renderer.profilePasses = false;
   std::printf(
-      "%26s shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d draws, %ld "
-      "tris\n",
-      "passes:", sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
+      "%26s ui paint %.2f  shadow %.2f (drawn %.0f%% of frames)  world %.2f  effects %.2f  blit %.2f  ui %.2f ms; %d "
+      "draws, %ld tris\n",
+      "passes:", sums[5] / n, sums[0] / n, 100 * shadowFrames / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n,
       renderer.stats().drawCalls, renderer.stats().triangles);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -150,7 +151,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
   stats_.shadowDrawn = false;
   stats_.shadowStillDrawn = false;
   stats_.reused3d = false;
-  stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
+  stats_.paintMs = stats_.shadowMs = stats_.worldMs = stats_.effectsMs = stats_.blitMs = stats_.uiMs = 0;
   float unused = 0;
   lap(unused);
   auto* quality = rt.service<QualitySettings>();
@@ -167,6 +168,7 @@ bool GlRenderer::drawFrame(Runtime& rt, GLuint fbo, glm::ivec2 size) {
 
   // The UI is painted first (on the CPU): an unchanged picture need not be drawn at all.
   paintUi(rt, size);
+  lap(stats_.paintMs);
   // Each preset draws its 3D at its own scale; only the frame budget makes it smaller.
   float scale = q.resolutionScale * (window ? dynamicScale_ : 1.0f);
   glm::ivec2 s3{std::max(1, int(std::lround(size.x * scale))), std::max(1, int(std::lround(size.y * scale)))};
@@ -313,11 +315,8 @@ void GlRenderer::drawUi(GLuint fbo, glm::ivec2 size, bool window) {
 void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, const RenderSettings& look,
                         const LightInfo& light) {
   bool shadows = q.shadowMapSize > 0 && light.shadows && glm::length(light.color) > 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, s3.x, s3.y);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   float aspect = float(s3.x) / float(s3.y);
+  bool cleared = false;
   for (Camera* cam : cameras_) {
     ViewInfo v;
     v.view = cam->view();
@@ -331,6 +330,13 @@ void GlRenderer::draw3d(GLuint target, glm::ivec2 s3, const QualityPreset& q, co
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, s3.x, s3.y);
+    // Cleared after the shadow map is drawn, not before: a software rasteriser clears a target in
+    // the same pass as the draws that follow, while a clear left alone before another target is
+    // bound costs a pass of its own over every pixel, and the world's pass then reads them back.
+    if (!std::exchange(cleared, true)) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glFrontFace(Camera::frontFaceClockwise ? GL_CW : GL_CCW);
     worldPass_.draw(*world_, gpu_, *cam, v, look, q, light, shadows ? shadow_.texture() : 0, shadow_.lookup(), stats_);
     glFrontFace(GL_CCW);

@@ -47,7 +47,8 @@ struct FrameStats {
   int samples = 0;                // the 3D pass's samples per pixel this frame (0: not multisampled)
   bool edgeFiltered = false;      // the 3D picture went through the edge filter
   // Milliseconds per pass, filled only while `profilePasses` is on (each pass then waits for the GPU).
-  float shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
+  // paintMs: the UI laid out on the CPU, before any pass.
+  float paintMs = 0, shadowMs = 0, worldMs = 0, effectsMs = 0, blitMs = 0, uiMs = 0;
 };
 
 class GlRenderer : public Subsystem {

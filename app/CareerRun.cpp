@@ -110,7 +110,7 @@ struct Choice {
 // The policy: after every level, buy the cheapest thing a player can afford, again and again,
 // from: the next step of each stat of the car being driven, and the next car up in price (coins,
 // and for a star car its stars and its star requirement). A car bought is driven from then on.
-std::optional<Choice> cheapest(game::Prefs p, int car) {
+std::optional<Choice> cheapest(game::Prefs p, const game::GarageSettings& gs, int car) {
   std::optional<Choice> best;
   const int32_t earn = p.get(keys::earn), stars = p.get(keys::TotalStars);
   for (int s = 0; s < game::kStats; ++s) {
@@ -121,7 +121,6 @@ std::optional<Choice> cheapest(game::Prefs p, int car) {
   }
   const int next = car + 1;
   if (next < game::GarageSettings::kCars) {
-    const auto& gs = game::garageSettings();
     const auto price = game::parsePrice(gs.price[std::size_t(next)]);
     int star = -1;
     for (int i = 0, k = 0; i <= next; ++i)
@@ -148,7 +147,7 @@ std::vector<std::string> shop(const std::filesystem::path& save, int& car) {
   g.press("Play");
   g.show(car);
   for (int guard = 0; guard < 40; ++guard) {
-    const auto c = cheapest(g.prefs(), car);
+    const auto c = cheapest(g.prefs(), game::garageSettings(g.rt()), car);
     if (!c) break;
     if (c->car >= 0) {
       g.show(c->car);

@@ -83,7 +83,7 @@ void seedSetup(GameApp& app, const CheckSetup& setup) {
   p.set(keys::Sound, 1.0f);
   p.set(keys::vehical, setup.car);
   if (setup.car > 0) p.set(keys::UnlockVehical(setup.car), 1);
-  const game::UpgradeValues v = game::tableValues(setup.car, setup.steps);
+  const game::UpgradeValues v = game::tableValues(game::upgradeTables(app.runtime()), setup.car, setup.steps);
   for (int i = 0; i < game::kStats; ++i) {
     const game::Stat s = game::Stat(i);
     const game::StatKeys& k = game::statKeys(s);

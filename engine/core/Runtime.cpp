@@ -55,8 +55,6 @@ Runtime::~Runtime() {
   StaticReset::runAll();
 }
 
-Runtime* Runtime::current() { return gCurrent; }
-
 // ---- objects ---------------------------------------------------------------
 
 GameObject& Runtime::createObject(std::string name, Transform* parent) {

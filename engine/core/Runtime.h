@@ -1,7 +1,8 @@
 // The app's one world: loaded scenes and their objects, time, delayed calls,
 // waiting sequences, the main-thread queue, the platform services and the
-// frame loop. Created by the app (windowed or headless) or by a test; exactly
-// one exists at a time and Runtime::current() names it.
+// frame loop. Created by the app (windowed or headless) or by a test; one
+// exists at a time, and code reaches it only through what it was handed
+// (a component's runtime(), a builder's argument): there is no global lookup.
 #pragma once
 #include <functional>
 #include <memory>
@@ -48,8 +49,6 @@ class Runtime {
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
-
-  static Runtime* current();
 
   // Objects. New objects go into the scene being built, else the active scene.
   GameObject& createObject(std::string name, Transform* parent = nullptr);

@@ -55,7 +55,7 @@ void AdManager::buildLoadingCanvas() {
 }
 
 void AdManager::startUp() {
-  const AdConfig& cfg = adConfig();
+  const AdConfig& cfg = adConfig(runtime());
   settings = cfg.settings;
   isTestAds = cfg.isTestAds;
   if (interstitialAdSequences.empty()) interstitialAdSequences = cfg.interstitialAdSequences;

@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/io/JsonFields.h"
 #include "game/state/GameSettings.h"
-#include "game/state/RunningApp.h"
 
 namespace Tessiro {
 
@@ -183,9 +182,8 @@ AdConfig AdConfig::fromJson(const json& j, const std::string& where) {
   return c;
 }
 
-const AdConfig& adConfig() {
-  if (auto* rt = game::runningApp())
-    if (auto* c = rt->service<AdConfig>()) return *c;
+const AdConfig& adConfig(const engine::Runtime& rt) {
+  if (auto* c = rt.service<AdConfig>()) return *c;
   static const AdConfig defaults = [] {
     AdConfig d;
     for (const char* name : {"brisa", "corvin", "lumo"}) d.networks[name].name = name;

@@ -13,6 +13,10 @@
 
 #include "engine/sdk/ads/LocalNetworkConfig.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace Tessiro {
 
 enum class ADNetWork { CORVIN = 0, BRISA = 1 };
@@ -64,7 +68,7 @@ struct AdConfig {
   bool android() const { return runAs == "Android"; }
 };
 
-// The record of the running app (built-in defaults if the app set none).
-const AdConfig& adConfig();
+// The record the app handed its runtime (built-in defaults if it handed none).
+const AdConfig& adConfig(const engine::Runtime& rt);
 
 }  // namespace Tessiro

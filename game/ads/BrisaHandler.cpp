@@ -28,13 +28,13 @@ BrisaHandler::Poster BrisaHandler::poster() const {
 }
 
 std::string BrisaHandler::unitId(const std::string& id, AdFormat format) const {
-  if (!adConfig().isTestAds) return id;
+  if (!adConfig(runtime()).isTestAds) return id;
   auto* net = sdk();
   return net ? net->testUnitId(format) : id;
 }
 
 void BrisaHandler::setupUnits() {
-  const AdConfig& c = adConfig();
+  const AdConfig& c = adConfig(runtime());
   const AdSettings& s = c.settings;
   const bool android = c.android();
   auto ids = [&](const BrisaAd& a, const BrisaAd& i) -> const BrisaAd& { return android ? a : i; };
@@ -96,7 +96,7 @@ void BrisaHandler::startInit(Pending then) {
   auto* net = sdk();
   if (!net || initStarted_) return;
   initStarted_ = true;
-  const AdConfig& c = adConfig();
+  const AdConfig& c = adConfig(runtime());
   auto post = poster();
   net->initialize(c.android() ? c.settings.brisaAppIDAndroid : c.settings.brisaAppIDIOS,
                   [post](bool ok, std::string status) {

@@ -32,7 +32,7 @@ CorvinAdsHandler::Poster CorvinAdsHandler::poster() const {
 void CorvinAdsHandler::InitCorvinAds() {
   queue_ = &runtime().mainThread();
   self_ = engine::handleTo(this);
-  const AdConfig& c = adConfig();
+  const AdConfig& c = adConfig(runtime());
   const AdSettings& s = c.settings;
   auto* net = sdk();
   auto id = [&](const std::string& android, const std::string& ios, AdFormat f) {

@@ -111,7 +111,7 @@ void freeModeController::placeCar() {
   engine::GameObject& c = runtime().instantiate(vehicals[std::size_t(v)], pos, rot);
   car = c.handle();
 
-  const auto& cars = garageCars().cars;
+  const auto& cars = garageCars(runtime()).cars;
   const engine::CarSpec* first = v < int(cars.size()) ? &cars[std::size_t(v)] : nullptr;
   if (auto* cc = c.getComponent<engine::CarController>()) startCarModel(*cc, v);
   // The garage's paint (body, trim, wheels), applied whenever the car is enabled.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Runtime.h"
+#include "game/garage/GarageCars.h"
 #include "game/state/Prefs.h"
 
 namespace game {
@@ -45,7 +47,9 @@ void CarFigures::refresh() {
   }
   if (std::memcmp(now.data(), seen_.data(), sizeof now) == 0) return;  // bitwise: a stored NaN is no change
   seen_ = now;
-  const CarModel m = carModel(car, storedValues(prefs(runtime()), car));
+  engine::Runtime& rt = runtime();
+  const UpgradeTables& t = upgradeTables(rt);
+  const CarModel m = carModel(garageCars(rt), t, car, storedValues(prefs(rt), t, car));
   for (int s = 0; s < kStats; ++s)
     if (auto* t = stat[std::size_t(s)].get()) t->text = statFigure(m, Stat(s));
   if (auto* t = character.get()) t->text = characterLine(m);

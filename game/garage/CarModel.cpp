@@ -80,17 +80,16 @@ float& UpgradeValues::of(Stat s) {
   return steering;
 }
 
-UpgradeValues tableValues(int car, const std::array<int, kStats>& steps) {
+UpgradeValues tableValues(const UpgradeTables& tables, int car, const std::array<int, kStats>& steps) {
   UpgradeValues v;
   for (int s = 0; s < kStats; ++s)
-    v.of(Stat(s)) =
-        upgradeTables().row(Stat(s), car).values[std::size_t(std::clamp(steps[std::size_t(s)], 0, kPurchases))];
+    v.of(Stat(s)) = tables.row(Stat(s), car).values[std::size_t(std::clamp(steps[std::size_t(s)], 0, kPurchases))];
   v.steeringSteps = std::clamp(steps[std::size_t(Stat::Steering)], 0, kPurchases);
   return v;
 }
 
-UpgradeValues storedValues(Prefs p, int car) {
-  const UpgradeValues first = tableValues(car);
+UpgradeValues storedValues(Prefs p, const UpgradeTables& tables, int car) {
+  const UpgradeValues first = tableValues(tables, car);
   UpgradeValues v;
   for (int i = 0; i < kStats; ++i) {
     const Stat s = Stat(i);
@@ -101,7 +100,7 @@ UpgradeValues storedValues(Prefs p, int car) {
     if (!has) {
       engine::logWarn("car model: \"", name, "\" is not saved; using the first-run ", first.of(s));
       v.of(s) = first.of(s);
-    } else if (!inTable(upgradeTables().row(s, car), stored)) {
+    } else if (!inTable(tables.row(s, car), stored)) {
       engine::logError("car model: \"", name, "\" holds ", stored,
                        ", which the car cannot drive with (outside its table); using the first-run ", first.of(s));
       v.of(s) = first.of(s);
@@ -112,18 +111,17 @@ UpgradeValues storedValues(Prefs p, int car) {
   // The handling purchases, when the step key agrees with the stored angle (a step the table
   // does not give that angle for is not one the garage made).
   const StatKeys& sk = k(Stat::Steering);
-  const StatRow& row = upgradeTables().row(Stat::Steering, car);
+  const StatRow& row = tables.row(Stat::Steering, car);
   const int n = p.get(sk.step(car));
   if (p.has(sk.step(car)) && n >= 0 && n <= kPurchases && std::fabs(row.values[std::size_t(n)] - v.steering) < 1e-3f)
     v.steeringSteps = n;
   return v;
 }
 
-CarModel carModel(int car, const UpgradeValues& values) {
-  const auto& cars = garageCars().cars;
+CarModel carModel(const GarageCars& garage, const UpgradeTables& t, int car, const UpgradeValues& values) {
+  const auto& cars = garage.cars;
   car = std::clamp(car, 0, int(cars.size()) - 1);
   const engine::CarSpec& spec = cars[std::size_t(car)];
-  const UpgradeTables& t = upgradeTables();
   CarModel m;
   m.car = car;
   m.values = values;
@@ -207,9 +205,11 @@ int selectedCar(Prefs p) {
   return 0;
 }
 
-CarModel selectedCarModel(Prefs p) {
+CarModel selectedCarModel(engine::Runtime& rt) {
+  const Prefs p = prefs(rt);
   const int v = selectedCar(p);
-  return carModel(v, storedValues(p, v));
+  const UpgradeTables& t = upgradeTables(rt);
+  return carModel(garageCars(rt), t, v, storedValues(p, t, v));
 }
 
 namespace {
@@ -219,16 +219,18 @@ struct DrivenCar {
 }  // namespace
 
 const CarModel& startCarModel(engine::CarController& c, int car) {
-  auto driven = std::make_shared<DrivenCar>(DrivenCar{carModel(car, storedValues(prefs(c.runtime()), car))});
-  driven->model.apply(c);
   engine::Runtime& rt = c.runtime();
+  const UpgradeTables& t = upgradeTables(rt);
+  auto driven =
+      std::make_shared<DrivenCar>(DrivenCar{carModel(garageCars(rt), t, car, storedValues(prefs(rt), t, car))});
+  driven->model.apply(c);
   rt.setService<DrivenCar>(driven);
   return driven->model;
 }
 
 CarModel drivenCarModel(engine::Runtime& rt) {
   if (auto* d = rt.service<DrivenCar>()) return d->model;
-  return selectedCarModel(prefs(rt));
+  return selectedCarModel(rt);
 }
 
 std::string describeFigures(const CarModel& m) {

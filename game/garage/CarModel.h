@@ -12,9 +12,12 @@
 
 namespace engine {
 class CarController;
-}
+class Runtime;
+}  // namespace engine
 
 namespace game {
+
+struct GarageCars;
 
 // The four stored values of one car, in the store's units (km/h, km/h, torque, degrees).
 struct UpgradeValues {
@@ -27,11 +30,11 @@ struct UpgradeValues {
 };
 
 // The values of `car`'s tables after `steps[stat]` purchases (0..4) of each stat.
-UpgradeValues tableValues(int car, const std::array<int, kStats>& steps = {});
+UpgradeValues tableValues(const UpgradeTables& tables, int car, const std::array<int, kStats>& steps = {});
 // What the store holds for `car`. A missing key reads as the table's first-run value (logged
 // as a warning); one that cannot be driven (0, negative, not a number, outside the table's
 // range) too, with an error line naming the key.
-UpgradeValues storedValues(Prefs p, int car);
+UpgradeValues storedValues(Prefs p, const UpgradeTables& tables, int car);
 
 struct CarModel {
   int car = 0;
@@ -56,10 +59,11 @@ struct CarModel {
   void applyNitro(engine::CarController& c) const;
 };
 
-CarModel carModel(int car, const UpgradeValues& values);
+// The tables are the ones the app loaded (garageCars(rt), upgradeTables(rt)).
+CarModel carModel(const GarageCars& cars, const UpgradeTables& tables, int car, const UpgradeValues& values);
 // The selected car ("vehical", car 0 when that is not a car) as the store has it.
 int selectedCar(Prefs p);
-CarModel selectedCarModel(Prefs p);
+CarModel selectedCarModel(engine::Runtime& rt);
 
 // A level or free-drive start: car `car`'s model from the store, applied to its controller and
 // kept for the run (a Runtime service), so the nitro button and the drivers use the same

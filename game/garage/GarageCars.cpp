@@ -10,7 +10,6 @@
 #include "engine/vehicle/CarFactory.h"
 #include "game/state/AssetFolder.h"
 #include "game/state/GarageSettings.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -22,15 +21,14 @@ GarageCars GarageCars::load(const std::filesystem::path& file) {
   return g;
 }
 
-const GarageCars& garageCars() {
-  if (auto* rt = runningApp())
-    if (auto* g = rt->service<GarageCars>()) return *g;
+const GarageCars& garageCars(const engine::Runtime& rt) {
+  if (auto* g = rt.service<GarageCars>()) return *g;
   static const GarageCars d = GarageCars::load(assetFolder() / "cars.json");
   return d;
 }
 
 engine::GameObject& parkGarageCar(engine::Runtime& rt, int slot, engine::Transform& parent, glm::vec3 floor) {
-  const engine::CarSpec& spec = garageCars().cars.at(std::size_t(slot));
+  const engine::CarSpec& spec = garageCars(rt).cars.at(std::size_t(slot));
   auto& car = engine::buildParkedCar(rt, spec, &parent);
   car.transform().localPosition = floor + glm::vec3(0, engine::parkedCarLift(spec), 0);
   return car;

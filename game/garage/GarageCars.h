@@ -26,8 +26,8 @@ struct GarageCars {
   static GarageCars load(const std::filesystem::path& file);
 };
 
-// The running app's cars (the source tree's cars.json when the app set none).
-const GarageCars& garageCars();
+// The cars the app handed its runtime (the asset folder's cars.json when it handed none).
+const GarageCars& garageCars(const engine::Runtime& rt);
 
 // Car `slot` parked (the looks only, nothing simulates) under `parent`, named as
 // in cars.json, its tyres on the floor point `floor` of the parent's space.

@@ -18,10 +18,10 @@ namespace {
 
 // The stored range text of a stat, or the table's text for the stored step when
 // the stored one is not one of this car's (a text of another car's form, empty, junk).
-std::string rangeText(Prefs p, Stat s, int car) {
+std::string rangeText(Prefs p, const UpgradeTables& tables, Stat s, int car) {
   const StatKeys& k = statKeys(s);
   std::string t = p.get(k.text(car));
-  const StatRow& row = upgradeTables().row(s, car);
+  const StatRow& row = tables.row(s, car);
   if (t == kUpgraded || std::find(row.texts.begin(), row.texts.end(), t) != row.texts.end()) return t;
   const int32_t n = std::clamp<int32_t>(p.get(k.step(car)), 0, kPurchases);
   engine::logError("upgrades: \"", k.text(car).name, "\" holds \"", t.substr(0, 40),
@@ -60,10 +60,11 @@ void MainMenuController::UpgradCarPrefrenceSetting() {
   for (int i = 0; i < cars; ++i)
     for (int s = 0; s < kStats; ++s) {
       const Stat stat = Stat(s);
-      if (auto* t = refs::at(rangeTexts(stat), i)) t->text = rangeText(prefs(runtime()), stat, i);
+      if (auto* t = refs::at(rangeTexts(stat), i))
+        t->text = rangeText(prefs(runtime()), upgradeTables(runtime()), stat, i);
       if (auto* t = refs::at(priceTexts(stat), i)) {
         // The price a press would charge, so the panel never shows one it would not take.
-        const std::optional<int32_t> price = upgradePrice(prefs(runtime()), stat, i);
+        const std::optional<int32_t> price = upgradePrice(prefs(runtime()), upgradeTables(runtime()), stat, i);
         t->text = price ? std::to_string(*price) : "-";
       }
       const float fill = barFill(prefs(runtime()), statKeys(stat).fill, i);
@@ -75,7 +76,8 @@ void MainMenuController::UpgradCarPrefrenceSetting() {
 
 void MainMenuController::UpgradePanel_Text() {
   if (count < 0 || count >= GarageSettings::kCars) return;
-  if (auto* w = refs::at(speedText, count)) w->text = rangeText(prefs(runtime()), Stat::Speed, count);
+  if (auto* w = refs::at(speedText, count))
+    w->text = rangeText(prefs(runtime()), upgradeTables(runtime()), Stat::Speed, count);
 }
 
 }  // namespace game

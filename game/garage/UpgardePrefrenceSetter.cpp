@@ -6,10 +6,9 @@
 
 namespace game {
 
-bool writeFirstRunUpgrades(Prefs p) {
+bool writeFirstRunUpgrades(Prefs p, const UpgradeTables& t) {
   // Only "speed0" is tested: the 200 keys are written together, in one frame's commit.
   if (p.has(keys::speed(0))) return false;
-  const UpgradeTables& t = upgradeTables();
   for (int s = 0; s < kStats; ++s) {
     const StatKeys& k = statKeys(Stat(s));
     for (int c = 0; c < GarageSettings::kCars; ++c) {
@@ -27,6 +26,8 @@ bool writeFirstRunUpgrades(Prefs p) {
   return true;
 }
 
-void UpgardePrefrenceSetter::UpgradCarPrefrenceSetting() { writeFirstRunUpgrades(prefs(runtime())); }
+void UpgardePrefrenceSetter::UpgradCarPrefrenceSetting() {
+  writeFirstRunUpgrades(prefs(runtime()), upgradeTables(runtime()));
+}
 
 }  // namespace game

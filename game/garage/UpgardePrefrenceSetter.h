@@ -8,6 +8,8 @@
 
 namespace game {
 
+struct UpgradeTables;
+
 class UpgardePrefrenceSetter : public engine::Behaviour {
  public:
   void start() override { UpgradCarPrefrenceSetting(); }
@@ -18,6 +20,6 @@ class UpgardePrefrenceSetter : public engine::Behaviour {
 
 // The same first-run values written into the store (what the setter does);
 // true when it wrote them, false when "speed0" was already there.
-bool writeFirstRunUpgrades(Prefs p);
+bool writeFirstRunUpgrades(Prefs p, const UpgradeTables& t);
 
 }  // namespace game

@@ -53,7 +53,7 @@ void UpgradeLevelInc::click(Stat s, int number) {
   Objs* row = levels(s, number);
   if (!row) return;
   Prefs p = prefs(runtime());
-  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), s, number);
+  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), upgradeTables(runtime()), s, number);
   if (!price || p.get(keys::earn) < *price) return;
   const auto key = statKeys(s).level(number);
   p.set(key, p.get(key) + 1);

@@ -29,7 +29,7 @@ void setText(const std::vector<engine::Handle<engine::Text>>& texts, int car, co
 
 }  // namespace
 
-std::optional<int32_t> upgradePrice(Prefs p, Stat stat, int car) {
+std::optional<int32_t> upgradePrice(Prefs p, const UpgradeTables& tables, Stat stat, int car) {
   if (!carOk(car)) return std::nullopt;
   const StatKeys& k = statKeys(stat);
   const int32_t n = p.get(k.step(car));
@@ -38,7 +38,7 @@ std::optional<int32_t> upgradePrice(Prefs p, Stat stat, int car) {
                      "; the stat cannot be bought");
     return std::nullopt;
   }
-  const StatRow& row = upgradeTables().row(stat, car);
+  const StatRow& row = tables.row(stat, car);
   const int32_t table = row.priceAt(n);
   const int32_t stored = p.get(k.price(car));
   // After the closing press the price is 0 and stays 0.
@@ -74,7 +74,7 @@ void Upgrader::ButtonClick(engine::Button& button) {
   const StatKeys& k = statKeys(*stat);
   Prefs p = prefs(runtime());
 
-  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), *stat, c);
+  const std::optional<int32_t> price = upgradePrice(prefs(runtime()), upgradeTables(runtime()), *stat, c);
   if (!price) return;
   // The balance test comes first and also guards the closing press.
   const int32_t wallet = p.get(keys::earn);
@@ -108,13 +108,13 @@ void Upgrader::ButtonClick(engine::Button& button) {
     return;
   }
 
-  const StatRow& row = upgradeTables().row(*stat, c);
+  const StatRow& row = upgradeTables(runtime()).row(*stat, c);
   storeValue(p, k, c, row.values[std::size_t(n + 1)]);
   // The wallet covers the price (tested above), so it cannot go below 0.
   p.set(keys::earn, wallet - *price);
   refs::show(menu->upGradedPanel);
   if (p.get(keys::earn) < 1) p.set(keys::earn, 0);
-  p.set(k.fill(c), upgradeTables().fillAfterPurchase[std::size_t(n)]);
+  p.set(k.fill(c), upgradeTables(runtime()).fillAfterPurchase[std::size_t(n)]);
   if (auto* b = refs::at(bars(*stat), c)) b->setFill(p.get(k.fill(c)));
   menu->TotalCoinsTextUpdate();
   const int32_t next = *price + row.priceSteps[std::size_t(n)];

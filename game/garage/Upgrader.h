@@ -20,7 +20,7 @@ namespace game {
 // that the car's table cannot have produced for the stored step (negative, or
 // another step's or car's price) is logged and the table's price is used, so
 // nothing is ever bought at a wrong price. Empty for a step outside 0..4.
-std::optional<int32_t> upgradePrice(Prefs p, Stat stat, int car);
+std::optional<int32_t> upgradePrice(Prefs p, const UpgradeTables& tables, Stat stat, int car);
 
 class Upgrader : public engine::Behaviour {
  public:

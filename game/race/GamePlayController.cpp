@@ -104,7 +104,7 @@ void GamePlayController::placeCar() {
   engine::GameObject& c = runtime().instantiate(vehicals[std::size_t(vehicle_)], pos, rot);
   car = c.handle();
 
-  const auto& cars = garageCars().cars;
+  const auto& cars = garageCars(runtime()).cars;
   if (auto* cc = c.getComponent<engine::CarController>()) startCarModel(*cc, vehicle_);
   // The garage's paint (body, trim, wheels), applied whenever the car is enabled.
   if (vehicle_ < int(cars.size())) addCarColorChanger(c, cars[std::size_t(vehicle_)]);

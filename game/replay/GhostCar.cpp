@@ -36,7 +36,7 @@ std::string gapText(float seconds) {
 }
 
 void GhostRace::build() {
-  const auto& cars = garageCars().cars;
+  const auto& cars = garageCars(runtime()).cars;
   if (car < 0 || car >= int(cars.size())) return;
   engine::GameObject& g = engine::buildParkedCar(runtime(), cars[std::size_t(car)]);
   g.setName("GhostCar");

@@ -12,7 +12,7 @@ namespace game::scenes {
 
 engine::GameObject& crossPromotion(engine::GameObject& parent) {
   using namespace ui;
-  const auto& titles = servicesSettings().crossPromotion;
+  const auto& titles = servicesSettings(parent.runtime()).crossPromotion;
   auto& root = node(parent, "MoreGames", BottomRight, {-168, 84}, {300, 150});
   auto& links = root.addComponent<Openlink>();
   auto& icons = root.addComponent<MarketingIconScript>();

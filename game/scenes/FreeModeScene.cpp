@@ -232,7 +232,7 @@ void buildTown(engine::Runtime& rt, engine::GameObject& mapRoot, const TownDef& 
       auto& head = rt.createObject("LampHead" + id, &lamp.transform());
       head.transform().localPosition = {0, 3.6f, 0};
       look(head, engine::makeBox({1.2f, 0.35f, 0.7f}), {mat({1.0f, 0.95f, 0.8f}, "", {1, 1}, 1.0f)});
-      const auto& cars = garageCars().cars;
+      const auto& cars = garageCars(rt).cars;
       if ((c + r) % 2 == 0 && !cars.empty()) {
         const auto& spec = cars[std::size_t(c * 3 + r) % cars.size()];
         auto& parked = rt.createObject("ParkedCar" + id, &town.transform());
@@ -523,7 +523,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   // The sky drawn brings its fog, sun and horizon, as in the levels.
   ctl.useSky = [&rt, look = s.hillRoad.look](int sky) { track::applyLook(rt, look, sky); };
   ctl.giftBox = giftTemplate();
-  for (const auto& spec : garageCars().cars) ctl.vehicals.push_back(playerCarTemplate(spec));
+  for (const auto& spec : garageCars(rt).cars) ctl.vehicals.push_back(playerCarTemplate(spec));
 
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;

@@ -493,7 +493,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
   const auto& levelKey = stunt ? keys::SelectedLevel1 : keys::SelectedLevel;
   const int32_t play = prefs(rt).get(levelKey);
   const int32_t car = prefs(rt).get(keys::vehical);
-  const int cars = int(garageCars().cars.size());
+  const int cars = int(garageCars(rt).cars.size());
   // In a window the refusal is shown, with the way back to the level selection.
   const auto refuse = [&](const std::string& why) {
     rt.refuseScene(why);
@@ -550,7 +550,7 @@ void buildLevelScene(engine::Runtime& rt, std::string_view sceneName) {
     lvl.setActive(i == play);
     ctl.levels.push_back(h(lvl));
   }
-  for (const auto& spec : garageCars().cars) ctl.vehicals.push_back(levelCar(spec));
+  for (const auto& spec : garageCars(rt).cars) ctl.vehicals.push_back(levelCar(spec));
 
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;

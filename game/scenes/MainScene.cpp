@@ -25,7 +25,7 @@ ShowroomFraming& buildCarousel(engine::Runtime& rt, Ctl& ctl, const GarageSettin
         // Takes the car's stored paint the first time the garage shows it.
         auto& paint = body->addComponent<hexColorGetter>();
         paint.car = i;
-        paint.parts = carPaintParts(car, kCars[i]);
+        paint.parts = carPaintParts(car, garageCar(rt, i));
         paint.matNumber = paint.parts.matNumber;
       }
     car.setActive(false);
@@ -137,7 +137,7 @@ void scrim(engine::GameObject& parent, const std::string& name, bool top, float 
 
 void buildMainScene(engine::Runtime& rt) {
   using namespace mainscene;
-  const GarageSettings& gs = garageSettings();
+  const GarageSettings& gs = garageSettings(rt);
   // First: its start writes the first-run upgrade keys before anything reads them.
   rt.createObject("UpgardePrefrenceSetter").addComponent<UpgardePrefrenceSetter>();
   auto& levels = rt.createObject("UpgradeLevelInc").addComponent<UpgradeLevelInc>();

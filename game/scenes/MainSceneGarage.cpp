@@ -81,8 +81,9 @@ engine::Text& upgradeRow(engine::GameObject& panel, Ctl& ctl, Upgrader& up, Upgr
 engine::GameObject& buildUpgradePanel(engine::GameObject& parent, Ctl& ctl, Upgrader& up, UpgradeLevelInc& levels,
                                       int car) {
   auto& p = fill(parent, "upgradePanel" + std::to_string(car));
-  auto& title = text(p, "UpgradeTitle" + std::to_string(car), std::string("UPGRADE ") + kCars[car].name, Top, {0, -40},
-                     {440, 44}, 32, Colors::accent);
+  auto& title =
+      text(p, "UpgradeTitle" + std::to_string(car), std::string("UPGRADE ") + garageCar(parent.runtime(), car).name,
+           Top, {0, -40}, {440, 44}, 32, Colors::accent);
   title.bold = true;
   title.bestFit = true;
   title.minFontSize = 20;
@@ -102,7 +103,8 @@ engine::GameObject& namePlates(engine::GameObject& bg, Ctl& ctl) {
   deco(plates, "CarNameRuleLeft", Center, {-250, 0}, {90, 4}, Colors::accent, "pill");
   deco(plates, "CarNameRuleRight", Center, {250, 0}, {90, 4}, Colors::accent, "pill");
   for (int i = 0; i < GarageSettings::kCars; ++i) {
-    auto& t = text(plates, "CarName" + std::to_string(i), kCars[i].name, Center, {0, 0}, {380, 70}, 52, Colors::white);
+    auto& t = text(plates, "CarName" + std::to_string(i), garageCar(bg.runtime(), i).name, Center, {0, 0}, {380, 70},
+                   52, Colors::white);
     t.bold = true;
     t.bestFit = true;
     t.minFontSize = 30;
@@ -167,8 +169,8 @@ Browse browseControls(engine::GameObject& bg, Ctl& ctl, const GarageSettings& gs
   const float slot = 1503.602f / GarageSettings::kCars;
   for (int i = 0; i < GarageSettings::kCars; ++i) {
     const float z = gs.carouselZ[std::size_t(i)], x = gs.stripX[std::size_t(i)];
-    auto& b = button(content, "CarButton" + std::to_string(i), kCars[i].name, Left, {slot * (float(i) + 0.5f), 4},
-                     {slot - 12, 80}, Colors::card,
+    auto& b = button(content, "CarButton" + std::to_string(i), garageCar(content.runtime(), i).name, Left,
+                     {slot * (float(i) + 0.5f), 4}, {slot - 12, 80}, Colors::card,
                      call<Ctl>(ctl,
                                [i, z, x](Ctl& c) {
                                  c.right(i);

@@ -11,7 +11,7 @@ void addPaintSections(engine::GameObject& root, Ctl& ctl, int car, ColorPickerTe
   auto* vis = carObj ? carObj->getComponent<engine::CarVisual>() : nullptr;
   engine::GameObject* body = vis ? vis->body.get() : nullptr;
   auto* bodyR = body ? body->getComponent<engine::MeshRenderer>() : nullptr;
-  const CarPaintParts parts = carObj ? carPaintParts(*carObj, kCars[car]) : CarPaintParts{};
+  const CarPaintParts parts = carObj ? carPaintParts(*carObj, garageCar(root.runtime(), car)) : CarPaintParts{};
   struct Section {
     const char* name;
     const char* label;

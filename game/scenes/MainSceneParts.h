@@ -40,10 +40,9 @@ using menukit::modal;
 using Ctl = MainMenuController;
 
 // Garage slot i shows car i of cars.json, so the showroom's names and models are the cars the road drives.
-struct GarageCarList {
-  const engine::CarSpec& operator[](int i) const { return garageCars().cars[std::size_t(i)]; }
-};
-inline constexpr GarageCarList kCars{};
+inline const engine::CarSpec& garageCar(const engine::Runtime& rt, int i) {
+  return garageCars(rt).cars[std::size_t(i)];
+}
 
 inline constexpr glm::vec4 kTrack{0.15f, 0.17f, 0.22f, 1};
 

@@ -13,7 +13,7 @@ namespace game {
 engine::GameObject& buildManagers(engine::Runtime& rt) {
   engine::GameObject& obj = rt.createObject("Managers");
   auto& ads = obj.addComponent<Tessiro::AdManager>();
-  const ReleaseDate& d = settings().releaseDate;
+  const ReleaseDate& d = settings(rt).releaseDate;
   ads.Year = d.year;
   ads.Month = d.month;
   ads.Day = d.day;
@@ -23,7 +23,7 @@ engine::GameObject& buildManagers(engine::Runtime& rt) {
   obj.addComponent<RewardManager>();
   ads.onRewardedRequest = [] { RewardManager::Instance()->noteRewardedRequest(); };
   ads.onRewardEarned = [] { RewardManager::Instance()->ManageAllRewards(); };
-  obj.addComponent<ZephManager>().useSettings(servicesSettings());
+  obj.addComponent<ZephManager>().useSettings(servicesSettings(rt));
   return obj;
 }
 

@@ -121,8 +121,8 @@ void addBuyPanels(engine::GameObject& c, Ctl& ctl) {
 }  // namespace
 
 void buildVehicalSelectionScene(engine::Runtime& rt) {
-  const GarageSettings& gs = garageSettings();
-  const auto& cars = garageCars().cars;
+  const GarageSettings& gs = garageSettings(rt);
+  const auto& cars = garageCars(rt).cars;
 
   auto& ctlObj = rt.createObject("VehicalSelection");
   auto& ctl = ctlObj.addComponent<Ctl>();

@@ -7,7 +7,6 @@
 #include "engine/io/JsonFields.h"
 #include "game/services/ZephSIds.h"
 #include "game/state/GameSettings.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -79,9 +78,8 @@ engine::GameServicesCatalogue ServicesSettings::catalogue() const {
   return {leaderboardId, leaderboardTitle, achievements};
 }
 
-const ServicesSettings& servicesSettings() {
-  if (auto* rt = runningApp())
-    if (auto* s = rt->service<ServicesSettings>()) return *s;
+const ServicesSettings& servicesSettings(const engine::Runtime& rt) {
+  if (auto* s = rt.service<ServicesSettings>()) return *s;
   static const ServicesSettings builtIn = ServicesSettings::defaults();
   return builtIn;
 }

@@ -12,6 +12,10 @@
 
 #include "engine/sdk/services/GameServices.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 struct PromoTitle {
@@ -38,7 +42,7 @@ struct ServicesSettings {
   engine::GameServicesCatalogue catalogue() const;
 };
 
-// The settings of the running app (the built-in ones if it set none).
-const ServicesSettings& servicesSettings();
+// The settings the app handed its runtime (the built-in ones if it handed none).
+const ServicesSettings& servicesSettings(const engine::Runtime& rt);
 
 }  // namespace game

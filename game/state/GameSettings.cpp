@@ -2,7 +2,6 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/io/JsonFields.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -39,9 +38,8 @@ const nlohmann::json& GameSettings::section(const std::string& name) const {
   return *it;
 }
 
-const GameSettings& settings() {
-  if (auto* rt = runningApp())
-    if (auto* s = rt->service<GameSettings>()) return *s;
+const GameSettings& settings(const engine::Runtime& rt) {
+  if (auto* s = rt.service<GameSettings>()) return *s;
   static const GameSettings defaults = [] {
     GameSettings d;
     d.source = "(built-in defaults)";

@@ -10,6 +10,10 @@
 
 #include "engine/io/DataFile.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 // A data error that stops start-up: says which file and which field.
@@ -42,7 +46,7 @@ class GameSettings {
   const nlohmann::json& section(const std::string& name) const;
 };
 
-// The settings of the running app (built-in defaults if the app set none).
-const GameSettings& settings();
+// The settings the app handed its runtime (built-in defaults if it handed none).
+const GameSettings& settings(const engine::Runtime& rt);
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/io/JsonFields.h"
 #include "game/state/GameSettings.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -76,9 +75,8 @@ GarageSettings GarageSettings::defaults() {
   return d;
 }
 
-const GarageSettings& garageSettings() {
-  if (auto* rt = runningApp())
-    if (auto* g = rt->service<GarageSettings>()) return *g;
+const GarageSettings& garageSettings(const engine::Runtime& rt) {
+  if (auto* g = rt.service<GarageSettings>()) return *g;
   static const GarageSettings d = GarageSettings::defaults();
   return d;
 }

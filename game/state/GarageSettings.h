@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 class GameSettings;
@@ -36,7 +40,7 @@ struct GarageSettings {
 // most 9 of them (so any sum of prices stays inside 32 bits); nothing else.
 std::optional<int32_t> parsePrice(const std::string& text);
 
-// The garage settings of the running app (defaults when the app set none).
-const GarageSettings& garageSettings();
+// The garage settings the app handed its runtime (defaults when it handed none).
+const GarageSettings& garageSettings(const engine::Runtime& rt);
 
 }  // namespace game

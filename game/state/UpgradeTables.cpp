@@ -10,7 +10,6 @@
 #include "game/state/AssetFolder.h"
 #include "game/state/GameSettings.h"
 #include "game/state/Keys.h"
-#include "game/state/RunningApp.h"
 
 namespace game {
 
@@ -96,9 +95,8 @@ UpgradeTables UpgradeTables::load(const std::filesystem::path& file) {
   }
 }
 
-const UpgradeTables& upgradeTables() {
-  if (auto* rt = runningApp())
-    if (auto* t = rt->service<UpgradeTables>()) return *t;
+const UpgradeTables& upgradeTables(const engine::Runtime& rt) {
+  if (auto* t = rt.service<UpgradeTables>()) return *t;
   static const UpgradeTables d = UpgradeTables::load(assetFolder() / "upgrades.json");
   return d;
 }

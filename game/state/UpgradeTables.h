@@ -15,6 +15,10 @@
 #include "game/state/GarageSettings.h"
 #include "game/state/PrefKey.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 enum class Stat { Speed, Nitro, Accel, Steering };
@@ -44,8 +48,8 @@ struct UpgradeTables {
   static UpgradeTables parse(const std::string& json, const std::string& fileName);
 };
 
-// The running app's tables (the source tree's upgrades.json when the app set none).
-const UpgradeTables& upgradeTables();
+// The tables the app handed its runtime (the asset folder's upgrades.json when it handed none).
+const UpgradeTables& upgradeTables(const engine::Runtime& rt);
 
 // The store keys of one stat, and the name of its upgrade button.
 struct StatKeys {

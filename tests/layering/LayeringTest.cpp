@@ -241,18 +241,19 @@ Findings gameFoldersInACircle(const fs::path& root) {
   return out;
 }
 
-// Game code gets the store and the services from the runtime it is handed; the global reach for the
-// running app is one function, in one file, for what has no runtime at hand (game/state/RunningApp.h).
+// Game code gets the store, the services and the data tables from the runtime or scene it is
+// handed, and the cross-scene managers from their own accessors: no file of game/ reaches for a
+// running app it was not given, under any name.
 Findings gameReachesTheGlobalRuntime(const fs::path& root) {
   Findings out;
   for (auto& f : sourcesUnder(root, "game")) {
     const std::string rel = fs::relative(f, root).string();
-    if (rel == "game/state/RunningApp.h") continue;
     std::ifstream in(f);
     std::string line;
     for (int n = 1; std::getline(in, line); ++n)
-      if (line.find("Runtime::current()") != std::string::npos)
-        out.push_back(rel + ":" + std::to_string(n) + "  Runtime::current(): use the runtime the code is given");
+      for (const char* global : {"Runtime::current", "runningApp"})
+        if (line.find(global) != std::string::npos)
+          out.push_back(rel + ":" + std::to_string(n) + "  " + global + ": use the runtime the code is given");
   }
   return out;
 }
@@ -316,7 +317,7 @@ TEST(Layering, NoGameFileReachesALibraryThroughAnyChainOfIncludes) {
   EXPECT_TRUE(fromGame.empty()) << "game/ reaches a library or private header:\n" << listed(fromGame);
 }
 
-TEST(Layering, GameCodeReachesTheRunningAppOnlyThroughItsOneDocumentedDoor) {
+TEST(Layering, GameCodeNeverReachesForAGlobalRuntime) {
   const auto bad = gameReachesTheGlobalRuntime(kTree);
   EXPECT_TRUE(bad.empty()) << "game/ reaches the global runtime at:\n" << listed(bad);
 }
@@ -362,6 +363,8 @@ TEST(Layering, EachRuleCatchesAnIncludePlantedInTheFixtureTree) {
       // The include line carries the call, as a file that reaches for the global would.
       {"gameReachesTheGlobalRuntime", "game/garage/Car.h", "\"engine/core/Object.h\"  // engine::Runtime::current()",
        "game/garage/Car.h:"},
+      {"gameReachesTheGlobalRuntime", "game/state/Keys.h", "\"engine/core/Object.h\"  // game::runningApp()",
+       "game/state/Keys.h:"},
   };
   for (const Plant& p : plants) {
     SCOPED_TRACE(std::string(p.rule) + ": " + p.file + " includes " + p.include);

@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/sdk/services/GameServices.h"
 #include "game/services/ServicesSettings.h"
+#include "tests/support/ShippedData.h"
 
 namespace testkit {
 
@@ -39,10 +40,11 @@ class FakeGameServices : public engine::GameServices {
   void showLeaderboard(const std::string&) override { ++leaderboardScreens; }
   void showAchievements() override { ++achievementScreens; }
 
-  // The reports as achievement numbers (1..23) of the running app's settings; 0 for an unknown id.
+  // The reports as achievement numbers (1..23) of the shipped settings (what the harness apps
+  // load); 0 for an unknown id.
   std::vector<int> numbers() const {
     std::vector<int> out;
-    const auto& list = game::servicesSettings().achievements;
+    const auto& list = shippedServices().achievements;
     for (const auto& id : achievements) {
       int n = 0;
       for (std::size_t i = 0; i < list.size(); ++i)

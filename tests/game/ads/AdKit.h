@@ -25,7 +25,7 @@ inline std::function<void(app::GameApp&)> local(std::function<void(LocalNetworkC
     auto& rt = a.runtime();
     auto* sdks = rt.service<engine::ads::AdSdks>();
     for (const char* name : {"brisa", "corvin"}) {
-      LocalNetworkConfig c = Tessiro::adConfig().networks.at(name);
+      LocalNetworkConfig c = Tessiro::adConfig(rt).networks.at(name);
       tune(c);
       sdks->replace(std::make_shared<engine::ads::LocalAdNetwork>(c, sdks->screens(), &rt.mainThread()));
     }

@@ -13,6 +13,7 @@
 #include "game/state/Keys.h"
 #include "game/state/UpgradeTables.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ShippedData.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::map<std::string, PrefValue> playedSave() {
                                                {"Next", 0},       {"Unlock", 3},      {"Unlock1", 2}};
   for (const auto& [key, v] : ints) out[key].i = v;
   // Every car's stats one purchase up, as the garage would have left them.
-  const game::UpgradeTables& t = game::upgradeTables();
+  const game::UpgradeTables& t = testkit::shippedUpgrades();
   for (int s = 0; s < game::kStats; ++s) {
     const game::StatKeys& k = game::statKeys(game::Stat(s));
     for (int c = 0; c < game::GarageSettings::kCars; ++c) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 #include "game/garage/CarModel.h"
+#include "game/garage/GarageCars.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/render/DirectionalLight.h"
@@ -363,7 +364,8 @@ TEST(FreeMode, SelectedCarGetsItsStoredValuesAndNitroNeverRunsOut) {
     p.set(keys::steering(2), 40.0f);
     p.set(keys::Nitro(2), 195);
   });
-  const game::CarModel model = game::carModel(2, {130, 195, 21800, 40});
+  const game::CarModel model =
+      game::carModel(game::garageCars(run.t.rt()), game::upgradeTables(run.t.rt()), 2, {130, 195, 21800, 40});
   auto* car = run.ctl().car.get();
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(car->tag(), "Player");

@@ -14,11 +14,14 @@
 #include "game/state/GarageSettings.h"
 #include "game/state/Keys.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ShippedData.h"
 
 namespace {
 using namespace game;
 using testkit::Harness;
 using testkit::HarnessOptions;
+using testkit::shippedCars;
+using testkit::shippedUpgrades;
 
 TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey) {
   struct Row {
@@ -39,7 +42,7 @@ TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey)
     SCOPED_TRACE(row.what);
     Harness h(HarnessOptions{testkit::kQuietScene, {}, {}});
     Prefs p = h.prefs();
-    const UpgradeValues first = tableValues(3);
+    const UpgradeValues first = tableValues(shippedUpgrades(), 3);
     for (int s = 0; s < kStats; ++s) {
       const StatKeys& k = statKeys(Stat(s));
       const float v = Stat(s) == row.stat ? row.stored : first.of(Stat(s));
@@ -50,7 +53,7 @@ TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey)
     }
     testkit::LogCapture log;
     if (row.line) log.expectError(row.line);
-    const UpgradeValues got = storedValues(h.prefs(), 3);
+    const UpgradeValues got = storedValues(h.prefs(), shippedUpgrades(), 3);
     EXPECT_FLOAT_EQ(got.of(row.stat), row.line ? first.of(row.stat) : row.stored);
     int lines = 0;
     for (const std::string& l : log.lines()) lines += l.find("car model:") != std::string::npos;
@@ -61,11 +64,11 @@ TEST(CarModel, UndrivableStoredValuesUseTheFirstRunValueWithOneLineNamingTheKey)
 TEST(CarModel, EachStatsStepsMoveItsOwnFigure) {
   for (int car : {0, 4, 9}) {
     SCOPED_TRACE("car " + std::to_string(car));
-    const CarModel stock = carModel(car, tableValues(car));
+    const CarModel stock = carModel(shippedCars(), shippedUpgrades(), car, tableValues(shippedUpgrades(), car));
     auto with = [&](Stat s) {
       std::array<int, kStats> steps{};
       steps[std::size_t(s)] = kPurchases;
-      return carModel(car, tableValues(car, steps));
+      return carModel(shippedCars(), shippedUpgrades(), car, tableValues(shippedUpgrades(), car, steps));
     };
     EXPECT_GT(with(Stat::Speed).topSpeedKmh, stock.topSpeedKmh + 30.0f);
     EXPECT_LT(with(Stat::Accel).zeroTo100, stock.zeroTo100 * 0.8f);
@@ -95,7 +98,7 @@ TEST(CarModel, EveryHandlingStepIsARealChange) {
         Prefs p = h.prefs();
         std::array<int, kStats> all{};
         all[std::size_t(Stat::Steering)] = steps;
-        const UpgradeValues v = tableValues(car, all);
+        const UpgradeValues v = tableValues(shippedUpgrades(), car, all);
         for (int s = 0; s < kStats; ++s) {
           const StatKeys& k = statKeys(Stat(s));
           if (k.floatValue)
@@ -104,16 +107,16 @@ TEST(CarModel, EveryHandlingStepIsARealChange) {
             p.set(k.intValue(car), int32_t(v.of(Stat(s))));
           p.set(k.step(car), all[std::size_t(s)]);
         }
-        return carModel(car, storedValues(p, car));
+        return carModel(shippedCars(), shippedUpgrades(), car, storedValues(p, shippedUpgrades(), car));
       };
       EXPECT_GT(stored(n).gripG, stored(n - 1).gripG);
     }
   Harness h(HarnessOptions{testkit::kQuietScene, {}, {}});
   Prefs p = h.prefs();
-  const UpgradeValues first = tableValues(0);
+  const UpgradeValues first = tableValues(shippedUpgrades(), 0);
   p.set(keys::steering(0), first.steering);
   p.set(statKeys(Stat::Steering).step(0), 3);  // step 3 is 40 degrees, not 32
-  EXPECT_EQ(storedValues(p, 0).steeringSteps, -1);
+  EXPECT_EQ(storedValues(p, shippedUpgrades(), 0).steeringSteps, -1);
 }
 
 TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
@@ -125,7 +128,7 @@ TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
   for (const Row& row : rows)
     for (const char* scene : {"LevelsScene", "FreeMode"}) {
       SCOPED_TRACE(std::string(scene) + ", car " + std::to_string(row.car));
-      const UpgradeValues v = tableValues(row.car, row.steps);
+      const UpgradeValues v = tableValues(shippedUpgrades(), row.car, row.steps);
       Harness h(HarnessOptions{scene,
                                {},
                                [&](Prefs p) {
@@ -148,7 +151,7 @@ TEST(CarModel, LevelAndFreeDriveStartTheCarWithTheModelsSettings) {
               : (GamePlayController::instance() ? GamePlayController::instance()->car.get() : nullptr);
       ASSERT_NE(car, nullptr);
       const auto& cc = *car->getComponent<engine::CarController>();
-      const CarModel m = carModel(row.car, v);
+      const CarModel m = carModel(shippedCars(), shippedUpgrades(), row.car, v);
       EXPECT_FLOAT_EQ(cc.maxSpeedKmh, m.maxSpeedKmh);
       EXPECT_FLOAT_EQ(cc.engineTorque, m.engineTorque);
       EXPECT_FLOAT_EQ(cc.steerAngleDeg, m.steerAngleDeg);
@@ -171,14 +174,14 @@ TEST(CarModel, TheGarageShowsTheModelsFiguresAndAStarCarsNeeds) {
   h.press("Play");
   h.press("Upgrade");
   h.frames(1);
-  const CarModel before = carModel(0, storedValues(h.prefs(), 0));
+  const CarModel before = carModel(shippedCars(), shippedUpgrades(), 0, storedValues(h.prefs(), shippedUpgrades(), 0));
   EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(before, Stat::Speed));
   EXPECT_EQ(h.text("UpgradeRowFigureaccelarator0"), statFigure(before, Stat::Accel));
   EXPECT_EQ(h.text("StatsCharacter0"), characterLine(before));
   h.press("speed");
   h.press("UpgradedOk");
   h.frames(1);
-  const CarModel after = carModel(0, storedValues(h.prefs(), 0));
+  const CarModel after = carModel(shippedCars(), shippedUpgrades(), 0, storedValues(h.prefs(), shippedUpgrades(), 0));
   EXPECT_GT(after.topSpeedKmh, before.topSpeedKmh + 5.0f);
   EXPECT_EQ(h.text("UpgradeRowFigurespeed0"), statFigure(after, Stat::Speed)) << "a purchase shows at once";
   h.press("ExitUpgradePanel");

@@ -18,7 +18,7 @@ namespace {
 TEST(GarageCars, TheShowroomShowsTheCarsOfCarsJsonParkedUnderTheirNames) {
   testkit::Harness h("Main");
   h.frames(2);
-  const auto& cars = game::garageCars().cars;
+  const auto& cars = game::garageCars(h.rt()).cars;
   ASSERT_EQ(cars.size(), std::size_t(game::GarageSettings::kCars));
   for (int i = 0; i < game::GarageSettings::kCars; ++i) {
     const engine::CarSpec& spec = cars[std::size_t(i)];

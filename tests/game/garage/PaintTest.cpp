@@ -38,7 +38,9 @@ engine::MeshRenderer& bodyOf(Harness&, int car) {
 }
 
 glm::vec3 paintOf(Harness& h, int car) {
-  return bodyOf(h, car).materials[std::size_t(game::garageCars().cars[std::size_t(car)].paintMaterialIndex)].color;
+  return bodyOf(h, car)
+      .materials[std::size_t(game::garageCars(h.rt()).cars[std::size_t(car)].paintMaterialIndex)]
+      .color;
 }
 
 game::ColorPickerControl& picker(Harness& h, int car) {
@@ -123,7 +125,7 @@ TEST(Paint, ANeverPaintedCarStoresItsModelColourTheFirstTimeItIsShown) {
   Harness h(player());
   h.frames(2);
   auto p = h.prefs();
-  const glm::vec3 model = game::garageCars().cars[0].colour;
+  const glm::vec3 model = game::garageCars(h.rt()).cars[0].colour;
   EXPECT_EQ(p.get(keys::CarColor(0)), game::colorToHex(glm::vec4(model, 1)));
   EXPECT_EQ(p.get(keys::CarColor(0)).size(), 7u);
   // Car 4 has not been shown yet.
@@ -131,7 +133,7 @@ TEST(Paint, ANeverPaintedCarStoresItsModelColourTheFirstTimeItIsShown) {
   h.press("Play");
   h.press("CarButton4");
   h.frames(2);
-  EXPECT_EQ(p.get(keys::CarColor(4)), game::colorToHex(glm::vec4(game::garageCars().cars[4].colour, 1)));
+  EXPECT_EQ(p.get(keys::CarColor(4)), game::colorToHex(glm::vec4(game::garageCars(h.rt()).cars[4].colour, 1)));
 }
 
 TEST(Paint, AStoredColourPaintsTheGarageModelAndABadOneLeavesIt) {
@@ -145,7 +147,7 @@ TEST(Paint, AStoredColourPaintsTheGarageModelAndABadOneLeavesIt) {
   h.press("Play");
   h.press("CarButton2");
   h.frames(2);
-  expectColour(paintOf(h, 2), game::garageCars().cars[2].colour);
+  expectColour(paintOf(h, 2), game::garageCars(h.rt()).cars[2].colour);
   EXPECT_EQ(h.prefs().get(keys::CarColor(2)), "not a colour");
 }
 
@@ -154,8 +156,8 @@ TEST(Paint, ThePickerRepaintsTheSectionAndSavesEveryChangeForTheShownCar) {
   openUpgrades(h, 3);
   auto& pick = picker(h, 3);
   // The first opening takes the car's paint material (car 3's paint is not material 0).
-  expectColour(glm::vec3(pick.CurrentColor()), game::garageCars().cars[3].colour);
-  EXPECT_EQ(hexField(h, 3).text, game::colorToHex(glm::vec4(game::garageCars().cars[3].colour, 1)));
+  expectColour(glm::vec3(pick.CurrentColor()), game::garageCars(h.rt()).cars[3].colour);
+  EXPECT_EQ(hexField(h, 3).text, game::colorToHex(glm::vec4(game::garageCars(h.rt()).cars[3].colour, 1)));
 
   pick.setCurrentColor({1, 0, 0, 1});
   EXPECT_EQ(h.prefs().get(keys::CarColor(3)), "#FF0000");
@@ -176,7 +178,7 @@ TEST(Paint, ThePickerRepaintsTheSectionAndSavesEveryChangeForTheShownCar) {
   h.find("PaintSliderR3")->getComponent<engine::Slider>()->setValue(0.5f);
   EXPECT_EQ(h.prefs().get(keys::CarColor(3)).substr(0, 3), "#80");
   // Other cars keep theirs.
-  EXPECT_EQ(h.prefs().get(keys::CarColor(0)), game::colorToHex(glm::vec4(game::garageCars().cars[0].colour, 1)));
+  EXPECT_EQ(h.prefs().get(keys::CarColor(0)), game::colorToHex(glm::vec4(game::garageCars(h.rt()).cars[0].colour, 1)));
 }
 
 TEST(Paint, TheHexFieldReadsTypedTextAndRejectsTheRest) {
@@ -206,7 +208,7 @@ TEST(Paint, TheHexFieldReadsTypedTextAndRejectsTheRest) {
 TEST(Paint, SectionsKeepTheirOwnColours) {
   Harness h(player());
   openUpgrades(h, 0);
-  const auto& spec = game::garageCars().cars[0];
+  const auto& spec = game::garageCars(h.rt()).cars[0];
   h.press("PaintTrim");
   auto& pick = picker(h, 0);
   expectColour(glm::vec3(pick.CurrentColor()), spec.accent);
@@ -232,7 +234,7 @@ TEST(Paint, TheDrivenCarCarriesTheSelectedCarsColours) {
     p.set(keys::CarWheelColor(5), "#FFFFFF");
   }));
   h.frames(1);
-  const auto& spec = game::garageCars().cars[5];
+  const auto& spec = game::garageCars(h.rt()).cars[5];
   auto& car = engine::buildCar(h.rt(), spec);
   auto* paint = game::addCarColorChanger(car, spec);
   ASSERT_TRUE(paint);

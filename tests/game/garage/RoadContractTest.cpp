@@ -34,17 +34,17 @@ struct Road {
     auto& road = rt.createObject("TestRoad");
     road.transform().setPosition({0, -0.5f, 2900});
     road.addComponent<engine::BoxCollider>().size = {40, 1, 6000};
-    const auto& spec = game::garageCars().cars[std::size_t(v)];
+    const auto& spec = game::garageCars(rt).cars[std::size_t(v)];
     car = &engine::buildCar(rt, spec);
     car->transform().setPosition({0, 0.8f, 0});
     ctl = car->getComponent<engine::CarController>();
     driver = &car->addComponent<engine::ScriptedDriver>();
-    game::selectedCarModel(game::prefs(rt)).apply(*ctl);
+    game::selectedCarModel(rt).apply(*ctl);
     game::addCarColorChanger(*car, spec);
   }
   // Full throttle for `seconds`, with or without the nitro held; the top speed reached.
   float drive(engine::Runtime& rt, double seconds, bool boost) {
-    const game::CarModel m = game::selectedCarModel(game::prefs(rt));
+    const game::CarModel m = game::selectedCarModel(rt);
     if (boost)
       m.applyNitro(*ctl);
     else
@@ -62,7 +62,7 @@ struct Road {
   }
   glm::vec3 paint() const {
     auto* vis = car->getComponent<engine::CarVisual>();
-    const auto& spec = game::garageCars().cars[0];
+    const auto& spec = game::garageCars(car->runtime()).cars[0];
     return vis->body.get()->getComponent<engine::MeshRenderer>()->materials[std::size_t(spec.paintMaterialIndex)].color;
   }
 };
@@ -94,7 +94,8 @@ TEST(RoadContract, TheNextStartDrivesWithWhatTheGarageBoughtAndPainted) {
   Harness h(HarnessOptions{"Main", data.path(), {}});
   h.frames(1);
   Road road(h.rt(), 0);
-  const game::CarModel bought = game::carModel(0, game::tableValues(0, {2, 1, 0, 0}));
+  const game::CarModel bought = game::carModel(game::garageCars(h.rt()), game::upgradeTables(h.rt()), 0,
+                                               game::tableValues(game::upgradeTables(h.rt()), 0, {2, 1, 0, 0}));
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, 120.0f);  // the car's own is 130
   EXPECT_GT(bought.boostMaxSpeedKmh, 185.0f) << "the nitro step's 185 and the steps' own reach";
   EXPECT_FLOAT_EQ(road.ctl->engineTorque, bought.engineTorque);
@@ -128,7 +129,8 @@ TEST(RoadContract, UnusableStoredValuesKeepTheCarsOwn) {
   h.log().expectError("\"steering1\" holds nan");
   Road road(h.rt(), 1);
   // The table's first-run values stand in: the car drives as a new one does.
-  const game::CarModel first = game::carModel(1, game::tableValues(1));
+  const game::CarModel first = game::carModel(game::garageCars(h.rt()), game::upgradeTables(h.rt()), 1,
+                                              game::tableValues(game::upgradeTables(h.rt()), 1));
   EXPECT_FLOAT_EQ(road.ctl->maxSpeedKmh, first.maxSpeedKmh);
   EXPECT_FLOAT_EQ(road.ctl->engineTorque, first.engineTorque);
   EXPECT_FLOAT_EQ(road.ctl->steerAngleDeg, first.steerAngleDeg);

@@ -155,8 +155,8 @@ TEST(Garage, ConfirmingCarZeroWaitsThreeSecondsAnOwnedCarGoesAtOnce) {
     h.press("nextbtn");
     EXPECT_EQ(h.prefs().get(keys::vehical), 5);
     EXPECT_EQ(h.prefs().get(keys::MainMenu_Vehical), 5);
-    EXPECT_FLOAT_EQ(h.prefs().get(keys::carParentPosChanger), game::garageSettings().carouselZ[5]);
-    EXPECT_FLOAT_EQ(h.prefs().get(keys::carNameContainer), game::garageSettings().stripX[5]);
+    EXPECT_FLOAT_EQ(h.prefs().get(keys::carParentPosChanger), game::garageSettings(h.rt()).carouselZ[5]);
+    EXPECT_FLOAT_EQ(h.prefs().get(keys::carNameContainer), game::garageSettings(h.rt()).stripX[5]);
     h.frames(1);
     EXPECT_EQ(h.scene(), "ModeSelection");
   }
@@ -167,8 +167,8 @@ TEST(Garage, CarouselSlidesAtItsSpeedAndBackUndoesBrowsing) {
   h.seconds(0.4);  // the turntable publishes itself after 0.3 s
   openGarageOn(h, 3);
   auto* carousel = h.findAny("CarParent");
-  const float target = game::garageSettings().carouselZ[3];
-  const float speed = game::garageSettings().speed;
+  const float target = game::garageSettings(h.rt()).carouselZ[3];
+  const float speed = game::garageSettings(h.rt()).speed;
   EXPECT_FLOAT_EQ(h.findAny("CarParentMover")->transform().localPosition.z, target);
   h.seconds(0.25);
   EXPECT_NEAR(carousel->transform().localPosition.z, -speed * 0.25f, speed / 60.0f + 1e-3f);
@@ -197,7 +197,7 @@ TEST(Garage, BackAfterBrowsingLeavesTheConfirmedCarOnShowAndTurnable) {
     Harness h(player(500, 0, [](game::Prefs p) {
       p.set(keys::UnlockVehical(5), 1);
       p.set(keys::vehical, 5);
-      p.set(keys::carParentPosChanger, game::garageSettings().carouselZ[5]);
+      p.set(keys::carParentPosChanger, testkit::shippedGarage().carouselZ[5]);
     }));
     h.seconds(0.4);  // the turntable publishes itself after 0.3 s
     openGarageOn(h, browsed);

@@ -42,8 +42,8 @@ void openUpgrades(Harness& h, int car) {
 }
 
 // The level the indicator of a stat shows, or -1 when it shows none or several.
-int shownLevel(Stat s, int car) {
-  auto* inc = engine::Runtime::current()->findObjectOfType<game::UpgradeLevelInc>();
+int shownLevel(Harness& h, Stat s, int car) {
+  auto* inc = h.rt().findObjectOfType<game::UpgradeLevelInc>();
   int shown = -1, n = 0;
   const auto& row = *inc->levels(s, car);
   for (std::size_t i = 0; i < row.size(); ++i)
@@ -187,7 +187,7 @@ TEST(Upgrades, FirstRunWritesEveryKeyOnceAndTheGarageShowsThem) {
                      st.hasKey(k.price(c).name) + st.hasKey(k.step(c).name) + st.hasKey(k.text(c).name) +
                      st.hasKey(k.fill(c).name);
       EXPECT_EQ(p.get(k.level(c)), 0);
-      EXPECT_EQ(shownLevel(Stat(s), c), 0);
+      EXPECT_EQ(shownLevel(h, Stat(s), c), 0);
     }
   EXPECT_EQ(keysWritten, 200);
   EXPECT_EQ(menu().speedText[3].get()->text, "260 - 270");
@@ -208,7 +208,7 @@ TEST(Upgrades, AStoreThatHoldsSpeed0IsNotInitialisedAgain) {
   EXPECT_EQ(p.get(keys::speed(0)), 130);
   EXPECT_FALSE(p.has(keys::speed(1)));
   EXPECT_FALSE(p.has(keys::NitroLevel(0)));
-  EXPECT_EQ(shownLevel(Stat::Speed, 0), 3);
+  EXPECT_EQ(shownLevel(h, Stat::Speed, 0), 3);
   // A missing price is not a free upgrade: the table's price is shown.
   EXPECT_EQ(menu().nitroCoinsText[1].get()->text, "700");
 }
@@ -239,7 +239,7 @@ TEST(Upgrades, FourSpeedPurchasesPayEachStepAndAFifthPressClosesTheStat) {
     EXPECT_EQ(menu().speedCoinsText[0].get()->text, std::to_string(shownPrice[n]));
     EXPECT_EQ(h.text("totalCoins"), std::to_string(wallet));
     EXPECT_EQ(p.get(keys::SpeedLevel(0)), n + 1);
-    EXPECT_EQ(shownLevel(Stat::Speed, 0), n + 1);
+    EXPECT_EQ(shownLevel(h, Stat::Speed, 0), n + 1);
     EXPECT_TRUE(h.active("upGradedPanel"));
     h.press("UpgradedOk");
     EXPECT_FALSE(h.active("upGradedPanel"));
@@ -261,7 +261,7 @@ TEST(Upgrades, FourSpeedPurchasesPayEachStepAndAFifthPressClosesTheStat) {
   EXPECT_EQ(menu().speedCoinsText[0].get()->text, "0");
   EXPECT_FALSE(h.active("upGradedPanel"));
   EXPECT_EQ(p.get(keys::SpeedLevel(0)), 4);
-  EXPECT_EQ(shownLevel(Stat::Speed, 0), 4);
+  EXPECT_EQ(shownLevel(h, Stat::Speed, 0), 4);
   // Only the pressed stat of the shown car moved.
   EXPECT_EQ(p.get(keys::nitroCount(0)), 0);
   EXPECT_EQ(p.get(keys::speedCount(1)), 0);
@@ -279,7 +279,7 @@ TEST(Upgrades, OneCoinShortOpensTheLowBalancePanelAndChangesNothing) {
   EXPECT_EQ(p.get(keys::speed(0)), 100);
   EXPECT_EQ(p.get(keys::speedCount(0)), 0);
   EXPECT_EQ(p.get(keys::SpeedLevel(0)), 0);
-  EXPECT_EQ(shownLevel(Stat::Speed, 0), 0);
+  EXPECT_EQ(shownLevel(h, Stat::Speed, 0), 0);
   // Exactly the price is enough and leaves 0 (once the panel is closed, as a player would).
   h.press("LowBalanceOk");
   p.set(keys::earn, 300);
@@ -351,9 +351,9 @@ TEST(Upgrades, ARestartShowsThePanelsAndIndicatorsOfAnEarlierRun) {
   EXPECT_EQ(menu().speedCoinsText[0].get()->text, "300");
   EXPECT_FLOAT_EQ(game::Upgrader::instance()->nitroFillBar[0].get()->fillAmount, 0.75f);
   EXPECT_FLOAT_EQ(menu().nitroProperty[0].get()->fillAmount, 0.75f);
-  EXPECT_EQ(shownLevel(Stat::Nitro, 0), 2);
-  EXPECT_EQ(shownLevel(Stat::Accel, 0), 1);
-  EXPECT_EQ(shownLevel(Stat::Speed, 0), 0);
+  EXPECT_EQ(shownLevel(h, Stat::Nitro, 0), 2);
+  EXPECT_EQ(shownLevel(h, Stat::Accel, 0), 1);
+  EXPECT_EQ(shownLevel(h, Stat::Speed, 0), 0);
 }
 
 TEST(Upgrades, TheTutorialMovesOnWithTheFirstSpeedAndSteeringPurchases) {

@@ -239,7 +239,7 @@ TEST(LevelStart, TheDrivenCarCarriesTheGaragePaint) {
   ASSERT_NE(car, nullptr);
   auto* vis = car->getComponentInChildren<engine::CarVisual>(true);
   ASSERT_NE(vis, nullptr);
-  const auto& spec = game::garageCars().cars[0];
+  const auto& spec = game::garageCars(t.rt()).cars[0];
   const glm::vec3 paint =
       vis->body.get()->getComponent<engine::MeshRenderer>()->materials[std::size_t(spec.paintMaterialIndex)].color;
   EXPECT_NEAR(paint.r, 1.0f, 1e-3f);

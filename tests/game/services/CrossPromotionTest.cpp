@@ -116,7 +116,7 @@ TEST(CrossPromotion, IconsFollowTheReleaseDate) {
     SCOPED_TRACE(c.daysFromRelease);
     Harness h("Splash");
     auto* ads = Tessiro::AdManager::Instance();
-    const auto& d = game::settings().releaseDate;
+    const auto& d = game::settings(h.rt()).releaseDate;
     std::tm tm{};
     tm.tm_year = d.year - 1900;
     tm.tm_mon = d.month - 1;
@@ -170,7 +170,7 @@ TEST(CrossPromotion, OnlyWebLinksAreOpened) {
   platform->opened.clear();
   h.press("PromoGame1");
   h.press("PromoGame3");
-  const auto& titles = game::servicesSettings().crossPromotion;
+  const auto& titles = game::servicesSettings(h.rt()).crossPromotion;
   EXPECT_EQ(platform->opened, (std::vector<std::string>{titles[0].url, titles[2].url}));
 }
 

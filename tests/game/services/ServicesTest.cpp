@@ -34,7 +34,7 @@ struct LocalRun {
     o.dataDir = dir;
     HarnessOptions h{"Main", dir, std::move(seed)};
     h.services = [this, o](engine::Runtime& rt) {
-      auto s = std::make_shared<LocalGameServices>(rt, game::servicesSettings().catalogue(), o);
+      auto s = std::make_shared<LocalGameServices>(rt, game::servicesSettings(rt).catalogue(), o);
       local = s.get();
       return s;
     };
@@ -50,7 +50,7 @@ struct LocalRun {
   game::ZephManager& zeph() { return *game::ZephManager::Instance(); }
   std::set<int> unlocked() {
     std::set<int> out;
-    const auto& list = game::servicesSettings().achievements;
+    const auto& list = game::servicesSettings(harness->rt()).achievements;
     for (const auto& r : local->achievementRecords())
       for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].id == r.id && r.unlockedAt > 0) out.insert(int(i) + 1);
@@ -58,7 +58,8 @@ struct LocalRun {
   }
   std::vector<long long> posted() {
     std::vector<long long> out;
-    for (const auto& s : local->recentScores(game::servicesSettings().leaderboardId)) out.insert(out.begin(), s.score);
+    for (const auto& s : local->recentScores(game::servicesSettings(harness->rt()).leaderboardId))
+      out.insert(out.begin(), s.score);
     return out;
   }
   // One level completion as the level reports it: totals before the level, stars after.
@@ -236,7 +237,7 @@ TEST(Services, AnAnswerAfterTheSceneChangedStillLandsAndShows) {
   run.settle();
   EXPECT_EQ(run.unlocked(), (std::set<int>{7}));
   EXPECT_TRUE(run.harness->active("ServicesToast0"));
-  EXPECT_EQ(run.harness->text("ServicesToast0Name"), game::servicesSettings().achievements[6].name);
+  EXPECT_EQ(run.harness->text("ServicesToast0Name"), game::servicesSettings(run.harness->rt()).achievements[6].name);
   EXPECT_TRUE(run.harness->log().contains("achievement 07 report succeeded"));
 }
 
@@ -245,7 +246,7 @@ TEST(Services, ASignInThatNeverAnswersIsLoggedAndReportsStaySilent) {
   LocalGameServicesOptions o;
   o.signIn = LocalGameServicesOptions::SignIn::NeverAnswer;
   LocalRun run(dir.path(), o);
-  run.harness->seconds(game::servicesSettings().signInTimeoutSeconds + 0.5);
+  run.harness->seconds(game::servicesSettings(run.harness->rt()).signInTimeoutSeconds + 0.5);
   EXPECT_TRUE(run.harness->log().contains("sign-in has not answered"));
   run.complete(1200, 0, 0, 0);
   EXPECT_TRUE(run.posted().empty());
@@ -290,7 +291,7 @@ TEST(Services, TheScreensShowTheBoardAndEveryAchievement) {
   ASSERT_TRUE(h.active("ServicesAchievements"));
   EXPECT_FALSE(h.active("ServicesLeaderboard"));
   EXPECT_EQ(h.text("ServicesUnlockedCount"), "2 / 23 unlocked");
-  const auto& list = game::servicesSettings().achievements;
+  const auto& list = game::servicesSettings(h.rt()).achievements;
   for (int n = 1; n <= 23; ++n) {
     const std::string row = "ServicesAchievement" + std::to_string(n);
     EXPECT_EQ(h.text(row + "Name"), list[std::size_t(n - 1)].name);

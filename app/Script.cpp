@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -176,6 +177,105 @@ bool Script::loadOption(const std::string& file, std::optional<Script>& out, glm
   }
 }
 
+namespace {
+// A comment is a "#" that opens the line or stands alone before a space: "#RRGGBB" is a value.
+void dropComment(std::string& line) {
+  for (std::size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1)) {
+    bool opens = line.find_first_not_of(" \t") == h;
+    bool alone = (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) &&
+                 (h + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[h + 1])));
+    if (opens || alone) {
+      line.erase(h);
+      return;
+    }
+  }
+}
+
+// The action's arguments from the rest of its line; the last takes the rest of the line, so texts
+// may hold spaces.
+void readArguments(std::istringstream& ls, ScriptStep& st, const std::function<std::runtime_error(std::string)>& bad) {
+  std::string rest;
+  std::getline(ls, rest);
+  std::istringstream rs(rest);
+  const Form* form = nullptr;
+  for (auto& f : kForms)
+    if (st.action == f.action) form = &f;
+  if (!form) throw bad("unknown action \"" + st.action + "\"");
+  for (std::size_t i = 0; i < form->args; ++i) {
+    std::string a;
+    if (i + 1 == form->args) {
+      std::getline(rs >> std::ws, a);
+      while (!a.empty() && (a.back() == ' ' || a.back() == '\r')) a.pop_back();
+    } else {
+      rs >> a;
+    }
+    if (a.empty()) throw bad("\"" + st.action + "\" needs " + std::to_string(form->args) + " argument(s)");
+    st.args.push_back(a);
+  }
+  if (form->args == 0) {
+    std::string extra;
+    if (rs >> extra) throw bad("\"" + st.action + "\" takes no argument, found \"" + extra + "\"");
+  }
+}
+
+// Checked when the file is read: a bad value found mid-run would stop the run half done.
+void checkValues(const ScriptStep& st, glm::vec2 window, const std::function<std::runtime_error(std::string)>& bad) {
+  auto needNumber = [&](std::size_t i, const char* what) {
+    auto v = number(st.args[i]);
+    if (!v) throw bad("expected " + std::string(what) + ", found \"" + st.args[i] + "\"");
+    return *v;
+  };
+  const std::string& a = st.action;
+  if (a == "slider") needNumber(1, "a slider value");
+  if (a == "key" && st.args[1] != "down" && st.args[1] != "up")
+    throw bad("\"key\" expects down or up, found \"" + st.args[1] + "\"");
+  if (a == "timescale" && needNumber(0, "a time scale") < 0) throw bad("a time scale cannot be negative");
+  if (a == "tilt") {
+    double x = needNumber(0, "a tilt between -1 and 1");
+    if (x < -1 || x > 1) throw bad("expected a tilt between -1 and 1, found \"" + st.args[0] + "\"");
+  }
+  if (a == "touch-down" || a == "touch-move") {
+    double x = needNumber(0, "an x in pixels"), y = needNumber(1, "a y in pixels");
+    if (x < 0 || y < 0 || x >= window.x || y >= window.y)
+      throw bad("(" + st.args[0] + ", " + st.args[1] + ") is outside the " + std::to_string(int(window.x)) + "x" +
+                std::to_string(int(window.y)) + " window");
+  }
+  if (a == "drag") {
+    needNumber(1, "a distance in pixels");
+    needNumber(2, "a distance in pixels");
+    const double seconds = needNumber(3, "a time in seconds");
+    if (seconds < 0) throw bad("a drag cannot take negative time");
+    // Bounded as step times are: a drag that never ends would hold the run for ever.
+    if (seconds > kMaxStepSeconds)
+      throw bad(st.args[3] + " s is more than a day (" + std::to_string(int(kMaxStepSeconds)) + " s) for a drag");
+  }
+  if (a == "expect-near") {
+    for (std::size_t i = 1; i < 4; ++i) needNumber(i, "a coordinate");
+    if (needNumber(4, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
+  }
+  if (a == "expect-yaw") {
+    needNumber(1, "an angle in degrees");
+    if (needNumber(2, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
+  }
+  if (a == "set-key") {
+    const auto* e = catalogueEntry(st.args[0]);
+    if (!e) throw bad("\"" + st.args[0] + "\" is no key of the game");
+    if (e->type == 'i' && !integer(st.args[1]))
+      throw bad("key \"" + st.args[0] + "\" holds an integer, found \"" + st.args[1] + "\"");
+    if (e->type == 'f' && !number(st.args[1]))
+      throw bad("key \"" + st.args[0] + "\" holds a number, found \"" + st.args[1] + "\"");
+  }
+  if (a == "post-score") {
+    auto v = integer(st.args[0]);
+    if (!v || *v < 0) throw bad("expected a score of 0 or more, found \"" + st.args[0] + "\"");
+  }
+  if (a == "unlock-achievement") {
+    auto v = integer(st.args[0]);
+    if (!v || *v < 1 || *v > 23) throw bad("expected an achievement number 1 to 23, found \"" + st.args[0] + "\"");
+  }
+}
+}  // namespace
+
 Script Script::parse(const std::string& text, const std::string& where, glm::vec2 window) {
   Script s;
   s.where_ = where;
@@ -184,21 +284,12 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    // A comment is a "#" that opens the line or stands alone before a space: "#RRGGBB" is a value.
-    for (std::size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1)) {
-      bool opens = line.find_first_not_of(" \t") == h;
-      bool alone = (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) &&
-                   (h + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[h + 1])));
-      if (opens || alone) {
-        line.erase(h);
-        break;
-      }
-    }
+    dropComment(line);
     std::istringstream ls(line);
     std::string t;
     if (!(ls >> t)) continue;
     const std::string place = where + ":" + std::to_string(n) + ": ";
-    auto bad = [&](const std::string& why) { return std::runtime_error(place + why); };
+    const auto bad = [&](const std::string& why) { return std::runtime_error(place + why); };
     ScriptStep st;
     st.line = n;
     // NaN would pass "< 0" and break the sort; infinity would keep the run going for ever.
@@ -208,83 +299,8 @@ Script Script::parse(const std::string& text, const std::string& where, glm::vec
     if (st.at > kMaxStepSeconds)
       throw bad(t + " s is more than a day (" + std::to_string(int(kMaxStepSeconds)) + " s)");
     if (!(ls >> st.action)) throw bad("missing action after the time");
-    std::string rest;
-    std::getline(ls, rest);
-    std::istringstream rs(rest);
-    // The last argument takes the rest of the line, so texts may hold spaces.
-    const Form* form = nullptr;
-    for (auto& f : kForms)
-      if (st.action == f.action) form = &f;
-    if (!form) throw bad("unknown action \"" + st.action + "\"");
-    for (std::size_t i = 0; i < form->args; ++i) {
-      std::string a;
-      if (i + 1 == form->args) {
-        std::getline(rs >> std::ws, a);
-        while (!a.empty() && (a.back() == ' ' || a.back() == '\r')) a.pop_back();
-      } else {
-        rs >> a;
-      }
-      if (a.empty()) throw bad("\"" + st.action + "\" needs " + std::to_string(form->args) + " argument(s)");
-      st.args.push_back(a);
-    }
-    if (form->args == 0) {
-      std::string extra;
-      if (rs >> extra) throw bad("\"" + st.action + "\" takes no argument, found \"" + extra + "\"");
-    }
-    // Checked here: a bad value found mid-run would stop the run half done.
-    auto needNumber = [&](std::size_t i, const char* what) {
-      auto v = number(st.args[i]);
-      if (!v) throw bad("expected " + std::string(what) + ", found \"" + st.args[i] + "\"");
-      return *v;
-    };
-    const std::string& a = st.action;
-    if (a == "slider") needNumber(1, "a slider value");
-    if (a == "key" && st.args[1] != "down" && st.args[1] != "up")
-      throw bad("\"key\" expects down or up, found \"" + st.args[1] + "\"");
-    if (a == "timescale" && needNumber(0, "a time scale") < 0) throw bad("a time scale cannot be negative");
-    if (a == "tilt") {
-      double x = needNumber(0, "a tilt between -1 and 1");
-      if (x < -1 || x > 1) throw bad("expected a tilt between -1 and 1, found \"" + st.args[0] + "\"");
-    }
-    if (a == "touch-down" || a == "touch-move") {
-      double x = needNumber(0, "an x in pixels"), y = needNumber(1, "a y in pixels");
-      if (x < 0 || y < 0 || x >= window.x || y >= window.y)
-        throw bad("(" + st.args[0] + ", " + st.args[1] + ") is outside the " + std::to_string(int(window.x)) + "x" +
-                  std::to_string(int(window.y)) + " window");
-    }
-    if (a == "drag") {
-      needNumber(1, "a distance in pixels");
-      needNumber(2, "a distance in pixels");
-      const double seconds = needNumber(3, "a time in seconds");
-      if (seconds < 0) throw bad("a drag cannot take negative time");
-      // Bounded as step times are: a drag that never ends would hold the run for ever.
-      if (seconds > kMaxStepSeconds)
-        throw bad(st.args[3] + " s is more than a day (" + std::to_string(int(kMaxStepSeconds)) + " s) for a drag");
-    }
-    if (a == "expect-near") {
-      for (std::size_t i = 1; i < 4; ++i) needNumber(i, "a coordinate");
-      if (needNumber(4, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
-    }
-    if (a == "expect-yaw") {
-      needNumber(1, "an angle in degrees");
-      if (needNumber(2, "a tolerance") < 0) throw bad("a tolerance cannot be negative");
-    }
-    if (a == "set-key") {
-      const auto* e = catalogueEntry(st.args[0]);
-      if (!e) throw bad("\"" + st.args[0] + "\" is no key of the game");
-      if (e->type == 'i' && !integer(st.args[1]))
-        throw bad("key \"" + st.args[0] + "\" holds an integer, found \"" + st.args[1] + "\"");
-      if (e->type == 'f' && !number(st.args[1]))
-        throw bad("key \"" + st.args[0] + "\" holds a number, found \"" + st.args[1] + "\"");
-    }
-    if (a == "post-score") {
-      auto v = integer(st.args[0]);
-      if (!v || *v < 0) throw bad("expected a score of 0 or more, found \"" + st.args[0] + "\"");
-    }
-    if (a == "unlock-achievement") {
-      auto v = integer(st.args[0]);
-      if (!v || *v < 1 || *v > 23) throw bad("expected an achievement number 1 to 23, found \"" + st.args[0] + "\"");
-    }
+    readArguments(ls, st, bad);
+    checkValues(st, window, bad);
     s.steps_.push_back(std::move(st));
   }
   std::stable_sort(s.steps_.begin(), s.steps_.end(), [](auto& a, auto& b) { return a.at < b.at; });
@@ -337,83 +353,135 @@ void Script::advanceDrags(engine::Runtime& rt) {
   }
 }
 
-bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
-  std::string place = where_ + ":" + std::to_string(s.line) + ": ";
-  auto fail = [&](const std::string& why) {
+struct Script::Due {
+  engine::Runtime& rt;
+  const ScriptStep& s;
+  std::string place;
+  std::string& abortReason;
+  const std::string& a0;
+  engine::UiRouter* router;
+  glm::vec2 window;
+
+  bool fail(const std::string& why) const {
     engine::logError("script ", place, why);
     return false;
-  };
+  }
   // Not a failed check: the step cannot be done, and what follows would run on a false footing.
-  auto abort = [&](const std::string& why) {
-    abortReason_ = place + why;
+  bool abort(const std::string& why) const {
+    abortReason = place + why;
     engine::logError("script ", place, why, "; the run stops here");
     return false;
-  };
-  const std::string& a0 = s.args.empty() ? std::string() : s.args[0];
-  auto* router = engine::UiRouter::of(rt);
-  glm::vec2 window = router ? router->screen() : glm::vec2(1280, 720);
+  }
+};
 
-  if (s.action == "press" || s.action == "hold" || s.action == "release") {
-    if (!router) return abort("this run has no UI router");
-    if (s.action == "release") {
-      auto it = held_.find(a0);
-      if (it == held_.end()) return abort("button \"" + a0 + "\" is not held (hold it first)");
-      router->touchUp(it->second);
-      held_.erase(it);
-      return true;
-    }
-    engine::GameObject* o = rt.find(a0);
-    if (!o) o = rt.findIncludingInactive(a0);
-    if (!o || !o->getComponent<engine::Button>())
-      return abort("no button named \"" + a0 + "\" in \"" + rt.activeSceneName() + "\"");
-    if (std::string why = router->unreachable(*o); !why.empty()) return abort("button \"" + a0 + "\" " + why);
-    int finger = router->touchDown(*router->centreOf(*o));
-    if (s.action == "press")
-      router->touchUp(finger);
-    else
-      held_[a0] = finger;
+bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
+  static const std::string none;
+  auto* router = engine::UiRouter::of(rt);
+  Due d{rt,
+        s,
+        where_ + ":" + std::to_string(s.line) + ": ",
+        abortReason_,
+        s.args.empty() ? none : s.args[0],
+        router,
+        router ? router->screen() : glm::vec2(1280, 720)};
+  const std::string& a = s.action;
+  if (a == "press" || a == "hold" || a == "release") return buttonStep(d);
+  if (a == "touch-down" || a == "touch-move" || a == "touch-up") return touchStep(d);
+  if (a == "drag") return dragStep(d);
+  if (a == "slider" || a == "type" || a == "key" || a == "set-key" || a == "timescale" || a == "tilt")
+    return controlStep(d);
+  if (a == "expect-scene" || a == "expect-key" || a == "expect-active" || a == "expect-inactive" || a == "expect-text")
+    return checkStep(d);
+  if (a == "expect-near" || a == "expect-yaw") return poseStep(d);
+  if (a == "post-score") {
+    game::ZephManager::Instance()->postScore(*integer(d.a0));
     return true;
   }
-  if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up") {
-    if (!router) return abort("this run has no UI router");
-    if (s.action == "touch-up") {
-      if (!router->touchUp(touchFinger_)) return abort("touch-up without a touch-down");
-      touchFinger_ = -1;
-      return true;
-    }
-    glm::vec2 p = toTouch({float(*number(s.args[0])), float(*number(s.args[1]))}, window);
-    if (s.action == "touch-down") {
-      if (router->fingerDown(touchFinger_)) router->touchUp(touchFinger_);
-      touchFinger_ = router->touchDown(p);
-    } else if (!router->touchMove(touchFinger_, p)) {
-      return abort("touch-move without a touch-down");
-    }
+  if (a == "unlock-achievement") {
+    (game::ZephManager::Instance()->*kUnlocks[std::size_t(*integer(d.a0) - 1)])();
     return true;
   }
-  if (s.action == "drag") {
-    if (!router) return abort("this run has no UI router");
-    engine::GameObject* o = rt.find(a0);
-    if (!o) return abort("no active object named \"" + a0 + "\" to drag");
-    auto centre = router->centreOf(*o);
-    if (!centre) return abort("\"" + a0 + "\" is not drawn on an active canvas");
-    glm::vec2 by{float(*number(s.args[1])), -float(*number(s.args[2]))};
-    glm::vec2 end = *centre + by;
-    if (end.x < 0 || end.y < 0 || end.x >= window.x || end.y >= window.y)
-      return abort("the drag from \"" + a0 + "\" would end outside the window");
-    Drag d;
-    d.finger = router->touchDown(*centre);
-    d.from = *centre;
-    d.by = by;
-    d.start = rt.time().unscaledTime;
-    d.seconds = *number(s.args[3]);
-    d.place = place;
-    drags_.push_back(d);
+  return d.abort("unknown action " + s.action);
+}
+
+bool Script::buttonStep(Due& d) {
+  const ScriptStep& s = d.s;
+  const std::string& a0 = d.a0;
+  auto* router = d.router;
+  if (!router) return d.abort("this run has no UI router");
+  if (s.action == "release") {
+    auto it = held_.find(a0);
+    if (it == held_.end()) return d.abort("button \"" + a0 + "\" is not held (hold it first)");
+    router->touchUp(it->second);
+    held_.erase(it);
     return true;
   }
+  engine::GameObject* o = d.rt.find(a0);
+  if (!o) o = d.rt.findIncludingInactive(a0);
+  if (!o || !o->getComponent<engine::Button>())
+    return d.abort("no button named \"" + a0 + "\" in \"" + d.rt.activeSceneName() + "\"");
+  if (std::string why = router->unreachable(*o); !why.empty()) return d.abort("button \"" + a0 + "\" " + why);
+  int finger = router->touchDown(*router->centreOf(*o));
+  if (s.action == "press")
+    router->touchUp(finger);
+  else
+    held_[a0] = finger;
+  return true;
+}
+
+bool Script::touchStep(Due& d) {
+  const ScriptStep& s = d.s;
+  auto* router = d.router;
+  if (!router) return d.abort("this run has no UI router");
+  if (s.action == "touch-up") {
+    if (!router->touchUp(touchFinger_)) return d.abort("touch-up without a touch-down");
+    touchFinger_ = -1;
+    return true;
+  }
+  glm::vec2 p = toTouch({float(*number(s.args[0])), float(*number(s.args[1]))}, d.window);
+  if (s.action == "touch-down") {
+    if (router->fingerDown(touchFinger_)) router->touchUp(touchFinger_);
+    touchFinger_ = router->touchDown(p);
+  } else if (!router->touchMove(touchFinger_, p)) {
+    return d.abort("touch-move without a touch-down");
+  }
+  return true;
+}
+
+bool Script::dragStep(Due& d) {
+  const ScriptStep& s = d.s;
+  const std::string& a0 = d.a0;
+  auto* router = d.router;
+  if (!router) return d.abort("this run has no UI router");
+  engine::GameObject* o = d.rt.find(a0);
+  if (!o) return d.abort("no active object named \"" + a0 + "\" to drag");
+  auto centre = router->centreOf(*o);
+  if (!centre) return d.abort("\"" + a0 + "\" is not drawn on an active canvas");
+  glm::vec2 by{float(*number(s.args[1])), -float(*number(s.args[2]))};
+  glm::vec2 end = *centre + by;
+  if (end.x < 0 || end.y < 0 || end.x >= d.window.x || end.y >= d.window.y)
+    return d.abort("the drag from \"" + a0 + "\" would end outside the window");
+  Drag drag;
+  drag.finger = router->touchDown(*centre);
+  drag.from = *centre;
+  drag.by = by;
+  drag.start = d.rt.time().unscaledTime;
+  drag.seconds = *number(s.args[3]);
+  drag.place = d.place;
+  drags_.push_back(drag);
+  return true;
+}
+
+// What a script sets directly: a slider, a text field, a key of the keyboard or the store, the
+// time scale, the tilt.
+bool Script::controlStep(Due& d) {
+  engine::Runtime& rt = d.rt;
+  const ScriptStep& s = d.s;
+  const std::string& a0 = d.a0;
   if (s.action == "slider") {
     engine::GameObject* o = rt.find(a0);
     auto* sl = o ? o->getComponent<engine::Slider>() : nullptr;
-    if (!sl) return abort("no active slider named \"" + a0 + "\"");
+    if (!sl) return d.abort("no active slider named \"" + a0 + "\"");
     sl->setValue(float(*number(s.args[1])));
     return true;
   }
@@ -421,7 +489,7 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     // As a player does it: the field's whole text typed over, then Enter.
     engine::GameObject* o = rt.find(a0);
     auto* f = o ? o->getComponent<engine::InputField>() : nullptr;
-    if (!f || !f->usable()) return fail("no active text field named \"" + a0 + "\"");
+    if (!f || !f->usable()) return d.fail("no active text field named \"" + a0 + "\"");
     f->selectAll();
     engine::textedit::insert(*f, s.args[1]);
     f->endEdit();
@@ -433,7 +501,7 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
   }
   if (s.action == "set-key") {
     engine::PrefStore* st = rt.store();
-    if (!st) return abort("this run has no store");
+    if (!st) return d.abort("this run has no store");
     switch (catalogueEntry(a0)->type) {
       case 'i': st->setInt(a0, *integer(s.args[1])); break;
       case 'f': st->setFloat(a0, float(*number(s.args[1]))); break;
@@ -445,16 +513,20 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
     rt.time().timeScale = float(*number(a0));
     return true;
   }
-  if (s.action == "tilt") {
-    if (auto* in = rt.service<engine::Input>()) {
-      float x = float(*number(a0));
-      in->acceleration = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x)), 0.0f};
-    }
-    return true;
+  if (auto* in = rt.service<engine::Input>()) {  // tilt
+    float x = float(*number(a0));
+    in->acceleration = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x)), 0.0f};
   }
+  return true;
+}
+
+bool Script::checkStep(Due& d) {
+  engine::Runtime& rt = d.rt;
+  const ScriptStep& s = d.s;
+  const std::string& a0 = d.a0;
   if (s.action == "expect-scene") {
     if (rt.activeSceneName() != a0)
-      return fail("expected scene \"" + a0 + "\", it is \"" + rt.activeSceneName() + "\"");
+      return d.fail("expected scene \"" + a0 + "\", it is \"" + rt.activeSceneName() + "\"");
     return true;
   }
   if (s.action == "expect-key") {
@@ -472,26 +544,30 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
         case engine::PrefType::String: got = st->getString(a0); break;
       }
     }
-    if (got != s.args[1]) return fail("expected key \"" + a0 + "\" = " + s.args[1] + ", it is " + got);
+    if (got != s.args[1]) return d.fail("expected key \"" + a0 + "\" = " + s.args[1] + ", it is " + got);
     return true;
   }
   if (s.action == "expect-active" || s.action == "expect-inactive") {
     bool want = s.action == "expect-active";
     engine::GameObject* o = rt.findIncludingInactive(a0);
-    if (!o) return fail("no object named \"" + a0 + "\"");
-    if (o->activeInHierarchy() != want) return fail("object \"" + a0 + "\" is " + (want ? "inactive" : "active"));
+    if (!o) return d.fail("no object named \"" + a0 + "\"");
+    if (o->activeInHierarchy() != want) return d.fail("object \"" + a0 + "\" is " + (want ? "inactive" : "active"));
     return true;
   }
-  if (s.action == "expect-text") {
-    engine::GameObject* o = rt.findIncludingInactive(a0);
-    auto* t = o ? o->getComponent<engine::Text>() : nullptr;
-    if (!t) return fail("no text named \"" + a0 + "\"");
-    if (t->text != s.args[1]) return fail("text \"" + a0 + "\" is \"" + t->text + "\", expected \"" + s.args[1] + "\"");
-    return true;
-  }
+  engine::GameObject* o = rt.findIncludingInactive(a0);  // expect-text
+  auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+  if (!t) return d.fail("no text named \"" + a0 + "\"");
+  if (t->text != s.args[1]) return d.fail("text \"" + a0 + "\" is \"" + t->text + "\", expected \"" + s.args[1] + "\"");
+  return true;
+}
+
+// Where an object stands (expect-near) or faces (expect-yaw).
+bool Script::poseStep(Due& d) {
+  const ScriptStep& s = d.s;
+  const std::string& a0 = d.a0;
+  engine::GameObject* o = d.rt.findIncludingInactive(a0);
+  if (!o) return d.fail("no object named \"" + a0 + "\"");
   if (s.action == "expect-near") {
-    engine::GameObject* o = rt.findIncludingInactive(a0);
-    if (!o) return fail("no object named \"" + a0 + "\"");
     glm::vec3 want{float(*number(s.args[1])), float(*number(s.args[2])), float(*number(s.args[3]))};
     glm::vec3 got = o->transform().position();
     float off = glm::length(got - want);
@@ -499,31 +575,18 @@ bool Script::run(engine::Runtime& rt, const ScriptStep& s) {
       std::ostringstream os;
       os << "object \"" << a0 << "\" is at (" << got.x << ", " << got.y << ", " << got.z << "), " << off
          << " from the expected point";
-      return fail(os.str());
+      return d.fail(os.str());
     }
     return true;
   }
-  if (s.action == "expect-yaw") {
-    engine::GameObject* o = rt.findIncludingInactive(a0);
-    if (!o) return fail("no object named \"" + a0 + "\"");
-    float got = yawDegrees(o->transform().rotation());
-    float off = std::fabs(std::remainder(got - float(*number(s.args[1])), 360.0f));
-    if (off > float(*number(s.args[2]))) {
-      std::ostringstream os;
-      os << "object \"" << a0 << "\" faces " << got << " degrees";
-      return fail(os.str());
-    }
-    return true;
+  float got = yawDegrees(o->transform().rotation());
+  float off = std::fabs(std::remainder(got - float(*number(s.args[1])), 360.0f));
+  if (off > float(*number(s.args[2]))) {
+    std::ostringstream os;
+    os << "object \"" << a0 << "\" faces " << got << " degrees";
+    return d.fail(os.str());
   }
-  if (s.action == "post-score") {
-    game::ZephManager::Instance()->postScore(*integer(a0));
-    return true;
-  }
-  if (s.action == "unlock-achievement") {
-    (game::ZephManager::Instance()->*kUnlocks[std::size_t(*integer(a0) - 1)])();
-    return true;
-  }
-  return abort("unknown action " + s.action);
+  return true;
 }
 
 }  // namespace app

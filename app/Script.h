@@ -60,7 +60,14 @@ class Script {
     bool arrived = false;
     std::string place;
   };
+  struct Due;  // the step being run, with the place its messages name
   bool run(engine::Runtime& rt, const ScriptStep& s);
+  bool buttonStep(Due& d);
+  bool touchStep(Due& d);
+  bool dragStep(Due& d);
+  static bool controlStep(Due& d);
+  static bool checkStep(Due& d);
+  static bool poseStep(Due& d);
   void advanceDrags(engine::Runtime& rt);
   std::vector<ScriptStep> steps_;
   std::string where_;

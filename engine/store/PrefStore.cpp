@@ -101,6 +101,55 @@ std::string openWritable(const fs::path& path, sqlite3*& out, int busyTimeoutMs,
   return {};
 }
 
+// Why no save can be kept at `path` (its folder cannot be made, or something other than a file is
+// there), logged once; empty when one can. `st` is what is at `path`.
+std::string unusablePlace(const fs::path& dir, const fs::path& path, fs::file_status& st) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    std::string why =
+        path.string() + ": cannot create its folder: " + (ec ? ec.message() : std::string("not a directory"));
+    logError("prefs: cannot create the preference directory ", dir, ": ", ec ? ec.message() : "not a directory",
+             "; the game starts from first-run values and nothing will be saved this run");
+    return why;
+  }
+  st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    logError("prefs: ", path, " is ", fs::is_directory(st) ? "a directory" : "not a regular file",
+             ", not a save; left it untouched, the game starts from first-run values and nothing "
+             "will be saved this run");
+    return path.string() + " is a directory or device, not a save file";
+  }
+  return {};
+}
+
+// Reads the save that is there. A folder that takes no -shm file cannot be read the usual way;
+// an immutable read can. A program that keeps the file locked even against readers leaves only
+// the bytes on disk (`locked`): shown to the player, read again properly before anything is written.
+Check readSave(const fs::path& path, Rows& loaded, bool& locked) {
+  Check check = readExisting(path, loaded, ReadMode::Normal);
+  if (check.fault != Fault::Unusable) return check;
+  locked = check.code == SQLITE_BUSY || check.code == SQLITE_LOCKED;
+  loaded.clear();
+  Check second = readExisting(path, loaded, locked ? ReadMode::PastLock : ReadMode::Immutable);
+  if (second.fault == Fault::Unusable || locked) second.reason = check.reason;
+  return second;
+}
+
+// Moves a damaged save aside so the game starts fresh beside it; why not (logged), or empty.
+std::string setAsideDamaged(const fs::path& path, const Check& check) {
+  std::string error;
+  const fs::path aside = moveAside(path, error);
+  if (aside.empty()) {
+    logError("prefs: ", path, " is not a usable preference file (", check.reason, ") and could not be moved aside (",
+             error, "); nothing will be saved this run");
+    return path.string() + " is damaged and could not be moved aside";
+  }
+  logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ", aside,
+           " and started fresh");
+  return {};
+}
+
 }  // namespace
 
 PrefStore::PrefStore() = default;
@@ -112,55 +161,18 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
   const fs::path path = dir / kFileName;
   store->path_ = path;
   store->mode_ = Mode::Never;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir, ec)) {
-    store->notSaving_ =
-        path.string() + ": cannot create its folder: " + (ec ? ec.message() : std::string("not a directory"));
-    logError("prefs: cannot create the preference directory ", dir, ": ", ec ? ec.message() : "not a directory",
-             "; the game starts from first-run values and nothing will be saved this run");
+  fs::file_status st;
+  if (std::string why = unusablePlace(dir, path, st); !why.empty()) {
+    store->notSaving_ = std::move(why);
     return store;
   }
-
-  const fs::file_status st = fs::status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) {
-    store->notSaving_ = path.string() + " is a directory or device, not a save file";
-    logError("prefs: ", path, " is ", fs::is_directory(st) ? "a directory" : "not a regular file",
-             ", not a save; left it untouched, the game starts from first-run values and nothing "
-             "will be saved this run");
-    return store;
-  }
-
   Rows loaded;
   Check check;
-  bool locked = false;
   if (fs::exists(st)) {
-    check = readExisting(path, loaded, ReadMode::Normal);
-    if (check.fault == Fault::Unusable) {
-      // A folder that takes no -shm file cannot be read the usual way; an immutable read can. A
-      // program that keeps the file locked even against readers leaves only the bytes on disk:
-      // shown to the player, read again properly before anything is written.
-      locked = check.code == SQLITE_BUSY || check.code == SQLITE_LOCKED;
-      loaded.clear();
-      Check second = readExisting(path, loaded, locked ? ReadMode::PastLock : ReadMode::Immutable);
-      if (second.fault == Fault::Unusable || locked) second.reason = check.reason;
-      check = std::move(second);
-    }
+    bool locked = false;
+    check = readSave(path, loaded, locked);
     if (locked) {
-      store->resync_ = true;
-      store->mode_ = Mode::Retry;
-      store->notSaving_ = path.string() + " is locked by another program: " + check.reason;
-      store->lastTry_ = std::chrono::steady_clock::now();
-      if (check.fault != Fault::None) loaded.clear();
-      if (check.fault == Fault::None)
-        for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
-      for (auto& [key, value] : loaded) {
-        store->loadedKeys_.insert(key);
-        store->values_.insert_or_assign(std::move(key), std::move(value));
-      }
-      logError("prefs: cannot read ", path, " the usual way (", check.reason, "); playing on the ",
-               store->values_.size(),
-               " keys on disk, and saving once the other program lets go of it (its keys are read again first)");
+      store->playOnLocked(std::move(loaded), check);
       return store;
     }
     if (check.fault == Fault::Unusable) {
@@ -171,56 +183,70 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dir) {
       return store;
     }
     if (check.fault == Fault::Damaged) {
-      std::string error;
-      const fs::path aside = moveAside(path, error);
-      if (aside.empty()) {
-        store->notSaving_ = path.string() + " is damaged and could not be moved aside";
-        logError("prefs: ", path, " is not a usable preference file (", check.reason,
-                 ") and could not be moved aside (", error, "); nothing will be saved this run");
+      if (std::string why = setAsideDamaged(path, check); !why.empty()) {
+        store->notSaving_ = std::move(why);
         return store;
       }
-      logError("prefs: ", path, " is not a usable preference file (", check.reason, "); moved it to ", aside,
-               " and started fresh");
       loaded.clear();
       check = {};
     }
   }
+  store->startFrom(std::move(loaded), std::move(check));
+  return store;
+}
 
+void PrefStore::playOnLocked(Rows loaded, const Check& check) {
+  resync_ = true;
+  mode_ = Mode::Retry;
+  notSaving_ = path_.string() + " is locked by another program: " + check.reason;
+  lastTry_ = std::chrono::steady_clock::now();
+  if (check.fault != Fault::None) loaded.clear();
+  if (check.fault == Fault::None)
+    for (const auto& bad : check.badRows) unreadable_.insert(bad.first);
+  for (auto& [key, value] : loaded) {
+    loadedKeys_.insert(key);
+    values_.insert_or_assign(std::move(key), std::move(value));
+  }
+  logError("prefs: cannot read ", path_, " the usual way (", check.reason, "); playing on the ", values_.size(),
+           " keys on disk, and saving once the other program lets go of it (its keys are read again first)");
+}
+
+void PrefStore::startFrom(Rows loaded, Check check) {
+  const fs::path& path = path_;
   // Keys read so far stay in memory whatever happens next: the player keeps their progress for
   // this run even when it cannot be saved.
   for (auto& [key, value] : loaded) {
-    store->loadedKeys_.insert(key);
-    store->values_.insert_or_assign(std::move(key), std::move(value));
+    loadedKeys_.insert(key);
+    values_.insert_or_assign(std::move(key), std::move(value));
   }
-  for (const auto& bad : check.badRows) store->unreadable_.insert(bad.first);
+  for (const auto& bad : check.badRows) unreadable_.insert(bad.first);
   if (check.fault == Fault::Newer) {
-    store->notSaving_ = path.string() + " was written by a newer version of the game";
+    notSaving_ = path.string() + " was written by a newer version of the game";
     logError("prefs: ", path, " was written by a newer version of the game than this one (", check.reason,
-             "); playing on its ", store->values_.size(),
+             "); playing on its ", values_.size(),
              " readable keys, and this run's changes will not be saved so the newer save stays as it is");
-    return store;
+    return;
   }
   for (const auto& [key, why] : check.badRows)
     logError("prefs: ", path, ": skipped the unreadable key '", shown(key), "' (", shown(why), ")");
-  for (const std::string& key : check.repairedKeys) store->pending_.insert(key);
-  store->dropRows_ = std::move(check.dropRows);
-  store->copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
+  for (const std::string& key : check.repairedKeys) pending_.insert(key);
+  dropRows_ = std::move(check.dropRows);
+  copyAsideFirst_ = !check.badRows.empty() || !check.repairedKeys.empty() || check.repairMeta;
 
-  const std::string error = store->openForWriting(kBusyTimeoutMs);
+  const std::string error = openForWriting(kBusyTimeoutMs);
   if (!error.empty()) {
-    store->mode_ = Mode::Retry;
+    mode_ = Mode::Retry;
     // A writer holding the file may change it before it lets go: read it again then.
-    store->resync_ = error.find("locked") != std::string::npos;
-    store->notSaving_ = path.string() + " cannot be written: " + error;
-    store->lastTry_ = std::chrono::steady_clock::now();
-    logError("prefs: cannot write ", path, " (", error, "); playing on its ", store->values_.size(),
+    resync_ = error.find("locked") != std::string::npos;
+    notSaving_ = path.string() + " cannot be written: " + error;
+    lastTry_ = std::chrono::steady_clock::now();
+    logError("prefs: cannot write ", path, " (", error, "); playing on its ", values_.size(),
              " saved keys, changes of this run cannot be saved until the file takes writes again");
-    return store;
+    return;
   }
   if (!check.badRows.empty() || !check.repairedKeys.empty())
-    logWarn("prefs: ", path, ": kept ", store->values_.size(), " keys, ", check.badRows.size(),
+    logWarn("prefs: ", path, ": kept ", values_.size(), " keys, ", check.badRows.size(),
             " unreadable row(s) dropped and ", check.repairedKeys.size(), " repaired");
-  return store;
 }
 
 std::unique_ptr<PrefStore> PrefStore::openReadOnly(const fs::path& dir, std::string why) {

@@ -112,6 +112,10 @@ class PrefStore : public Committable {
   // Opens the write connection (after copying the original aside when rows were repaired);
   // returns why not, or empty on success.
   std::string openForWriting(int busyTimeoutMs);
+  // open()'s ends: a save another program holds locked, played on from what is on disk; and
+  // what was read taken in, the file then opened for writing.
+  void playOnLocked(std::vector<std::pair<std::string, PrefValue>> loaded, const preffile::Check& check);
+  void startFrom(std::vector<std::pair<std::string, PrefValue>> loaded, preffile::Check check);
   bool retryOpen();
   // Takes in what a fresh read of the file found, after a lock kept this run from reading it
   // properly: the save's keys, except those this run changed over a value it had read.

@@ -64,7 +64,10 @@ void CarEffects::start() {
     smoke_.push_back(engine::handleTo(fx));
   }
   lastMark_.assign(std::size_t(wheels), glm::vec3(0.0f));
-  if (auto* lt = runtime().findObjectOfType<LevelTrack>()) track_ = engine::handleTo(lt);
+  if (auto* lt = runtime().findObjectOfType<LevelTrack>())
+    track_ = engine::handleTo(lt);
+  else if (auto* roads = runtime().findObjectOfType<MapRoads>())
+    roads_ = engine::handleTo(roads);
   marking_.assign(std::size_t(wheels), false);
 
   auto* dust = emitter("RoadDust", {0, -0.3f, -size.z * 0.45f}, {0.62f, 0.52f, 0.38f, 0.55f}, {0.7f, 0.62f, 0.5f, 0});
@@ -163,6 +166,7 @@ void CarEffects::start() {
 }
 
 bool CarEffects::beside(const glm::vec3& p) const {
+  if (const MapRoads* roads = roads_.get(); roads && roads->paved) return !roads->paved(p);
   const LevelTrack* lt = track_.get();
   if (!lt || lt->built.centreLine.empty()) return false;
   float best = 1e18f, half = 6.0f;

@@ -4,12 +4,14 @@
 // the player's car by the level and free-drive car templates; reads the car's
 // controller and body, never drives it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/render/Mesh.h"
 
@@ -21,6 +23,13 @@ class ParticleEffect;
 namespace game {
 
 class LevelTrack;
+
+// Where a map with no laid track has its paved ground (the free map's road, streets, arena floor
+// and kickers): off it the wheels throw dust. Put on the map by its scene builder.
+class MapRoads : public engine::Component {
+ public:
+  std::function<bool(const glm::vec3&)> paved;
+};
 
 class CarEffects : public engine::Behaviour {
  public:
@@ -44,6 +53,7 @@ class CarEffects : public engine::Behaviour {
   engine::Handle<engine::ParticleEffect> dust_, sparks_, landingPuff_, wind_;
   engine::Handle<engine::AudioSource> squeal_, thump_;
   engine::Handle<LevelTrack> track_;  // the running level's, for what lies beside the road
+  engine::Handle<MapRoads> roads_;    // or the open map's
   std::shared_ptr<engine::Mesh> skids_;
   std::vector<glm::vec3> lastMark_;
   std::vector<bool> marking_;

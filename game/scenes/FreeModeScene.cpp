@@ -24,6 +24,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
 #include "game/camera/ChaseClearance.h"
+#include "game/dressing/CarEffects.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/Rotator.h"
 #include "game/freedrive/FreeModeAutopilot.h"
@@ -159,7 +160,8 @@ void buildEmbankment(engine::Runtime& rt, engine::GameObject& parent, const std:
 // Builds the road and its wide ground; returns the ground's x, z corners.
 std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameObject& mapRoot,
                                               const track::LevelDef& def,
-                                              std::vector<std::pair<glm::vec2, float>>& roadLine) {
+                                              std::vector<std::pair<glm::vec2, float>>& roadLine,
+                                              std::vector<glm::vec4>& paved) {
   track::BuildHooks hooks;
   hooks.attachItem = [](engine::GameObject& o, const track::ItemDef& item) {
     if (item.kind == track::ItemKind::Nos) o.addComponent<NosRotator>();
@@ -180,6 +182,7 @@ std::pair<glm::vec2, glm::vec2> buildHillRoad(engine::Runtime& rt, engine::GameO
     const auto& p = built.centreLine[i];
     roadLine.push_back({{p.position.x, p.position.z}, p.width * 0.5f + 10.0f + std::max(0.0f, p.position.y) * 1.6f});
   }
+  for (const auto& p : built.centreLine) paved.push_back({p.position, p.width * 0.5f + 0.8f});
   buildEmbankment(rt, road, built.centreLine, def.look);
   track::applyLook(rt, def.look);
   glm::vec2 lo(1e9f), hi(-1e9f);
@@ -441,6 +444,32 @@ void buildPanels(engine::Runtime& rt, Ctl& ctl) {
   rootOf(pause, "pausPanel").setActive(false);
 }
 
+// The road, the town's streets, the arena's floor and the kickers: the car throws dust everywhere else.
+void pavedGround(engine::GameObject& map, const FreeModeSettings& s, std::vector<glm::vec4> road) {
+  struct Paved {
+    std::vector<glm::vec4> road;  // x, y, z of the centre line and its half width
+    glm::vec2 townLo{1e9f}, townHi{-1e9f};
+    std::vector<glm::vec3> discs;  // x, z and radius
+  } p;
+  p.road = std::move(road);
+  if (s.town.columns > 0 && s.town.rows > 0) {
+    const float pitch = s.town.block + s.town.street;
+    p.townLo = s.town.origin - glm::vec2(s.town.street);
+    p.townHi = s.town.origin + glm::vec2(float(s.town.columns), float(s.town.rows)) * pitch;
+  }
+  if (s.arena.radius > 0.0f) p.discs.push_back({s.arena.centre, s.arena.radius});
+  for (const RampDef& r : s.jumpPark) p.discs.push_back({r.at, r.length * 0.5f + 1.0f});
+  map.addComponent<MapRoads>().paved = [p](const glm::vec3& at) {
+    const glm::vec2 xz{at.x, at.z};
+    if (xz.x > p.townLo.x && xz.x < p.townHi.x && xz.y > p.townLo.y && xz.y < p.townHi.y) return true;
+    for (const glm::vec3& d : p.discs)
+      if (glm::length(xz - glm::vec2(d.x, d.y)) < d.z) return true;
+    for (const glm::vec4& c : p.road)
+      if (std::fabs(at.y - c.y) < 3.0f && glm::length(xz - glm::vec2(c.x, c.z)) < c.w) return true;
+    return false;
+  };
+}
+
 // The app's asset folder (--assets) unless a run names the file itself.
 std::filesystem::path mapPath(engine::Runtime& rt) {
   const FreeModeFile* f = rt.service<FreeModeFile>();
@@ -483,7 +512,8 @@ void buildFreeModeScene(engine::Runtime& rt) {
   // The map. The hill road's ground spreads far around it and carries the other areas.
   auto& map = rt.createObject("FreeMap");
   Keepout keep;
-  const auto [groundLo, groundHi] = buildHillRoad(rt, map, s.hillRoad, keep.roadLine);
+  std::vector<glm::vec4> pavedRoad;
+  const auto [groundLo, groundHi] = buildHillRoad(rt, map, s.hillRoad, keep.roadLine, pavedRoad);
   if (s.town.columns > 0 && s.town.rows > 0) {
     buildTown(rt, map, s.town);
     const float pitch = s.town.block + s.town.street;
@@ -506,6 +536,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
         keep.circles.push_back({way[i - 1] + (way[i] - way[i - 1]) * (len > 0.0f ? d / len : 0.0f), 8.0f});
   }
   buildTrees(rt, map, keep, groundLo + glm::vec2(20.0f), groundHi - glm::vec2(20.0f), s.trees);
+  pavedGround(map, s, std::move(pavedRoad));
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));
   freemap::buildFarGround(rt, map, groundLo, groundHi, s.hillRoad.look);
 

@@ -15,6 +15,7 @@
 #include "game/garage/GarageCars.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -23,6 +24,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PlayerDriver.h"
 #include "engine/vehicle/VehicleSettings.h"
+#include "game/dressing/CarEffects.h"
 #include "game/dressing/LightBehaviorAuto.h"
 #include "game/dressing/Rotator.h"
 #include "game/dressing/Runner.h"
@@ -142,6 +144,31 @@ TEST(FreeMode, EveryAreaHasItsOwnDressingAndEachKindMoves) {
   EXPECT_NE(ticker->getComponent<engine::MeshRenderer>()->materials[0].textureOffset.x, 0.0f) << "the band runs";
   EXPECT_LT(dimmest, 0.5f) << "the neon stutters";
   EXPECT_GE(pictures.size(), 2u) << "the board cycles its pictures";
+}
+
+// With no laid track on the open map, the map itself says where it is paved: dust off the grass only.
+TEST(FreeMode, TheCarThrowsDustOnTheGrassAndNotOnTheRoadStreetsOrArena) {
+  FreeRun run;
+  engine::GameObject& car = *run.ctl().car.get();
+  auto& fx = *car.getComponent<CarEffects>();
+  struct Case {
+    const char* where;
+    glm::vec2 at;
+    bool dust;
+  } cases[] = {{"grass beside the spawn", {40, 4}, true},
+               {"the hill road", {0, 30}, false},
+               {"a town street", {-122, 60}, false},
+               {"the arena floor", {100, -135}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    car.getComponent<engine::CarController>()->teleport({c.at.x, 0.8f, c.at.y}, glm::quat(1, 0, 0, 0));
+    for (int i = 0; i < 30; ++i) {
+      auto& rb = *car.getComponent<engine::Rigidbody>();
+      rb.setVelocity({0, rb.velocity().y, 15});  // rolling on at 54 km/h, settling under its own weight
+      run.t.frames(1);
+    }
+    EXPECT_EQ(fx.offRoad(), c.dust);
+  }
 }
 
 // The sky drawn at start brings its own sun and its horizon's fog, as a level's does.

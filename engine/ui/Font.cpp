@@ -334,30 +334,32 @@ float bestFitSize(const Font& font, std::string_view utf8, float size, float min
   return std::max(fit, minSize);
 }
 
-TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align, bool wrap,
-                      float minSize) {
-  if (minSize > 0) {
-    size = bestFitSize(font, utf8, size, minSize, box.w);
-    wrap = wrap && font.measure(utf8, size) > box.w;
-  }
-  TextLayout out;
-  out.size = size;
-  std::vector<std::uint32_t> cps = decodeUtf8(utf8);
-  // Byte offset of every code point, so callers (the caret) can map back.
+namespace {
+
+struct Line {
+  std::size_t begin, end;  // code point range
+  float width;
+};
+
+// Byte offset of every code point, and the text's length after the last, so callers (the caret)
+// can map back.
+std::vector<std::size_t> codePointOffsets(std::string_view utf8, std::size_t codePoints) {
   std::vector<std::size_t> bytes;
-  bytes.reserve(cps.size() + 1);
+  bytes.reserve(codePoints + 1);
   for (std::size_t i = 0; i < utf8.size();) {
     bytes.push_back(i);
     auto c = static_cast<unsigned char>(utf8[i]);
     i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
   }
-  bytes.resize(cps.size());
+  bytes.resize(codePoints);
   bytes.push_back(utf8.size());
+  return bytes;
+}
 
-  struct Line {
-    std::size_t begin, end;  // code point range
-    float width;
-  };
+// The lines of the text: at each newline and, when wrapping, at the last space that keeps a line
+// within `width` (a word longer than the line stays whole).
+std::vector<Line> breakLines(const Font& font, const std::vector<std::uint32_t>& cps, float size, float width,
+                             bool wrap) {
   std::vector<Line> lines;
   auto widthOf = [&](std::size_t b, std::size_t e) {
     float w = 0;
@@ -374,7 +376,7 @@ TextLayout layoutText(const Font& font, std::string_view utf8, float size, const
     float w = 0;
     while (end < cps.size() && cps[end] != '\n') {
       float add = font.advance(cps[end], size) + (end > start ? font.kerning(cps[end - 1], cps[end], size) : 0);
-      if (wrap && w + add > box.w + 0.01f && end > start && cps[end] != ' ') {
+      if (wrap && w + add > width + 0.01f && end > start && cps[end] != ' ') {
         if (lastSpace != std::string::npos) end = lastSpace;
         break;
       }
@@ -391,6 +393,22 @@ TextLayout layoutText(const Font& font, std::string_view utf8, float size, const
     if (end >= cps.size()) break;
     start = next;
   }
+  return lines;
+}
+
+}  // namespace
+
+TextLayout layoutText(const Font& font, std::string_view utf8, float size, const Rect& box, TextAlign align, bool wrap,
+                      float minSize) {
+  if (minSize > 0) {
+    size = bestFitSize(font, utf8, size, minSize, box.w);
+    wrap = wrap && font.measure(utf8, size) > box.w;
+  }
+  TextLayout out;
+  out.size = size;
+  std::vector<std::uint32_t> cps = decodeUtf8(utf8);
+  const std::vector<std::size_t> bytes = codePointOffsets(utf8, cps.size());
+  const std::vector<Line> lines = breakLines(font, cps, size, box.w, wrap);
 
   out.lineHeight = font.lineHeight(size);
   float blockH = out.lineHeight * float(lines.size());

@@ -37,15 +37,14 @@ void bindWatch(engine::Button& b, Offer& offer, void (Offer::*watch)()) {
     if (Offer* o = h.get()) (o->*watch)();
   });
 }
-}  // namespace
 
-void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
-  auto dispatch = menukit::dispatch(ctl);
-  auto& box = menukit::modal(canvasObj, "freeCoinsPanel", {1040, 580}, "FREE COINS", "gift");
-  text(box, "OffersHint", "Watch short videos to earn coins", Top, {0, -122}, {900, 36}, 24, Colors::dim);
-  auto& root = box.transform().parent()->gameObject();
+struct Popup {
+  engine::GameObject* root;
+  engine::Text* amount;
+};
 
-  // The popup sits above the panel, on the canvas, so it can be closed while the panel stays open.
+// The popup sits above the panel, on the canvas, so it can be closed while the panel stays open.
+Popup freeCashPopup(engine::GameObject& canvasObj) {
   auto& popBox = menukit::modal(canvasObj, "FreeCashPopup", {560, 320}, "YOU GOT COINS!", "coin");
   auto& popup = popBox.transform().parent()->gameObject();
   auto& amount = text(popBox, "FreeCashText", "", Center, {20, 4}, {300, 70}, 56, Colors::gold);
@@ -58,66 +57,76 @@ void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
     if (FreeCashScript* s = h.get()) s->CloseFreeCashPopup();
   });
   popup.setActive(false);
+  return {&popup, &amount};
+}
 
-  auto& guard = root.addComponent<OffersAdGuard>();
-  for (int k = 0; k < 4; ++k) {
-    const FreeCashOffer& o = freeCashOffer(k + 1);
-    const std::string n = std::to_string(k + 1);
-    auto& card = image(box, "Offer" + n, Center, {-366.0f + 244.0f * k, -30}, {220, 360}, Colors::card, "rounded");
-    auto& c = card.gameObject();
-    deco(c, "OfferGlow" + n, Top, {0, -80}, {190, 150}, {1.0f, 0.8f, 0.2f, 0.22f}, "glow");
-    // Bigger offers show a fuller stack of coins.
-    const glm::vec2 stack[3] = {{26, -88}, {-26, -88}, {0, -100}};
-    for (int s = 0; s < k && s < 3; ++s)
-      deco(c, "OfferStack" + n + "_" + std::to_string(s), Top, stack[s], {64, 64}, {0.82f, 0.6f, 0.1f, 1}, "coin");
-    deco(c, "OfferIcon" + n, Top, {0, -78}, {80, 80}, Colors::gold, "coin");
-    text(c, "OfferAmount" + n, o.amountText, Top, {0, -150}, {200, 50}, 40, Colors::gold).bold = true;
-    text(c, "OfferCoins" + n, "COINS", Top, {0, -186}, {200, 28}, 20, Colors::dim);
-
-    // "2/3 watched": the live count, then the offer's threshold.
-    auto& count =
-        text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
-    count.bold = true;
-    auto& watched = text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {38, -48},
-                         {110, 32}, 22, Colors::dim, engine::TextAlign::Left);
-    watched.bestFit = true;
-    watched.minFontSize = 14;
-    auto& fillBar = bar(c, "OfferProgress" + n, Center, {0, -80}, {180, 12}, Colors::track, Colors::accent);
-    auto& watch = button(c, "WatchAd" + n, "WATCH AD", Bottom, {0, 38}, {184, 56}, Colors::green, {}, "rounded");
-
-    FreeCashBase* offer = nullptr;
-    switch (k) {
-      case 0: {
-        auto& f = c.addComponent<FreeCash1>();
-        bindWatch(watch, f, &FreeCash1::WatchAdFor2000);
-        offer = &f;
-        break;
-      }
-      case 1: {
-        auto& f = c.addComponent<FreeCash2>();
-        bindWatch(watch, f, &FreeCash2::WatchAdFor5000);
-        offer = &f;
-        break;
-      }
-      case 2: {
-        auto& f = c.addComponent<FreeCash3>();
-        bindWatch(watch, f, &FreeCash3::WatchAdFor15000);
-        offer = &f;
-        break;
-      }
-      default: {
-        auto& f = c.addComponent<FreeCash4>();
-        bindWatch(watch, f, &FreeCash4::WatchAdFor50000);
-        offer = &f;
-        break;
-      }
+// Offer `k` (0..3) as its own behaviour on the card, its WATCH AD button bound to it.
+FreeCashBase& offerOn(engine::GameObject& c, int k, engine::Button& watch) {
+  switch (k) {
+    case 0: {
+      auto& f = c.addComponent<FreeCash1>();
+      bindWatch(watch, f, &FreeCash1::WatchAdFor2000);
+      return f;
     }
-    guard.buttons.push_back(engine::handleTo(&watch));
-    offer->AdsText = engine::handleTo(&count);
-    offer->FreeCashPopup = popup.handle();
-    offer->FreeCashText = engine::handleTo(&amount);
-    offer->progressFill = engine::handleTo(&fillBar);
+    case 1: {
+      auto& f = c.addComponent<FreeCash2>();
+      bindWatch(watch, f, &FreeCash2::WatchAdFor5000);
+      return f;
+    }
+    case 2: {
+      auto& f = c.addComponent<FreeCash3>();
+      bindWatch(watch, f, &FreeCash3::WatchAdFor15000);
+      return f;
+    }
+    default: {
+      auto& f = c.addComponent<FreeCash4>();
+      bindWatch(watch, f, &FreeCash4::WatchAdFor50000);
+      return f;
+    }
   }
+}
+
+void offerCard(engine::GameObject& box, int k, OffersAdGuard& guard, const Popup& popup) {
+  const FreeCashOffer& o = freeCashOffer(k + 1);
+  const std::string n = std::to_string(k + 1);
+  auto& card = image(box, "Offer" + n, Center, {-366.0f + 244.0f * k, -30}, {220, 360}, Colors::card, "rounded");
+  auto& c = card.gameObject();
+  deco(c, "OfferGlow" + n, Top, {0, -80}, {190, 150}, {1.0f, 0.8f, 0.2f, 0.22f}, "glow");
+  // Bigger offers show a fuller stack of coins.
+  const glm::vec2 stack[3] = {{26, -88}, {-26, -88}, {0, -100}};
+  for (int s = 0; s < k && s < 3; ++s)
+    deco(c, "OfferStack" + n + "_" + std::to_string(s), Top, stack[s], {64, 64}, {0.82f, 0.6f, 0.1f, 1}, "coin");
+  deco(c, "OfferIcon" + n, Top, {0, -78}, {80, 80}, Colors::gold, "coin");
+  text(c, "OfferAmount" + n, o.amountText, Top, {0, -150}, {200, 50}, 40, Colors::gold).bold = true;
+  text(c, "OfferCoins" + n, "COINS", Top, {0, -186}, {200, 28}, 20, Colors::dim);
+
+  // "2/3 watched": the live count, then the offer's threshold.
+  auto& count = text(c, "AdsText" + n, "0", Center, {-42, -48}, {50, 32}, 24, Colors::white, engine::TextAlign::Right);
+  count.bold = true;
+  auto& watched = text(c, "OfferWatched" + n, "/" + std::to_string(o.threshold) + " watched", Center, {38, -48},
+                       {110, 32}, 22, Colors::dim, engine::TextAlign::Left);
+  watched.bestFit = true;
+  watched.minFontSize = 14;
+  auto& fillBar = bar(c, "OfferProgress" + n, Center, {0, -80}, {180, 12}, Colors::track, Colors::accent);
+  auto& watch = button(c, "WatchAd" + n, "WATCH AD", Bottom, {0, 38}, {184, 56}, Colors::green, {}, "rounded");
+
+  FreeCashBase& offer = offerOn(c, k, watch);
+  guard.buttons.push_back(engine::handleTo(&watch));
+  offer.AdsText = engine::handleTo(&count);
+  offer.FreeCashPopup = popup.root->handle();
+  offer.FreeCashText = engine::handleTo(popup.amount);
+  offer.progressFill = engine::handleTo(&fillBar);
+}
+}  // namespace
+
+void buildOffersPanel(engine::GameObject& canvasObj, MainMenuController& ctl) {
+  auto dispatch = menukit::dispatch(ctl);
+  auto& box = menukit::modal(canvasObj, "freeCoinsPanel", {1040, 580}, "FREE COINS", "gift");
+  text(box, "OffersHint", "Watch short videos to earn coins", Top, {0, -122}, {900, 36}, 24, Colors::dim);
+  auto& root = box.transform().parent()->gameObject();
+  const Popup popup = freeCashPopup(canvasObj);
+  auto& guard = root.addComponent<OffersAdGuard>();
+  for (int k = 0; k < 4; ++k) offerCard(box, k, guard, popup);
   guard.buttons.push_back(
       engine::handleTo(&button(box, "Back", "CLOSE", Bottom, {0, 44}, {220, 60}, Colors::blue, dispatch, "rounded")));
   ctl.freeCoinsPanel = root.handle();

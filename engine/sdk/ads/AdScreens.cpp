@@ -126,6 +126,82 @@ GameObject& AdScreens::canvas() {
   return o;
 }
 
+namespace {
+
+const glm::vec2 kMiddle{0.5f, 0.5f}, kTopRight{1, 1}, kBottom{0.5f, 0};
+
+// A button that ends the ad as `how`.
+void endsAd(Button& button, AdScreen& screen, ShowState how) {
+  button.addListener([h = handleTo(&screen), how](Button&) {
+    if (AdScreen* s = h.get()) s->finish(how);
+  });
+}
+
+// Each format's look: a made-up advertiser's card, and the way out once the countdown allows it.
+void interstitialLook(GameObject& root, AdScreen& screen) {
+  const glm::vec2 c = kMiddle, tr = kTopRight;
+  auto& card = image(root, "AdCreative", c, {0, 10}, {900, 500}, kCard, "rounded");
+  text(card.gameObject(), "AdHeadline", "Night Rally Pro", c, {0, 120}, {820, 80}, 60, kInk, true);
+  text(card.gameObject(), "AdBody", "Race friends on 40 night tracks.", c, {0, 30}, {820, 50}, 32, kGrey);
+  image(card.gameObject(), "AdCallToAction", c, {0, -120}, {360, 84}, kBlue, "pill").raycastTarget = false;
+  text(card.gameObject(), "AdCallToActionLabel", "Learn more", c, {0, -120}, {340, 70}, 34, kWhite, true);
+  screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-110, -40}, {200, 40}, 26, kWhite));
+  auto& close = button(root, "AdClose", "X", tr, {-50, -44}, {64, 64}, kGrey);
+  endsAd(close, screen, ShowState::Completed);
+  close.gameObject().setActive(false);
+  screen.closeButton = close.gameObject().handle();
+}
+
+void videoLook(GameObject& root, AdScreen& screen) {
+  const glm::vec2 c = kMiddle, tr = kTopRight, b = kBottom;
+  auto& video = image(root, "AdVideo", c, {0, 20}, {1000, 560}, {0.1f, 0.14f, 0.22f, 1}, "rounded");
+  image(video.gameObject(), "AdVideoPlay", c, {0, 40}, {140, 140}, {1, 1, 1, 0.85f}, "play").raycastTarget = false;
+  text(video.gameObject(), "AdHeadline", "Tower Builder 3D", c, {0, -90}, {900, 70}, 52, kWhite, true);
+  screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-250, -40}, {260, 40}, 28, kMark, true));
+  auto& skip = button(root, "AdSkip", "Skip", tr, {-70, -44}, {110, 56}, kGrey);
+  endsAd(skip, screen, ShowState::Skipped);
+  text(root, "AdSkipNote", "Skipping forfeits the reward", b, {0, 40}, {700, 36}, 24, {0.7f, 0.7f, 0.75f, 1});
+}
+
+void appOpenLook(GameObject& root, AdScreen& screen) {
+  const glm::vec2 c = kMiddle, b = kBottom;
+  auto& card = image(root, "AdCreative", c, {0, 30}, {720, 460}, kCard, "rounded");
+  text(card.gameObject(), "AdHeadline", "Pocket Garden", c, {0, 110}, {660, 70}, 54, kInk, true);
+  text(card.gameObject(), "AdBody", "Grow a city garden on your phone.", c, {0, 30}, {660, 46}, 28, kGrey);
+  image(card.gameObject(), "AdInstall", c, {0, -100}, {300, 76}, kBlue, "pill").raycastTarget = false;
+  text(card.gameObject(), "AdInstallLabel", "Install", c, {0, -100}, {280, 64}, 32, kWhite, true);
+  auto& cont = button(root, "AdContinue", "Continue to game  >", b, {0, 70}, {420, 72}, {0.2f, 0.6f, 0.3f, 1});
+  endsAd(cont, screen, ShowState::Completed);
+  cont.gameObject().setActive(false);
+  screen.closeButton = cont.gameObject().handle();
+}
+
+void splashLook(GameObject& root, AdScreen& screen) {
+  const glm::vec2 c = kMiddle, tr = kTopRight;
+  text(root, "AdHeadline", "Sky Merge", c, {0, 60}, {900, 110}, 90, kWhite, true);
+  text(root, "AdBody", "The puzzle everyone is talking about", c, {0, -40}, {900, 50}, 34, kMark);
+  screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-250, -40}, {260, 40}, 26, kWhite));
+  auto& skip = button(root, "AdSkip", "Skip", tr, {-70, -44}, {110, 56}, kGrey);
+  endsAd(skip, screen, ShowState::Skipped);
+}
+
+void offerWallLook(GameObject& root, AdScreen& screen) {
+  const glm::vec2 c = kMiddle, tr = kTopRight;
+  text(root, "AdHeadline", "Offers", c, {0, 260}, {800, 70}, 52, kWhite, true);
+  const char* offers[3] = {"Reach level 5 in Sky Merge", "Plant 10 trees in Pocket Garden",
+                           "Finish a race in Night Rally Pro"};
+  for (int i = 0; i < 3; ++i) {
+    auto& row = image(root, "AdOffer" + std::to_string(i), c, {0, 140.0f - 130.0f * i}, {860, 110}, kCard, "rounded");
+    row.raycastTarget = false;
+    text(row.gameObject(), "AdOfferText" + std::to_string(i), offers[i], c, {-80, 0}, {620, 50}, 30, kInk);
+  }
+  auto& close = button(root, "AdClose", "X", tr, {-50, -44}, {64, 64}, kGrey);
+  endsAd(close, screen, ShowState::Completed);
+  screen.closeButton = close.gameObject().handle();
+}
+
+}  // namespace
+
 bool AdScreens::open(FullScreen ad) {
   if (rt_.shuttingDown()) return false;
   static const std::map<AdFormat, const char*> names{{AdFormat::Interstitial, "AdInterstitial"},
@@ -143,79 +219,15 @@ bool AdScreens::open(FullScreen ad) {
   shade.color = kShade;
   auto& screen = root.addComponent<AdScreen>();
   screen.screens = weak_from_this();
-  const glm::vec2 c{0.5f, 0.5f}, tl{0, 1}, tr{1, 1}, b{0.5f, 0};
-  mark(root, ad.network, tl, {40, -34}, 34);
+  mark(root, ad.network, {0, 1}, {40, -34}, 34);
 
   switch (ad.format) {
-    case AdFormat::Interstitial: {
-      auto& card = image(root, "AdCreative", c, {0, 10}, {900, 500}, kCard, "rounded");
-      text(card.gameObject(), "AdHeadline", "Night Rally Pro", c, {0, 120}, {820, 80}, 60, kInk, true);
-      text(card.gameObject(), "AdBody", "Race friends on 40 night tracks.", c, {0, 30}, {820, 50}, 32, kGrey);
-      image(card.gameObject(), "AdCallToAction", c, {0, -120}, {360, 84}, kBlue, "pill").raycastTarget = false;
-      text(card.gameObject(), "AdCallToActionLabel", "Learn more", c, {0, -120}, {340, 70}, 34, kWhite, true);
-      screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-110, -40}, {200, 40}, 26, kWhite));
-      auto& close = button(root, "AdClose", "X", tr, {-50, -44}, {64, 64}, kGrey);
-      close.addListener([h = handleTo(&screen)](Button&) {
-        if (AdScreen* s = h.get()) s->finish(ShowState::Completed);
-      });
-      close.gameObject().setActive(false);
-      screen.closeButton = close.gameObject().handle();
-      break;
-    }
+    case AdFormat::Interstitial: interstitialLook(root, screen); break;
     case AdFormat::Rewarded:
-    case AdFormat::RewardedInterstitial: {
-      auto& video = image(root, "AdVideo", c, {0, 20}, {1000, 560}, {0.1f, 0.14f, 0.22f, 1}, "rounded");
-      image(video.gameObject(), "AdVideoPlay", c, {0, 40}, {140, 140}, {1, 1, 1, 0.85f}, "play").raycastTarget = false;
-      text(video.gameObject(), "AdHeadline", "Tower Builder 3D", c, {0, -90}, {900, 70}, 52, kWhite, true);
-      screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-250, -40}, {260, 40}, 28, kMark, true));
-      auto& skip = button(root, "AdSkip", "Skip", tr, {-70, -44}, {110, 56}, kGrey);
-      skip.addListener([h = handleTo(&screen)](Button&) {
-        if (AdScreen* s = h.get()) s->finish(ShowState::Skipped);
-      });
-      text(root, "AdSkipNote", "Skipping forfeits the reward", b, {0, 40}, {700, 36}, 24, {0.7f, 0.7f, 0.75f, 1});
-      break;
-    }
-    case AdFormat::AppOpen: {
-      auto& card = image(root, "AdCreative", c, {0, 30}, {720, 460}, kCard, "rounded");
-      text(card.gameObject(), "AdHeadline", "Pocket Garden", c, {0, 110}, {660, 70}, 54, kInk, true);
-      text(card.gameObject(), "AdBody", "Grow a city garden on your phone.", c, {0, 30}, {660, 46}, 28, kGrey);
-      image(card.gameObject(), "AdInstall", c, {0, -100}, {300, 76}, kBlue, "pill").raycastTarget = false;
-      text(card.gameObject(), "AdInstallLabel", "Install", c, {0, -100}, {280, 64}, 32, kWhite, true);
-      auto& cont = button(root, "AdContinue", "Continue to game  >", b, {0, 70}, {420, 72}, {0.2f, 0.6f, 0.3f, 1});
-      cont.addListener([h = handleTo(&screen)](Button&) {
-        if (AdScreen* s = h.get()) s->finish(ShowState::Completed);
-      });
-      cont.gameObject().setActive(false);
-      screen.closeButton = cont.gameObject().handle();
-      break;
-    }
-    case AdFormat::Splash: {
-      text(root, "AdHeadline", "Sky Merge", c, {0, 60}, {900, 110}, 90, kWhite, true);
-      text(root, "AdBody", "The puzzle everyone is talking about", c, {0, -40}, {900, 50}, 34, kMark);
-      screen.countdown = handleTo(&text(root, "AdCountdown", "", tr, {-250, -40}, {260, 40}, 26, kWhite));
-      auto& skip = button(root, "AdSkip", "Skip", tr, {-70, -44}, {110, 56}, kGrey);
-      skip.addListener([h = handleTo(&screen)](Button&) {
-        if (AdScreen* s = h.get()) s->finish(ShowState::Skipped);
-      });
-      break;
-    }
-    case AdFormat::OfferWall: {
-      text(root, "AdHeadline", "Offers", c, {0, 260}, {800, 70}, 52, kWhite, true);
-      const char* offers[3] = {"Reach level 5 in Sky Merge", "Plant 10 trees in Pocket Garden",
-                               "Finish a race in Night Rally Pro"};
-      for (int i = 0; i < 3; ++i) {
-        auto& row =
-            image(root, "AdOffer" + std::to_string(i), c, {0, 140.0f - 130.0f * i}, {860, 110}, kCard, "rounded");
-        row.raycastTarget = false;
-        text(row.gameObject(), "AdOfferText" + std::to_string(i), offers[i], c, {-80, 0}, {620, 50}, 30, kInk);
-      }
-      auto& close = button(root, "AdClose", "X", tr, {-50, -44}, {64, 64}, kGrey);
-      close.addListener([h = handleTo(&screen)](Button&) {
-        if (AdScreen* s = h.get()) s->finish(ShowState::Completed);
-      });
-      screen.closeButton = close.gameObject().handle();
-      break;
-    }
+    case AdFormat::RewardedInterstitial: videoLook(root, screen); break;
+    case AdFormat::AppOpen: appOpenLook(root, screen); break;
+    case AdFormat::Splash: splashLook(root, screen); break;
+    case AdFormat::OfferWall: offerWallLook(root, screen); break;
     default: break;
   }
   if (opened) opened(ad);

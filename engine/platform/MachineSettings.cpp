@@ -148,60 +148,7 @@ void MachineSettings::read(const Json& doc) {
     if (!w->is_object()) {
       problem("window", "expected an object" + found(*w) + "; the window's defaults are used (as on a first start)");
     } else {
-      for (auto& [key, v] : w->items())
-        if (key != "mode" && key != "display" && key != "x" && key != "y" && key != "width" && key != "height" &&
-            key != "maximized" && key != "resolution")
-          problem("window." + key,
-                  "not a window setting (mode, display, x, y, width, height, maximized, resolution); ignored");
-      if (const Json* m = member(*w, "mode")) {
-        if (!m->is_string() || !parseWindowMode(m->get<std::string>(), window.mode))
-          problem("window.mode",
-                  "expected \"windowed\", \"fullscreen\" or \"borderless\"" + found(*m) + "; \"windowed\" is used");
-      }
-      if (const Json* d = member(*w, "display")) {
-        if (wholeNumberIn(*d, 0, kMaxDisplays - 1))
-          window.display = d->get<int>();
-        else
-          problem("window.display", "expected a display number from 0 to " + std::to_string(kMaxDisplays - 1) +
-                                        found(*d) + "; the first display is used");
-      }
-      const Json *x = member(*w, "x"), *y = member(*w, "y");
-      if (x || y) {
-        auto place = [](const Json* v) { return v && wholeNumberIn(*v, -kMaxCoordinate, kMaxCoordinate); };
-        if (place(x) && place(y))
-          window.position = glm::ivec2(x->get<int>(), y->get<int>());
-        else
-          problem(place(x) ? "window.y" : "window.x", "expected x and y, whole numbers from " +
-                                                          std::to_string(-kMaxCoordinate) + " to " +
-                                                          std::to_string(kMaxCoordinate) + given(place(x) ? y : x) +
-                                                          "; the default place is used (centred)");
-      }
-      const Json *wd = member(*w, "width"), *ht = member(*w, "height");
-      if (wd || ht) {
-        const bool wOk = wd && wholeNumberIn(*wd, 1, kMaxCoordinate), hOk = ht && wholeNumberIn(*ht, 1, kMaxCoordinate);
-        if (wOk && hOk)
-          window.size = glm::ivec2(wd->get<int>(), ht->get<int>());
-        else
-          problem(!wOk ? "window.width" : "window.height",
-                  "expected width and height, whole numbers from 1 to " + std::to_string(kMaxCoordinate) +
-                      given(!wOk ? wd : ht) + "; the default size is used (the largest 16:9 its display holds)");
-      }
-      if (const Json* m = member(*w, "maximized")) {
-        if (m->is_boolean())
-          window.maximized = m->get<bool>();
-        else
-          problem("window.maximized", "expected true or false" + found(*m) + "; false is used");
-      }
-      if (const Json* r = member(*w, "resolution"); r && !r->is_null()) {
-        const Json* rw = r->is_object() ? member(*r, "width") : nullptr;
-        const Json* rh = r->is_object() ? member(*r, "height") : nullptr;
-        if (rw && rh && r->size() == 2 && wholeNumberIn(*rw, 1, kMaxCoordinate) &&
-            wholeNumberIn(*rh, 1, kMaxCoordinate))
-          window.resolution = glm::ivec2(rw->get<int>(), rh->get<int>());
-        else
-          problem("window.resolution", "expected {\"width\": W, \"height\": H} or null" + found(*r) +
-                                           "; the default is used (the display's own resolution)");
-      }
+      readWindow(*w);
     }
   }
   if (const Json* f = member(doc, "fpsCap")) {
@@ -223,6 +170,61 @@ void MachineSettings::read(const Json& doc) {
   }
   if (const Json* b = member(doc, "bindings"); b && !b->is_object())
     problem("bindings", "expected an object of actions" + found(*b) + "; every action's default keys are used");
+}
+
+void MachineSettings::readWindow(const Json& w) {
+  for (auto& [key, v] : w.items())
+    if (key != "mode" && key != "display" && key != "x" && key != "y" && key != "width" && key != "height" &&
+        key != "maximized" && key != "resolution")
+      problem("window." + key,
+              "not a window setting (mode, display, x, y, width, height, maximized, resolution); ignored");
+  if (const Json* m = member(w, "mode")) {
+    if (!m->is_string() || !parseWindowMode(m->get<std::string>(), window.mode))
+      problem("window.mode",
+              "expected \"windowed\", \"fullscreen\" or \"borderless\"" + found(*m) + "; \"windowed\" is used");
+  }
+  if (const Json* d = member(w, "display")) {
+    if (wholeNumberIn(*d, 0, kMaxDisplays - 1))
+      window.display = d->get<int>();
+    else
+      problem("window.display", "expected a display number from 0 to " + std::to_string(kMaxDisplays - 1) + found(*d) +
+                                    "; the first display is used");
+  }
+  const Json *x = member(w, "x"), *y = member(w, "y");
+  if (x || y) {
+    auto place = [](const Json* v) { return v && wholeNumberIn(*v, -kMaxCoordinate, kMaxCoordinate); };
+    if (place(x) && place(y))
+      window.position = glm::ivec2(x->get<int>(), y->get<int>());
+    else
+      problem(place(x) ? "window.y" : "window.x",
+              "expected x and y, whole numbers from " + std::to_string(-kMaxCoordinate) + " to " +
+                  std::to_string(kMaxCoordinate) + given(place(x) ? y : x) + "; the default place is used (centred)");
+  }
+  const Json *wd = member(w, "width"), *ht = member(w, "height");
+  if (wd || ht) {
+    const bool wOk = wd && wholeNumberIn(*wd, 1, kMaxCoordinate), hOk = ht && wholeNumberIn(*ht, 1, kMaxCoordinate);
+    if (wOk && hOk)
+      window.size = glm::ivec2(wd->get<int>(), ht->get<int>());
+    else
+      problem(!wOk ? "window.width" : "window.height",
+              "expected width and height, whole numbers from 1 to " + std::to_string(kMaxCoordinate) +
+                  given(!wOk ? wd : ht) + "; the default size is used (the largest 16:9 its display holds)");
+  }
+  if (const Json* m = member(w, "maximized")) {
+    if (m->is_boolean())
+      window.maximized = m->get<bool>();
+    else
+      problem("window.maximized", "expected true or false" + found(*m) + "; false is used");
+  }
+  if (const Json* r = member(w, "resolution"); r && !r->is_null()) {
+    const Json* rw = r->is_object() ? member(*r, "width") : nullptr;
+    const Json* rh = r->is_object() ? member(*r, "height") : nullptr;
+    if (rw && rh && r->size() == 2 && wholeNumberIn(*rw, 1, kMaxCoordinate) && wholeNumberIn(*rh, 1, kMaxCoordinate))
+      window.resolution = glm::ivec2(rw->get<int>(), rh->get<int>());
+    else
+      problem("window.resolution", "expected {\"width\": W, \"height\": H} or null" + found(*r) +
+                                       "; the default is used (the display's own resolution)");
+  }
 }
 
 void MachineSettings::fitWindow(const std::vector<DisplayArea>& displays, glm::ivec2 minSize) {

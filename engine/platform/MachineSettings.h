@@ -118,6 +118,7 @@ class MachineSettings {
  private:
   void problem(const std::string& field, const std::string& what);
   void read(const nlohmann::json& doc);
+  void readWindow(const nlohmann::json& w);
   // The file's binding of one action; a list that cannot be used comes back as the unset mark.
   std::optional<KeyBinding> checked(const std::string& action, const nlohmann::json& v,
                                     const std::vector<std::pair<std::string, KeyBinding>>& earlier);

@@ -92,43 +92,65 @@ void SdlInput::pollEvents(Runtime& rt) {
   }
 }
 
-void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
+// Mouse coordinates come in window points; the drawable may be larger (HiDPI).
+glm::vec2 SdlInput::toPixels(int x, int y) const {
   glm::ivec2 px = window_.drawableSize();
   int ww = 1, wh = 1;
   if (window_.handle()) SDL_GetWindowSize(window_.handle(), &ww, &wh);
-  // Mouse coordinates come in window points; the drawable may be larger (HiDPI).
-  auto toPixels = [&](int x, int y) {
-    float sx = float(px.x) / float(std::max(ww, 1)), sy = float(px.y) / float(std::max(wh, 1));
-    return glm::vec2(float(x) * sx, float(px.y) - float(y) * sy);
-  };
+  float sx = float(px.x) / float(std::max(ww, 1)), sy = float(px.y) / float(std::max(wh, 1));
+  return glm::vec2(float(x) * sx, float(px.y) - float(y) * sy);
+}
+
+void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
   switch (e.type) {
     case SDL_QUIT: rt.requestQuit(); break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_LEAVE) router_->pointerAt(std::nullopt);
-      // Only minimising or hiding sends the app to the background (and restoring brings it
-      // back, the app-open ad's moment); another window taking the focus pauses a level.
-      if (auto* a = rt.service<AppEvents>()) {
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) a->postFocusLost();
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-          a->postFocusLost();
-          a->postBackground();
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
-          a->postForeground();
-        }
-      }
-      break;
+    case SDL_WINDOWEVENT: windowEvent(rt, e); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      std::string name = SDL_GetKeyName(e.key.keysym.sym);
-      bool down = e.type == SDL_KEYDOWN;
-      if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
-      bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
-      // A focused text field eats its editing keys; the game does not see them.
-      if (down && router_->focusedField() && router_->keyInput(name, shift, ctrl)) break;
-      if (!down || !e.key.repeat) in.setKey(name, down, SDL_GetScancodeName(e.key.keysym.scancode));
-      break;
-    }
+    case SDL_KEYUP: keyEvent(e, in); break;
     case SDL_TEXTINPUT: router_->textInput(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: mouseEvent(e, in); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: fingerEvent(e); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: padEvent(e, in); break;
+    default: break;
+  }
+}
+
+void SdlInput::windowEvent(Runtime& rt, const SDL_Event& e) {
+  if (e.window.event == SDL_WINDOWEVENT_LEAVE) router_->pointerAt(std::nullopt);
+  // Only minimising or hiding sends the app to the background (and restoring brings it
+  // back, the app-open ad's moment); another window taking the focus pauses a level.
+  if (auto* a = rt.service<AppEvents>()) {
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) a->postFocusLost();
+    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+      a->postFocusLost();
+      a->postBackground();
+    } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+      a->postForeground();
+    }
+  }
+}
+
+void SdlInput::keyEvent(const SDL_Event& e, Input& in) {
+  std::string name = SDL_GetKeyName(e.key.keysym.sym);
+  bool down = e.type == SDL_KEYDOWN;
+  if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
+  bool shift = e.key.keysym.mod & KMOD_SHIFT, ctrl = e.key.keysym.mod & KMOD_CTRL;
+  // A focused text field eats its editing keys; the game does not see them.
+  if (down && router_->focusedField() && router_->keyInput(name, shift, ctrl)) return;
+  if (!down || !e.key.repeat) in.setKey(name, down, SDL_GetScancodeName(e.key.keysym.scancode));
+}
+
+// The mouse is touch 0 (a left button held is a finger down), and its wheel scrolls.
+void SdlInput::mouseEvent(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       raw_.erase(std::remove_if(raw_.begin(), raw_.end(), [](const Touch& t) { return t.fingerId == 0; }), raw_.end());
@@ -153,28 +175,7 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
         t->phase = TouchPhase::Ended;
       }
       break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // Finger ids are per device and can be large; fold them into small touch ids.
-      int id = kFirstFinger + int(std::abs(e.tfinger.fingerId) % 1000);
-      glm::vec2 p{e.tfinger.x * float(px.x), (1.0f - e.tfinger.y) * float(px.y)};
-      Touch* t = touch(id);
-      if (e.type == SDL_FINGERDOWN) {
-        if (t) t->phase = TouchPhase::Canceled;
-        raw_.push_back({id, TouchPhase::Began, p, {0, 0}});
-      } else if (t) {
-        t->deltaPosition += p - t->position;
-        t->position = p;
-        if (e.type == SDL_FINGERUP) {
-          if (t->phase == TouchPhase::Began) tapped_.push_back(id);
-          t->phase = TouchPhase::Ended;
-        } else if (t->phase != TouchPhase::Began)
-          t->phase = TouchPhase::Moved;
-      }
-      break;
-    }
-    case SDL_MOUSEWHEEL: {
+    default: {  // the wheel
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
       // preciseY: a touchpad scrolls in fractions of a notch.
       const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
@@ -182,6 +183,31 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
       if (router_->wheelScrolls) router_->wheel(toPixels(e.wheel.mouseX, e.wheel.mouseY), e.wheel.preciseY * flip);
       break;
     }
+  }
+}
+
+void SdlInput::fingerEvent(const SDL_Event& e) {
+  glm::ivec2 px = window_.drawableSize();
+  // Finger ids are per device and can be large; fold them into small touch ids.
+  int id = kFirstFinger + int(std::abs(e.tfinger.fingerId) % 1000);
+  glm::vec2 p{e.tfinger.x * float(px.x), (1.0f - e.tfinger.y) * float(px.y)};
+  Touch* t = touch(id);
+  if (e.type == SDL_FINGERDOWN) {
+    if (t) t->phase = TouchPhase::Canceled;
+    raw_.push_back({id, TouchPhase::Began, p, {0, 0}});
+  } else if (t) {
+    t->deltaPosition += p - t->position;
+    t->position = p;
+    if (e.type == SDL_FINGERUP) {
+      if (t->phase == TouchPhase::Began) tapped_.push_back(id);
+      t->phase = TouchPhase::Ended;
+    } else if (t->phase != TouchPhase::Began)
+      t->phase = TouchPhase::Moved;
+  }
+}
+
+void SdlInput::padEvent(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
@@ -195,14 +221,13 @@ void SdlInput::handle(Runtime& rt, const SDL_Event& e, Input& in) {
         logInfo("input: gamepad \"", SDL_GameControllerName(c), "\" connected");
       }
       break;
-    case SDL_CONTROLLERDEVICEREMOVED:
+    default:  // removed
       std::erase_if(pads_, [&](SDL_GameController* c) {
         if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
         SDL_GameControllerClose(c);
         return true;
       });
       break;
-    default: break;
   }
 }
 

@@ -33,6 +33,13 @@ class SdlInput : public Subsystem {
 
  private:
   void handle(Runtime& rt, const SDL_Event& e, Input& in);
+  void windowEvent(Runtime& rt, const SDL_Event& e);
+  void keyEvent(const SDL_Event& e, Input& in);
+  void mouseEvent(const SDL_Event& e, Input& in);
+  void fingerEvent(const SDL_Event& e);
+  void padEvent(const SDL_Event& e, Input& in);
+  // Window points (y down) to drawable pixels (y up).
+  glm::vec2 toPixels(int x, int y) const;
   Touch* touch(int id);
   void updateDevices(Input& in, float dt);
   void updateCursor();

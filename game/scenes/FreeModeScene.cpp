@@ -297,6 +297,37 @@ struct Keepout {
   }
 };
 
+// Meadows of other shades and bare earth on the open ground, so its long stretches between the areas
+// do not all look alike. They only look, flush on the ground and clear of the road and the areas.
+void buildMeadows(engine::Runtime& rt, engine::GameObject& mapRoot, const Keepout& keep, glm::vec2 lo, glm::vec2 hi,
+                  const track::LevelLook& lk) {
+  auto& fields = rt.createObject("Meadows", &mapRoot.transform());
+  engine::SeededRandom rnd(4211u);
+  engine::Mesh patches[3];
+  const auto slab = engine::makePlane(1.0f, 1.0f);
+  for (int i = 0, placed = 0; i < 400 && placed < 70; ++i) {
+    const glm::vec2 p = lo + glm::vec2(rnd(), rnd()) * (hi - lo), size{18.0f + rnd() * 42.0f, 14.0f + rnd() * 36.0f};
+    const float turn = rnd() * 3.0f;
+    bool clear = keep.clear(p);
+    for (float sx : {-0.5f, 0.5f})
+      for (float sz : {-0.5f, 0.5f})
+        clear = clear && keep.clear(p + glm::vec2(glm::rotate(glm::mat4(1.0f), turn, {0, 1, 0}) *
+                                                  glm::vec4(sx * size.x, 0, sz * size.y, 1)));
+    if (!clear) continue;
+    const glm::mat4 at = glm::rotate(glm::translate(glm::mat4(1.0f), {p.x, 0.015f, p.y}), turn, {0, 1, 0});
+    patches[placed++ % 3].append(*slab, glm::scale(at, {size.x, 1.0f, size.y}));
+  }
+  const glm::vec3 shades[3] = {lk.ground * 0.78f, glm::min(lk.ground * 1.18f, glm::vec3(1.0f)),
+                               glm::mix(lk.ground, glm::vec3(0.62f, 0.5f, 0.34f), 0.55f)};
+  for (int k = 0; k < 3; ++k) {
+    if (patches[k].positions.empty()) continue;
+    auto& o = rt.createObject("Meadow" + std::to_string(k), &fields.transform());
+    auto& r = look(o, std::make_shared<engine::Mesh>(std::move(patches[k])), {track::groundMaterial(lk, 0.05f)});
+    r.materials[0].color = shades[k];
+    r.castShadows = false;
+  }
+}
+
 void buildTrees(engine::Runtime& rt, engine::GameObject& mapRoot, const Keepout& keep, glm::vec2 lo, glm::vec2 hi,
                 int wanted) {
   auto& grove = rt.createObject("Trees", &mapRoot.transform());
@@ -535,6 +566,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
       for (float d = 0.0f, len = glm::length(way[i] - way[i - 1]); d <= len; d += 4.0f)
         keep.circles.push_back({way[i - 1] + (way[i] - way[i - 1]) * (len > 0.0f ? d / len : 0.0f), 8.0f});
   }
+  buildMeadows(rt, map, keep, groundLo + glm::vec2(30.0f), groundHi - glm::vec2(30.0f), s.hillRoad.look);
   buildTrees(rt, map, keep, groundLo + glm::vec2(20.0f), groundHi - glm::vec2(20.0f), s.trees);
   pavedGround(map, s, std::move(pavedRoad));
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));

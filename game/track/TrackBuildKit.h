@@ -96,6 +96,7 @@ struct SkySun {
 SkySun sunFor(int sky);
 
 void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi);
+void buildItems(Ctx& c);
 void buildScenery(Ctx& c);
 void buildDressing(Ctx& c);
 void buildLandmarks(Ctx& c);

@@ -400,6 +400,22 @@ struct FrameLog {
   }
 };
 
+// The intro's camera orbits the start for a few seconds, undrawn; it is gone when the race begins.
+// Returns the frame the race begins at.
+int skipIntro(Runtime& rt, GlRenderer& renderer, game::replay::ReplayPlayback& playback) {
+  renderer.drawEveryFrame = false;
+  bool introSeen = false;
+  int frame = 0;
+  for (; frame < 60 * 30 && playback.beforeFrame(rt); ++frame) {
+    rt.tick();
+    bool intro = rt.find("SceneCameraRotator") != nullptr;
+    introSeen |= intro;
+    if (introSeen && !intro) break;
+  }
+  renderer.drawEveryFrame = true;
+  return frame;
+}
+
 // The first GT level's shipped replay raced in the real level scene, in a fresh window and game per
 // preset: its recorded frame lengths (1/60 s), inputs and seed (so the same sky and the same path), so
 // every preset draws the very same race frames from the end of the intro on. The intro runs undrawn.
@@ -441,17 +457,7 @@ void levelRace(int preset, glm::ivec2 size) {
     std::fprintf(stderr, "bench_window: the replay's level did not start its run\n");
     std::exit(1);
   }
-  // The intro's camera orbits the start for a few seconds; it is gone when the race begins.
-  renderer.drawEveryFrame = false;
-  bool introSeen = false;
-  int frame = 0;
-  for (; frame < 60 * 30 && playback.beforeFrame(rt); ++frame) {
-    rt.tick();
-    bool intro = rt.find("SceneCameraRotator") != nullptr;
-    introSeen |= intro;
-    if (introSeen && !intro) break;
-  }
-  renderer.drawEveryFrame = true;
+  const int frame = skipIntro(rt, renderer, playback);
   Meter m;
   FrameLog log;
   double scaleSum = 0, last = 0;

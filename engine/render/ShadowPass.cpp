@@ -147,54 +147,41 @@ void ShadowPass::copyRect(TexRect r) {
   });
 }
 
-bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 lightDir, glm::vec3 camPos,
-                        glm::vec3 camFwd, int size, FrameStats& stats) {
-  const glm::vec3 d = glm::normalize(lightDir);
-  const float radius = size >= 2048 ? 60.0f : 45.0f;
-  const float texel = 2 * radius / float(size);
+bool ShadowPass::placeWindow(glm::vec3 d, float camY, int size, float texel) {
   // The depth is the height (up the light's way), which orders every point along a ray of the light as
   // its distance does and does not depend on the box: 400 m along the rays, however steep they fall.
   const float up = d.y <= 0 ? 1.0f : -1.0f;
   const float range = 400.0f * std::max(std::abs(d.y), 0.05f);
-  const float camHeight = up * camPos.y;
+  const float camHeight = up * camY;
   // The window of heights is placed around the camera; it moves (and the map is drawn anew) only
   // when the camera nears its edge, as on the way up to a sky track.
-  bool reset = !valid_ || size != size_ || d != lightDir_ || camHeight < heightTop_ - range * 0.85f ||
-               camHeight > heightTop_ - range * 0.3f;
-  if (reset) {
-    if (size != size_) {
-      ensureMap(still_, size);
-      releaseMap(full_);
-      size_ = size;
-    }
-    lightDir_ = d;
-    heightTop_ = camHeight + range * 0.6f;
-    heightRange_ = range;
-    glm::mat4 lv = glm::lookAt(glm::vec3(0), d, std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
-    glm::mat4 t(0.0f);
-    for (int c = 0; c < 4; ++c) {
-      t[c][0] = lv[c][0] / texel;
-      t[c][1] = lv[c][1] / texel;
-    }
-    t[1][2] = -up / range;
-    t[3][2] = heightTop_ / range;
-    t[3][3] = 1.0f;
-    texelSpace_ = t;
-    fullStale_ = true;
-    movedRects_.clear();
+  if (valid_ && size == size_ && d == lightDir_ && camHeight >= heightTop_ - range * 0.85f &&
+      camHeight <= heightTop_ - range * 0.3f)
+    return false;
+  if (size != size_) {
+    ensureMap(still_, size);
+    releaseMap(full_);
+    size_ = size;
   }
+  lightDir_ = d;
+  heightTop_ = camHeight + range * 0.6f;
+  glm::mat4 lv = glm::lookAt(glm::vec3(0), d, std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+  glm::mat4 t(0.0f);
+  for (int c = 0; c < 4; ++c) {
+    t[c][0] = lv[c][0] / texel;
+    t[c][1] = lv[c][1] / texel;
+  }
+  t[1][2] = -up / range;
+  t[3][2] = heightTop_ / range;
+  t[3][3] = 1.0f;
+  texelSpace_ = t;
+  fullStale_ = true;
+  movedRects_.clear();
+  return true;
+}
 
-  // The box around what the camera sees up close, in steps of a few texels.
-  const glm::vec3 focus = camPos + camFwd * (radius * 0.6f);
-  const glm::vec4 f = texelSpace_ * glm::vec4(focus, 1);
-  const int step = std::max(4, size / 64);
-  const int cx = floorDiv(int(std::floor(f.x)), step) * step, cy = floorDiv(int(std::floor(f.y)), step) * step;
-  const TexRect box{cx - size / 2, cy - size / 2, cx + size / 2, cy + size / 2};
-  const TexRect old = box_;
-
-  // The casters that reach the box, the still ones apart from the moving ones, and what changed
-  // among the still ones since the map was drawn: their places need drawing again.
-  std::vector<TexRect> dirty;
+void ShadowPass::collect(const RenderWorld& world, GpuResources& gpu, float texel, TexRect box, TexRect old, bool reset,
+                         std::vector<TexRect>& dirty) {
   stillCasters_.clear();
   movingCasters_.clear();
   seenNext_.clear();
@@ -230,6 +217,7 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 l
     }
     seenNext_[r] = seen;
   }
+  // A still caster that moved, went out or was switched off leaves its place to draw again.
   if (!reset)
     for (const auto& [r, p] : seen_) {
       if (!p.inStill) continue;
@@ -237,26 +225,22 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 l
       if (n == seenNext_.end() || !n->second.inStill) dirty.push_back(p.rect);
     }
   seen_.swap(seenNext_);
+}
 
-  // The strip the box's step uncovered holds another place of the world until drawn.
-  if (!reset && !(box == old)) {
-    if (!overlaps(box, old)) {
-      dirty.push_back(box);
-    } else {
-      if (box.x1 > old.x1) dirty.push_back({old.x1, box.y0, box.x1, box.y1});
-      if (box.x0 < old.x0) dirty.push_back({box.x0, box.y0, old.x0, box.y1});
-      const int x0 = std::max(box.x0, old.x0), x1 = std::min(box.x1, old.x1);
-      if (box.y1 > old.y1) dirty.push_back({x0, old.y1, x1, box.y1});
-      if (box.y0 < old.y0) dirty.push_back({x0, box.y0, x1, old.y0});
-    }
+void ShadowPass::addUncovered(TexRect box, TexRect old, std::vector<TexRect>& dirty) {
+  if (box == old) return;
+  if (!overlaps(box, old)) {
+    dirty.push_back(box);
+    return;
   }
-  box_ = box;
-  for (TexRect& r : dirty) r = intersect(r, box);
-  mergeRects(dirty);
-  long dirtyArea = 0;
-  for (TexRect r : dirty) dirtyArea += area(r);
-  if (reset || dirtyArea * 2 > area(box)) dirty.assign(1, box);
+  if (box.x1 > old.x1) dirty.push_back({old.x1, box.y0, box.x1, box.y1});
+  if (box.x0 < old.x0) dirty.push_back({box.x0, box.y0, old.x0, box.y1});
+  const int x0 = std::max(box.x0, old.x0), x1 = std::min(box.x1, old.x1);
+  if (box.y1 > old.y1) dirty.push_back({x0, old.y1, x1, box.y1});
+  if (box.y0 < old.y0) dirty.push_back({x0, box.y0, x1, old.y0});
+}
 
+void ShadowPass::setLookup(TexRect box, int size) {
   const glm::mat4& t = texelSpace_;
   const float n = float(size);
   lookup_.sample = glm::mat4(0.0f);
@@ -280,12 +264,9 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 l
   a[2][2] = 0.002f;
   a[3][2] = -0.001f;
   lookup_.clip = a * t;
+}
 
-  const bool moving = !movingCasters_.empty() || !movedRects_.empty();
-  if (dirty.empty() && !moving) {
-    texture_ = still_.texture;
-    return false;
-  }
+void ShadowPass::drawChanges(const std::vector<TexRect>& dirty, TexRect box, int size, FrameStats& stats) {
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -302,7 +283,7 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 l
     for (TexRect r : dirty) drawRect(stillCasters_, r, true, stats);
     stats.shadowStillDrawn = true;
   }
-  if (!moving) {
+  if (movingCasters_.empty() && movedRects_.empty()) {
     texture_ = still_.texture;
     fullStale_ = true;
   } else {
@@ -330,6 +311,39 @@ bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 l
   if (depthClampAvailable()) glDisable(GL_DEPTH_CLAMP);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool ShadowPass::update(const RenderWorld& world, GpuResources& gpu, glm::vec3 lightDir, glm::vec3 camPos,
+                        glm::vec3 camFwd, int size, FrameStats& stats) {
+  const float radius = size >= 2048 ? 60.0f : 45.0f;
+  const float texel = 2 * radius / float(size);
+  const bool reset = placeWindow(glm::normalize(lightDir), camPos.y, size, texel);
+
+  // The box around what the camera sees up close, in steps of a few texels.
+  const glm::vec4 f = texelSpace_ * glm::vec4(camPos + camFwd * (radius * 0.6f), 1);
+  const int step = std::max(4, size / 64);
+  const int cx = floorDiv(int(std::floor(f.x)), step) * step, cy = floorDiv(int(std::floor(f.y)), step) * step;
+  const TexRect box{cx - size / 2, cy - size / 2, cx + size / 2, cy + size / 2};
+  const TexRect old = box_;
+  box_ = box;
+
+  // What changed among the still casters since the map was drawn, and the strip the box's step
+  // uncovered (it holds another place of the world until drawn): their places need drawing again.
+  std::vector<TexRect> dirty;
+  collect(world, gpu, texel, box, old, reset, dirty);
+  if (!reset) addUncovered(box, old, dirty);
+  for (TexRect& r : dirty) r = intersect(r, box);
+  mergeRects(dirty);
+  long dirtyArea = 0;
+  for (TexRect r : dirty) dirtyArea += area(r);
+  if (reset || dirtyArea * 2 > area(box)) dirty.assign(1, box);
+  setLookup(box, size);
+
+  if (dirty.empty() && movingCasters_.empty() && movedRects_.empty()) {
+    texture_ = still_.texture;
+    return false;
+  }
+  drawChanges(dirty, box, size, stats);
   valid_ = true;
   return true;
 }

@@ -80,6 +80,15 @@ class ShadowPass {
   // Draws the casters that reach `r` into the bound map, the rest of the map untouched.
   void drawRect(const std::vector<Caster>& casters, TexRect r, bool clear, FrameStats& stats);
   void copyRect(TexRect r);  // the still map's texels into the full one
+  // The steps of update: the window of heights (true when it moved: the map is drawn anew), the
+  // casters sorted and their changes, the strips a step of the box uncovers, the shader's view of
+  // the map, and the drawing.
+  bool placeWindow(glm::vec3 lightDir, float camY, int size, float texel);
+  void collect(const RenderWorld& world, GpuResources& gpu, float texel, TexRect box, TexRect old, bool reset,
+               std::vector<TexRect>& dirty);
+  static void addUncovered(TexRect box, TexRect old, std::vector<TexRect>& dirty);
+  void setLookup(TexRect box, int size);
+  void drawChanges(const std::vector<TexRect>& dirty, TexRect box, int size, FrameStats& stats);
 
   GlProgram depth_;
   bool ok_ = false;
@@ -90,7 +99,7 @@ class ShadowPass {
   bool valid_ = false, fullStale_ = true;
   glm::vec3 lightDir_{0.0f};
   glm::mat4 texelSpace_{1.0f};  // world to (texel x, texel y, depth)
-  float heightTop_ = 0, heightRange_ = 1;
+  float heightTop_ = 0;
   TexRect box_;
   std::vector<Caster> stillCasters_, movingCasters_;
   std::vector<TexRect> movedRects_;  // where the full map holds moving casters

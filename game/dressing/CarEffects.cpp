@@ -93,12 +93,12 @@ void CarEffects::start() {
   auto* puff = emitter("LandingPuff", {0, -0.4f, 0}, {0.85f, 0.82f, 0.78f, 0.5f}, {0.9f, 0.88f, 0.85f, 0.0f});
   puff->gameObject().transform().localRotation = kUpward;
   puff->additive = false;
-  puff->emitRate = 90.0f;
+  puff->emitRate = 60.0f;
   puff->lifetime = 0.6f;
   puff->speed = 2.5f;
   puff->spread = 2.5f;
-  puff->startSize = 0.5f;
-  puff->endSize = 1.4f;
+  puff->startSize = 0.4f;
+  puff->endSize = 1.2f;
   landingPuff_ = engine::handleTo(puff);
 
   // A stream of air past the car at speed, from a little ahead of its nose.

@@ -41,25 +41,26 @@ bool levelselection::playable(int index) const {
   return index <= prefs(runtime()).get(modeKeys(stuntMode()).unlock);
 }
 
-void levelselection::start() {
-  LevelActive = runtime().activeSceneName();
-  refs::Check c("levelselection in \"" + LevelActive + "\"");
-  c.list(levels, kLevels, "levels").list(locked, kLevels, "locked").list(upperlayerText, 3, "upperlayerText");
-  c.one(loading, "loading").one(loadingfill, "loadingfill").one(container, "container").one(Tutstates, "Tutstates");
+namespace {
+
+// Every field the scene builder sets, so a builder that forgets one is named at once.
+void checkFields(levelselection& l) {
+  constexpr int kLevels = levelselection::kLevels;
+  refs::Check c("levelselection in \"" + l.LevelActive + "\"");
+  c.list(l.levels, kLevels, "levels").list(l.locked, kLevels, "locked").list(l.upperlayerText, 3, "upperlayerText");
+  c.one(l.loading, "loading")
+      .one(l.loadingfill, "loadingfill")
+      .one(l.container, "container")
+      .one(l.Tutstates, "Tutstates");
   for (int n = 1; n <= kLevels; ++n) {
     std::string field = "_levelStar.levelStars_" + std::to_string(n);
-    for (std::size_t k = 0; k < _levelStar.level(n)->size(); ++k)
-      if (!(*_levelStar.level(n))[k]) c.fail("`" + field + "[" + std::to_string(k) + "]` is not set");
+    for (std::size_t k = 0; k < l._levelStar.level(n)->size(); ++k)
+      if (!(*l._levelStar.level(n))[k]) c.fail("`" + field + "[" + std::to_string(k) + "]` is not set");
   }
+}
 
-  auto* ads = Tessiro::AdManager::Instance();
-  if (ads->ShowAdsForTimeCheck()) {
-    ads->HideBanner();
-    ads->HideBrisaBannerRectangle();
-  }
-  ads->ShowBanner02();
-
-  Prefs p = prefs(runtime());
+// The keys' first values, for a save that has never been to a level selection.
+void firstValues(Prefs& p) {
   if (!p.has(keys::SelectedLevel)) {
     p.setFirst(keys::Unlock, 0);
     p.setFirst(keys::SelectedLevel, 0);
@@ -71,56 +72,84 @@ void levelselection::start() {
     p.setFirst(keys::ContainerPos1, 0.0f);
   }
   if (!p.has(keys::LevelStar(1)))
-    for (int n = 1; n <= kLevels; ++n) {
+    for (int n = 1; n <= levelselection::kLevels; ++n) {
       p.setFirst(keys::LevelStar(n), 0);
       p.setFirst(keys::LevelIMP(n), 0);
     }
+}
 
+// Which tiles are open, and the player's own tiles' stars.
+void showTiles(levelselection& l, Prefs& p) {
+  for (int i = 0; i < levelselection::kLevels; ++i) {
+    const bool open = l.playable(i);
+    refs::showAt(l.locked, i, !open);
+    if (auto* o = refs::at(l.levels, i))
+      if (auto* b = o->getComponent<engine::Button>()) {
+        // A locked tile still takes a tap (to say why); a swipe that starts on it moves the strip.
+        b->interactable = open;
+      }
+  }
+  const auto& userLevels = l.userLevels;
+  for (std::size_t u = 0; u < userLevels.size(); ++u) {
+    const bool open = userLevels[u] && userLevels[u]->def;
+    refs::showAt(l.userLocked, int(u), !open);
+    if (auto* o = refs::at(l.userTiles, int(u)))
+      if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;  // a refused one still says why
+    const int32_t s = open ? p.get(keys::UserLevelStar(userLevels[u]->id)) : 0;
+    if (u < l.userStars.size())
+      for (std::size_t j = 0; j < l.userStars[u].size(); ++j)
+        if (auto* img = l.userStars[u][j].get()) img->gameObject().setActive(int(j) < s);
+  }
+}
+
+void placeStrip(levelselection& l, Prefs& p, const ModeKeys& k) {
+  constexpr int kLevels = levelselection::kLevels;
+  const auto& userLevels = l.userLevels;
+  // Back from one of the player's own levels: its page.
+  int userTile = -1;
+  if (auto* user = track::UserLevels::of(l.runtime()))
+    for (std::size_t u = 0; u < userLevels.size(); ++u)
+      if (userLevels[u] == user->chosen(l.stuntMode() ? track::Mode::Stunt : track::Mode::GT))
+        userTile = kLevels + int(u);
+  if (auto* strip = l.container.get()) {
+    const float stored = p.get(k.strip);
+    if (l.pageWidth > 0 && l.levelsPerPage > 0) {
+      // The page of the level last played, or of the level "Next" has just opened when that lies further on.
+      int level = levelForStripPosition(stored);
+      if (l.playable(levelselection::selectedLevel)) level = std::max(level, levelselection::selectedLevel);
+      if (userTile >= 0) level = userTile;
+      const int page = level / l.levelsPerPage;
+      strip->anchoredPosition = {-l.pageWidth * float(page), 0.0f};
+      if (auto* pg = l.pager.get()) pg->showPage(page);
+    } else {
+      strip->anchoredPosition = {stored, 0.0f};
+    }
+  }
+}
+
+}  // namespace
+
+void levelselection::start() {
+  LevelActive = runtime().activeSceneName();
+  checkFields(*this);
+
+  auto* ads = Tessiro::AdManager::Instance();
+  if (ads->ShowAdsForTimeCheck()) {
+    ads->HideBanner();
+    ads->HideBrisaBannerRectangle();
+  }
+  ads->ShowBanner02();
+
+  Prefs p = prefs(runtime());
+  firstValues(p);
   const int32_t totals[3] = {p.get(keys::earn), p.get(keys::Score), p.get(keys::TotalStars)};
   for (int i = 0; i < 3; ++i)
     if (auto* t = refs::at(upperlayerText, i)) t->text = std::to_string(totals[i]);
 
   const ModeKeys k = modeKeys(stuntMode());
   p.set(k.selected, selectedLevel);
-  for (int i = 0; i < kLevels; ++i) {
-    const bool open = playable(i);
-    refs::showAt(locked, i, !open);
-    if (auto* o = refs::at(levels, i))
-      if (auto* b = o->getComponent<engine::Button>()) {
-        // A locked tile still takes a tap (to say why); a swipe that starts on it moves the strip.
-        b->interactable = open;
-      }
-  }
-  for (std::size_t u = 0; u < userLevels.size(); ++u) {
-    const bool open = userLevels[u] && userLevels[u]->def;
-    refs::showAt(userLocked, int(u), !open);
-    if (auto* o = refs::at(userTiles, int(u)))
-      if (auto* b = o->getComponent<engine::Button>()) b->interactable = open;  // a refused one still says why
-    const int32_t s = open ? p.get(keys::UserLevelStar(userLevels[u]->id)) : 0;
-    if (u < userStars.size())
-      for (std::size_t j = 0; j < userStars[u].size(); ++j)
-        if (auto* img = userStars[u][j].get()) img->gameObject().setActive(int(j) < s);
-  }
-  // Back from one of the player's own levels: its page.
-  int userTile = -1;
-  if (auto* user = track::UserLevels::of(runtime()))
-    for (std::size_t u = 0; u < userLevels.size(); ++u)
-      if (userLevels[u] == user->chosen(stuntMode() ? track::Mode::Stunt : track::Mode::GT))
-        userTile = kLevels + int(u);
-  if (auto* strip = container.get()) {
-    const float stored = p.get(k.strip);
-    if (pageWidth > 0 && levelsPerPage > 0) {
-      // The page of the level last played, or of the level "Next" has just opened when that lies further on.
-      int level = levelForStripPosition(stored);
-      if (playable(selectedLevel)) level = std::max(level, selectedLevel);
-      if (userTile >= 0) level = userTile;
-      const int page = level / levelsPerPage;
-      strip->anchoredPosition = {-pageWidth * float(page), 0.0f};
-      if (auto* pg = pager.get()) pg->showPage(page);
-    } else {
-      strip->anchoredPosition = {stored, 0.0f};
-    }
-  }
+  showTiles(*this, p);
+  placeStrip(*this, p, k);
   for (int n = 1; n <= kLevels; ++n) {
     const int32_t s = p.get(k.stars(n));
     const Stars::List& imgs = *_levelStar.level(n);

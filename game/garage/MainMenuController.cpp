@@ -236,56 +236,10 @@ void MainMenuController::quality1() {
 
 void MainMenuController::ButtonClick(engine::Button& button) {
   const std::string& name = button.gameObject().name();
-  Prefs p = prefs(runtime());
   if (name == "Play") {
-    if (tutorial::at(runtime(), 2)) {
-      showHint(1, false);
-      tutorial::store(runtime(), 3);
-    }
-    if (tutorial::at(runtime(), 3)) {
-      showHint(3);
-      tutorial::store(runtime(), 4);
-    }
-    show(property);
-    p.set(keys::carParentPosChanger, _carParentPosChanger);
-    int v = p.get(keys::vehical);
-    count = carIndexOk(v, "the stored \"vehical\"") ? v : 0;
-    show(disableonUpgrade);
-    btnClickSound();
-    show(CarBg);
-    hide(MainBg);
-    hide(_lock);
-    // The car on show is the confirmed one, always owned: the star price or the
-    // hidden upgrade button of a car browsed before "Back" must not stay with it.
-    hide(CarStar);
-    show(upgradeBtn);
-    if (auto* t = priceText.get()) t->text = count < int(price.size()) ? price[std::size_t(count)] : "";
-    if (auto* t = priceText.get()) t->gameObject().setActive(false);
-    hide(priceLabel);
-    setFace(nextSprite);
-    if (tutorial::complete(runtime())) {
-      auto* ads = Tessiro::AdManager::Instance();
-      ads->ExecuteSequence_Interstitial(0);
-      ads->RequestInterstitial();
-    }
+    playPressed();
   } else if (name == "Upgrade") {
-    show(upgradeParent);
-    show(upgradeParentPanel);
-    refs::showAt(upgradePanel, count);
-    hide(disableonUpgrade);
-    hide(simpleExit);
-    show(ExitUpgradePanel);
-    show(ExitUpgradeMain);
-    refs::showAt(colorPickerList, count);
-    UpgradePanel_Text();
-    hide(upgradeBtn);
-    hide(upgradeHide);
-    show(property);
-    if (tutorial::at(runtime(), 10)) {
-      showHint(2, false);
-      tutorial::store(runtime(), 11);
-    }
-    invoke("upgradeTutorial", kHintDelay, [this] { upgradeTutorial(); });
+    upgradePressed();
   } else if (name == "ExitUpgradePanel") {
     closeUpgradeView();
     show(upgradeHide);
@@ -318,6 +272,62 @@ void MainMenuController::ButtonClick(engine::Button& button) {
     if (auto* pf = runtime().service<engine::Platform>()) pf->quit();
     runtime().requestQuit();
   }
+}
+
+// "Play": from the main view to the garage, on the confirmed car.
+void MainMenuController::playPressed() {
+  Prefs p = prefs(runtime());
+  if (tutorial::at(runtime(), 2)) {
+    showHint(1, false);
+    tutorial::store(runtime(), 3);
+  }
+  if (tutorial::at(runtime(), 3)) {
+    showHint(3);
+    tutorial::store(runtime(), 4);
+  }
+  show(property);
+  p.set(keys::carParentPosChanger, _carParentPosChanger);
+  int v = p.get(keys::vehical);
+  count = carIndexOk(v, "the stored \"vehical\"") ? v : 0;
+  show(disableonUpgrade);
+  btnClickSound();
+  show(CarBg);
+  hide(MainBg);
+  hide(_lock);
+  // The car on show is the confirmed one, always owned: the star price or the
+  // hidden upgrade button of a car browsed before "Back" must not stay with it.
+  hide(CarStar);
+  show(upgradeBtn);
+  if (auto* t = priceText.get()) t->text = count < int(price.size()) ? price[std::size_t(count)] : "";
+  if (auto* t = priceText.get()) t->gameObject().setActive(false);
+  hide(priceLabel);
+  setFace(nextSprite);
+  if (tutorial::complete(runtime())) {
+    auto* ads = Tessiro::AdManager::Instance();
+    ads->ExecuteSequence_Interstitial(0);
+    ads->RequestInterstitial();
+  }
+}
+
+// "Upgrade": the garage's upgrade view of the car on show.
+void MainMenuController::upgradePressed() {
+  show(upgradeParent);
+  show(upgradeParentPanel);
+  refs::showAt(upgradePanel, count);
+  hide(disableonUpgrade);
+  hide(simpleExit);
+  show(ExitUpgradePanel);
+  show(ExitUpgradeMain);
+  refs::showAt(colorPickerList, count);
+  UpgradePanel_Text();
+  hide(upgradeBtn);
+  hide(upgradeHide);
+  show(property);
+  if (tutorial::at(runtime(), 10)) {
+    showHint(2, false);
+    tutorial::store(runtime(), 11);
+  }
+  invoke("upgradeTutorial", kHintDelay, [this] { upgradeTutorial(); });
 }
 
 void MainMenuController::closeUpgradeView() {

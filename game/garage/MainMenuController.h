@@ -122,6 +122,8 @@ class MainMenuController : public engine::Behaviour {
   void UpgradeState();
   void upgradeTutorial();
   void showHint(int n, bool on = true);
+  void playPressed();
+  void upgradePressed();
   void closeUpgradeView();
   void placeCarousel(float z);
   void setFace(const std::string& sprite);

@@ -73,6 +73,14 @@ void Autopilot::drive(CarController& car, CarControls& c) {
 
   float v = std::fabs(car.speedKmh()) / 3.6f;
   glm::vec3 target = lookAhead(pos, 6.0f + 0.35f * v);
+  if (lateralOffset != 0.0f) {
+    glm::vec3 from = next_ > 0 ? route[next_ - 1].position : pos;
+    glm::vec2 dir = flat(route[next_].position - from);
+    if (glm::length(dir) > 1e-3f) {
+      dir = glm::normalize(dir);
+      target += glm::vec3(dir.y, 0.0f, -dir.x) * lateralOffset;
+    }
+  }
   glm::vec3 fwd = car.transform().forward(), right = car.transform().right();
   glm::vec3 d = target - pos;
   float alpha = std::atan2(glm::dot(d, right), glm::dot(d, fwd));

@@ -28,6 +28,9 @@ class Autopilot : public CarDriver {
   // for the nitro's while the button is held (0: read them off the controller).
   float ownTopKmh = 0.0f, boostTopKmh = 0.0f;
   float reachRadius = 4.0f;
+  // Metres right of the route (negative: left) to drive this frame: a driver passing a block that
+  // swings across the road sets it.
+  float lateralOffset = 0.0f;
   // Nose against a rail or a block, the throttle held and the car not moving: back out for a
   // moment with the wheel the other way, as a player would, then carry on.
   float stallSeconds = 0.8f, backOutSeconds = 0.8f;

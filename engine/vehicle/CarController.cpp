@@ -29,6 +29,9 @@ constexpr float kOverspeedDecelPerKmh = 0.06f;
 constexpr float kMinSteerDeg = 2.0f;
 constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
+constexpr float kLandingLookSeconds = 0.35f;  // how far ahead in the flight it looks for the ground
+constexpr float kLandingLookDown = 8.0f;      // and how far below that
+constexpr float kLandingMinUp = 0.3f;         // steeper than this is a wall, not a place to land
 
 // The engine pulls fully until it nears the top speed, then fades over a
 // narrow band that ends just above it (where the overspeed brake begins), so
@@ -104,6 +107,16 @@ float CarController::flatRoadAccel(float kmh, float mass, bool boost) const {
   float a = (drive - kDragPerSpeedSq * v * std::fabs(v)) / std::max(mass, 1.0f);
   if (kmh > top + 0.5f) a -= kCoastDecel + kOverspeedDecelPerKmh * (kmh - top);
   return a;
+}
+
+glm::vec3 CarController::landingUp(const glm::vec3& position, const glm::vec3& velocity) const {
+  const glm::vec3 level{0.0f, 1.0f, 0.0f};
+  if (!world_) return level;
+  // Where the car will be in a moment, and below it: the ground a player would set the car down on.
+  const glm::vec3 to = position + velocity * kLandingLookSeconds + glm::vec3(0.0f, -kLandingLookDown, 0.0f);
+  auto hit = world_->raycast(position, to, &gameObject());
+  if (!hit || hit->normal.y < kLandingMinUp) return level;
+  return glm::normalize(hit->normal);
 }
 
 void CarController::teleport(const glm::vec3& position, const glm::quat& rotation) {
@@ -275,10 +288,12 @@ void CarController::fixedUpdate() {
   float speed = float(vel.length());
   if (speed > 0.01f) b->applyCentralForce(-vel / speed * (kDragPerSpeedSq * speed * speed));
 
-  // In the air the body keeps its attitude and rights its roll, so a jump lands on the wheels.
+  // In the air the body keeps its attitude and rights its roll towards the surface it is coming
+  // down on (a banked wall, a landing slope; level ground when there is none below), so a jump
+  // lands on the wheels.
   if (grounded == 0) {
     b->setDamping(body_->linearDamping, airDamping);
-    btVector3 axis = up.cross(btVector3(0, 1, 0));
+    btVector3 axis = up.cross(toBt(landingUp(toGlm(b->getWorldTransform().getOrigin()), toGlm(vel))));
     btVector3 roll = fwd * axis.dot(fwd);
     btVector3 pitch = (axis - roll) * airPitchShare;
     b->setAngularVelocity(b->getAngularVelocity() + (roll + pitch) * (airLevelling * dt));

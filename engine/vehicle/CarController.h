@@ -112,6 +112,8 @@ class CarController : public Behaviour {
   void applyCoast();
   void updateSound();
   void readControls();  // once a frame, from the driver
+  // The up the body should have when it lands from where it flies now.
+  glm::vec3 landingUp(const glm::vec3& position, const glm::vec3& velocity) const;
 
   CarControls controls_;
   CarDriver* driver_ = nullptr;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/ConvexCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/CarCameraSettings.h"
 #include "engine/vehicle/CarController.h"
@@ -41,18 +41,40 @@ GameObject& buildCar(Runtime& rt, const CarSpec& spec) {
   rb.centerOfMass = {0.0f, spec.centerOfMassHeight, 0.0f};
   rb.angularDamping = 0.1f;
 
-  auto& box = car.addComponent<BoxCollider>();
-  // The box keeps at least kBodyClearance over the tyres' contact even where the body hangs
+  // The body keeps at least kBodyClearance over the tyres' contact even where the body hangs
   // lower (that is looks): a low car's long nose then rides onto a ramp's lip instead of
-  // digging into it and pitching the car over.
+  // digging into it and pitching the car over. Ahead of the front axle and behind the rear one
+  // the underside rises at kOverhangAngle, as a real car's approach and departure angles do, so
+  // the nose of a long car meeting a loop or a ramp's foot at speed slides up it instead of
+  // catching its edge and stopping dead.
   constexpr float kBodyClearance = 0.3f;
-  float tyres = 0.0f;
-  for (const WheelSetup& w : spec.setup.wheels) tyres = std::min(tyres, w.position.y - spec.setup.wheelRadius);
-  const float top = spec.bodySize.y * 0.5f;
-  const float bottom = std::min(std::max(-top, tyres + kBodyClearance), top - 0.2f);
-  box.size = {spec.bodySize.x, top - bottom, spec.bodySize.z};
-  box.center = {0.0f, (top + bottom) * 0.5f, 0.0f};
-  box.friction = 0.4f;  // a body scraping a wall slides along it
+  constexpr float kOverhangAngle = 0.45f;  // radians, about 26 degrees
+  float tyres = 0.0f, front = 0.0f, rear = 0.0f;
+  for (const WheelSetup& w : spec.setup.wheels) {
+    tyres = std::min(tyres, w.position.y - spec.setup.wheelRadius);
+    front = std::max(front, w.position.z);
+    rear = std::min(rear, w.position.z);
+  }
+  // At least kBodyDepth deep, above the clearance: a thin body (the wedge) moving more than half
+  // its depth in a step would otherwise slip through a loop's surface when it lands on it hard.
+  constexpr float kBodyDepth = 0.55f;
+  const float bottom =
+      std::min(std::max(-spec.bodySize.y * 0.5f, tyres + kBodyClearance), spec.bodySize.y * 0.5f - 0.2f);
+  const float top = std::max(spec.bodySize.y * 0.5f, bottom + kBodyDepth);
+  const float halfX = spec.bodySize.x * 0.5f, halfZ = spec.bodySize.z * 0.5f;
+  auto lift = [&](float overhang) {
+    return std::clamp(std::max(overhang, 0.0f) * std::tan(kOverhangAngle), 0.0f, (top - bottom) * 0.6f);
+  };
+  auto& hull = car.addComponent<ConvexCollider>();
+  for (float x : {-halfX, halfX}) {
+    hull.points.push_back({x, top, halfZ});
+    hull.points.push_back({x, top, -halfZ});
+    hull.points.push_back({x, bottom + lift(halfZ - front), halfZ});
+    hull.points.push_back({x, bottom + lift(halfZ + rear), -halfZ});
+    hull.points.push_back({x, bottom, std::min(front, halfZ)});
+    hull.points.push_back({x, bottom, std::max(rear, -halfZ)});
+  }
+  hull.friction = 0.4f;  // a body scraping a wall slides along it
 
   auto& ctl = car.addComponent<CarController>();
   ctl.setup = spec.setup;

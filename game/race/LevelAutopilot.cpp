@@ -41,6 +41,7 @@ void LevelAutopilot::takeWheel() {
   auto& p = car->addComponent<track::TrackPilot>();
   p.setEnabled(false);
   p.setTrack(lt->built);
+  for (const auto& block : lt->sliders) p.watch(block);
   pilot_ = engine::handleTo(&p);
 }
 

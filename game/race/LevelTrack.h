@@ -4,9 +4,11 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "game/track/Track.h"
+#include "game/track/TrackPilot.h"
 
 namespace game {
 
@@ -14,6 +16,8 @@ class LevelTrack : public engine::Component {
  public:
   track::BuiltLevel built;
   float width = 12.0f;
+  // The blocks that swing across the road, for a driver to time its way past.
+  std::vector<track::TrackPilot::SlidingBlock> sliders;
 };
 
 // Where the level scenes read their level files: the app's asset folder (a runtime

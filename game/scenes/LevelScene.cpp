@@ -97,16 +97,21 @@ void buildTrack(engine::Runtime& rt, engine::GameObject& levelObj, track::Mode m
     if (item.kind == track::ItemKind::SpeedBump) o.addComponent<SpeedBracker>();
     if (item.kind == track::ItemKind::Boost) o.addComponent<BoostPad>().pushKmh = item.pushKmh;
   };
-  hooks.attachMover = [](engine::GameObject& o, const track::MoverDef& m) {
+  auto sliders = std::make_shared<std::vector<track::TrackPilot::SlidingBlock>>();
+  hooks.attachMover = [sliders](engine::GameObject& o, const track::MoverDef& m) {
     auto& mv = o.addComponent<ObstacleMover>();
     mv.kind = m.kind;
     mv.speed = m.speed;
     mv.travel = m.travel;
+    if (m.kind == "slide")
+      sliders->push_back({o.handle(), o.transform().position(), o.transform().right(), m.travel, m.speed,
+                          m.size.x * 0.5f, m.size.z * 0.5f, o.name() != "Slider"});
   };
   hooks.attachDressing = attachDressing;
   auto& lt = levelObj.addComponent<LevelTrack>();
   lt.width = def.width;
   lt.built = track::buildLevel(rt, def, levelObj, hooks);
+  lt.sliders = *sliders;
   track::applyLook(rt, def.look);
   // The level's own skies to draw from, each with its fog and its sun (the scene's plain sun gives way).
   if (auto* gp = rt.findObjectOfType<Ctl>()) {

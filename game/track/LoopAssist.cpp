@@ -47,6 +47,12 @@ void LoopAssist::fixedUpdate() {
   bool lost = std::fabs(lateral - ideal) > width || fromAxis > r + 3.0f || fromAxis < r - 5.0f;
   if (t_ >= 0.985f || lost) {
     active_ = false;
+    // Out at the bottom: the body stops turning with the circle and runs on along the exit, so it
+    // meets the road with all four wheels instead of still pitching up off the last arc.
+    if (!lost) {
+      rb->setAngularVelocity(glm::vec3(0.0f));
+      rb->setVelocity(F * std::max(glm::dot(v, F), 0.0f));
+    }
     return;
   }
   // Round the circle at no less than the speed that keeps a car on it, drifting sideways

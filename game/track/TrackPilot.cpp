@@ -13,7 +13,142 @@ namespace game::track {
 
 void TrackPilot::setTrack(const BuiltLevel& level) {
   float width = level.centreLine.empty() ? 12.0f : level.centreLine.front().width;
-  setTrack(level.route, level.loops, width);
+  line_ = level.centreLine;
+  // On a wall ride (a bend banked steeply) the car is asked no more sideways pull than the wall
+  // can take at its ends, where the bank winds back to flat and a car going harder is thrown off
+  // it: a driver who holds the road better still gains, but only up to that.
+  constexpr float kWallBank = 0.26f;  // sin of 15 degrees
+  constexpr float kWallAccel = 8.0f;  // m/s^2
+  std::vector<engine::RoutePoint> route = level.route;
+  for (std::size_t i = 1; i + 1 < route.size(); ++i) {
+    const glm::vec3 p = route[i].position;
+    const TrackSample* at = nullptr;
+    float nearest = 1e30f;
+    for (const TrackSample& t : line_) {
+      const float d = glm::length(t.position - p);
+      if (d < nearest) {
+        nearest = d;
+        at = &t;
+      }
+    }
+    if (!at || nearest > 4.0f || std::fabs(at->right.y) < kWallBank) continue;
+    const glm::vec2 a(p.x - route[i - 1].position.x, p.z - route[i - 1].position.z);
+    const glm::vec2 b(route[i + 1].position.x - p.x, route[i + 1].position.z - p.z);
+    const float la = glm::length(a), lb = glm::length(b);
+    if (la < 1e-3f || lb < 1e-3f) continue;
+    const float turn = std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f));
+    if (turn < 0.01f) continue;
+    const float radius = std::min(la, lb) / (2.0f * std::tan(turn * 0.5f));
+    const float cap = std::sqrt(kWallAccel * radius) * 3.6f;
+    route[i].speedKmh = route[i].speedKmh > 0.0f ? std::min(route[i].speedKmh, cap) : cap;
+  }
+  setTrack(std::move(route), level.loops, width);
+}
+
+void TrackPilot::watch(const SlidingBlock& block) {
+  Watched w;
+  w.block = block;
+  w.block.across = glm::normalize(glm::vec3(block.across.x, 0.0f, block.across.z));
+  w.centre = block.home;
+  w.roadHalf = width_ * 0.5f;
+  float nearest = 1e30f;
+  for (const TrackSample& t : line_) {
+    float d = glm::length(t.position - block.home);
+    if (d < nearest) {
+      nearest = d;
+      w.centre = t.position;
+      w.roadHalf = t.width * 0.5f;
+      w.sample = std::size_t(&t - line_.data());
+    }
+  }
+  blocks_.push_back(w);
+}
+
+float slideOffsetAfter(float offset, bool rising, float travel, float speed, float t) {
+  if (travel <= 0.0f) return 0.0f;
+  const float span = 4.0f * travel;
+  float u = rising ? offset + travel : 3.0f * travel - offset;
+  u = std::fmod(u + speed * t, span);
+  if (u < 0.0f) u += span;
+  return u < 2.0f * travel ? u - travel : 3.0f * travel - u;
+}
+
+float clearLineAcross(const std::vector<LineConstraint>& ahead, float limit, float current) {
+  float best = current, bestCost = 1e30f, bestRoom = -1e30f, roomiest = current;
+  for (float x = -limit; x <= limit + 1e-3f; x += 0.1f) {
+    float room = 1e30f;
+    for (const LineConstraint& a : ahead)
+      room = std::min(room, a.deck ? a.half - std::fabs(x - a.at) : std::fabs(x - a.at) - a.half);
+    if (room > bestRoom) {
+      bestRoom = room;
+      roomiest = x;
+    }
+    if (room < 0.0f) continue;
+    // Near the line it holds (no weaving) and, other things equal, near the middle.
+    const float cost = std::fabs(x - current) + 0.3f * std::fabs(x);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = x;
+    }
+  }
+  return bestCost < 1e30f ? best : roomiest;
+}
+
+float TrackPilot::clearLine(const engine::CarController& car) {
+  constexpr float kMargin = 0.3f;  // air between the car and a block
+  // Far enough ahead that the car is on its line before a ramp that leads to the blocks: in the
+  // air it cannot change it.
+  constexpr float kLookSeconds = 5.0f;
+  float carHalf = 0.5f;
+  for (const engine::WheelSetup& w : car.setup.wheels)
+    carHalf = std::max(carHalf, std::fabs(w.position.x) + car.setup.wheelWidth * 0.5f + 0.1f);
+  const glm::vec3 pos = car.transform().position();
+  glm::vec3 fwd = car.transform().forward();
+  fwd.y = 0.0f;
+  if (glm::length(fwd) < 1e-3f) return 0.0f;
+  fwd = glm::normalize(fwd);
+  const float v = std::max(std::fabs(car.speedKmh()) / 3.6f, 3.0f);
+  // The blocks ahead: where each will be when the car is beside it.
+  std::vector<LineConstraint> ahead;
+  // The car's place on the centre line: the line it takes must fit the road from here to the block.
+  std::size_t here = 0;
+  float nearest = 1e30f;
+  for (std::size_t i = 0; i < line_.size(); ++i) {
+    const float dd = glm::length(line_[i].position - pos);
+    if (dd < nearest) {
+      nearest = dd;
+      here = i;
+    }
+  }
+  float roadHalf = line_.empty() ? width_ * 0.5f : line_[here].width * 0.5f;
+  for (Watched& w : blocks_) {
+    engine::GameObject* o = w.block.object.get();
+    if (!o) continue;
+    const glm::vec3 now = o->transform().position();
+    const float offset = glm::dot(now - w.block.home, w.block.across);
+    const bool rising = w.seen ? offset >= w.lastOffset : true;
+    w.lastOffset = offset;
+    w.seen = true;
+    const glm::vec3 rel = w.block.home - pos;
+    if (std::fabs(rel.y) > 5.0f) continue;
+    const float d = glm::dot(rel, fwd);
+    if (d < -w.block.halfLength - 2.5f || d / v > kLookSeconds) continue;
+    const float t = std::max(d - w.block.halfLength - 2.0f, 0.0f) / v;
+    const float predicted = slideOffsetAfter(offset, rising, w.block.travel, w.block.speed, t);
+    const glm::vec3 centre = w.block.home + w.block.across * predicted;
+    const float across = glm::dot(centre - w.centre, w.block.across);
+    if (w.block.deck)
+      ahead.push_back({across, std::max(w.block.halfWidth - carHalf - kMargin, 0.0f), true});
+    else
+      ahead.push_back({across, w.block.halfWidth + carHalf + kMargin, false});
+    for (std::size_t i = std::min(here, w.sample); i <= std::max(here, w.sample) && i < line_.size(); ++i)
+      if (line_[i].solid) roadHalf = std::min(roadHalf, line_[i].width * 0.5f);
+    roadHalf = std::min(roadHalf, w.roadHalf);
+  }
+  // On a banked bend or wall the car holds the middle: moving over there climbs the wall.
+  if (ahead.empty() || (!line_.empty() && std::fabs(line_[here].right.y) > 0.1f)) return 0.0f;
+  // The line across the road that keeps clear of them all, nearest the one the car holds.
+  return clearLineAcross(ahead, std::max(roadHalf - carHalf - 0.2f, 0.0f), lateral_);
 }
 
 void TrackPilot::setTrack(std::vector<engine::RoutePoint> route, std::vector<LoopSection> loops, float width) {
@@ -86,6 +221,11 @@ void TrackPilot::drive(engine::CarController& car, engine::CarControls& c) {
     return;
   }
   pilot_.boost = useNitro && nitroAvailable;
+  // The line moves over towards the gap a little at a time, as a hand on the wheel does.
+  const float want = clearLine(car);
+  const float step = car.wheelsOnGround() > 0 ? 3.0f * car.runtime().time().deltaTime : 0.0f;
+  lateral_ += std::clamp(want - lateral_, -step, step);
+  pilot_.lateralOffset = lateral_;
   // Flooring it for a loop: the last stretch before an entry asks for no limit but the car's.
   pilot_.drive(car, c);
   for (const LoopSection& l : loops_) {

@@ -1,10 +1,11 @@
-// Tall and low cars, stock and fully upgraded, over fixtures of the shipped stunt pieces (two
+// Every car, stock and fully upgraded, over fixtures of the shipped stunt pieces (two
 // ramp-gap-rise jumps, a loop, a wall ride and a jump onto a moving platform; corkscrews of both
 // hands) in the real level scene on the autopilot: they land, leave the loop and come out of the
 // corkscrews on their wheels, with no fall and no recovery.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "app/LevelCheckCommand.h"
 #include "tests/support/Harness.h"
@@ -67,11 +68,14 @@ TEST_P(CarsStayOnTheirWheels, RoundBothHandsOfCorkscrew) {
   EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
 }
 
-// The van and the pickup (tall, heavy) and the sports car and the wedge (low, long).
-INSTANTIATE_TEST_SUITE_P(Cars, CarsStayOnTheirWheels,
-                         ::testing::Values(Rollover{1, false}, Rollover{1, true}, Rollover{7, false}, Rollover{7, true},
-                                           Rollover{2, false}, Rollover{2, true}, Rollover{8, false},
-                                           Rollover{8, true}),
+// Every car, stock and fully upgraded: the van and the pickup are tall and heavy, the sports car,
+// the muscle car and the wedge low and long, the micro short.
+INSTANTIATE_TEST_SUITE_P(Cars, CarsStayOnTheirWheels, ::testing::ValuesIn([] {
+                           std::vector<Rollover> all;
+                           for (int car = 0; car < 10; ++car)
+                             for (bool full : {false, true}) all.push_back({car, full});
+                           return all;
+                         }()),
                          [](const auto& info) {
                            return "car" + std::to_string(info.param.car) + (info.param.full ? "_full" : "_stock");
                          });

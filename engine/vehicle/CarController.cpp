@@ -31,7 +31,12 @@ constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
 constexpr float kLandingLookSeconds = 0.35f;  // how far ahead in the flight it looks for the ground
 constexpr float kLandingLookDown = 8.0f;      // and how far below that
-constexpr float kLandingMinUp = 0.3f;         // steeper than this is a wall, not a place to land
+constexpr float kLandingMinUp = 0.3f;
+constexpr float kAirTumbleDamping = 3.0f;
+constexpr float kTipStart = 0.14f;     // sin of the roll off the road (8 degrees) where the help starts
+constexpr float kTipRighting = 14.0f;  // rad/s^2 per unit of that roll
+constexpr float kTipDamping = 4.0f;    // per second, of the roll rate  // per second, of the pitch and roll rates in
+                                     // flight         // steeper than this is a wall, not a place to land
 
 // The engine pulls fully until it nears the top speed, then fades over a
 // narrow band that ends just above it (where the overspeed brake begins), so
@@ -296,9 +301,34 @@ void CarController::fixedUpdate() {
     btVector3 axis = up.cross(toBt(landingUp(toGlm(b->getWorldTransform().getOrigin()), toGlm(vel))));
     btVector3 roll = fwd * axis.dot(fwd);
     btVector3 pitch = (axis - roll) * airPitchShare;
-    b->setAngularVelocity(b->getAngularVelocity() + (roll + pitch) * (airLevelling * dt));
+    // A tumble (pitch or roll) started at a lip dies away in flight, as a player's air control
+    // holds the car; the yaw it left with is its own.
+    btVector3 w = b->getAngularVelocity();
+    btVector3 tumble = w - up * w.dot(up);
+    w -= tumble * std::min(kAirTumbleDamping * dt, 1.0f);
+    b->setAngularVelocity(w + (roll + pitch) * (airLevelling * dt));
   } else {
     b->setDamping(body_->linearDamping, body_->angularDamping);
+    // Up on two wheels (a flick of the wheel at speed, a kerb): the body is eased back down onto
+    // the road under the wheels still on it instead of rolling on over, as a car with a low
+    // centre of mass and stiff bars would.
+    if (grounded < n) {
+      btVector3 normal(0, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        const btWheelInfo& wi = vehicle_->getWheelInfo(i);
+        if (wi.m_raycastInfo.m_isInContact) normal += wi.m_raycastInfo.m_contactNormalWS;
+      }
+      if (normal.length2() > 1e-6f) {
+        normal.normalize();
+        const float roll = float(up.cross(normal).dot(fwd));
+        if (std::fabs(roll) > kTipStart) {
+          btVector3 w = b->getAngularVelocity();
+          const float spin = float(w.dot(fwd));
+          w += fwd * ((roll * kTipRighting - spin * kTipDamping) * dt);
+          b->setAngularVelocity(w);
+        }
+      }
+    }
   }
 }
 

@@ -108,24 +108,29 @@ void buildGround(Ctx& c, glm::vec3 lo, glm::vec3 hi) {
   }
 }
 
-// Roadside dressing by the level's theme, kept clear of the road everywhere, from a
-// fixed little sequence so a level looks the same on every run.
-void buildScenery(Ctx& c) {
+namespace {
+
+// What the theme's props are made of, gathered into one mesh each.
+struct ThemeMeshes {
+  Mesh trunks, crowns, blocks, windows, rocks, glow;
+};
+
+// Whether a prop at `p` stands at least `margin` clear of the road's edge everywhere.
+bool clearOfRoad(const Ctx& c, glm::vec3 p, float margin) {
+  for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
+    const LayoutSample& s = c.lay.samples[i];
+    glm::vec2 d{p.x - s.position.x, p.z - s.position.z};
+    if (glm::length(d) < s.width * 0.5f + margin) return false;
+  }
+  return true;
+}
+
+// The theme's props near the road (or, under a sky track, far below it).
+void themeProps(Ctx& c, engine::SeededRandom& rnd, ThemeMeshes& m, const MeshRef& box, const MeshRef& cyl) {
   const LevelLook& lk = c.L.look;
   const std::string& theme = lk.scenery;
-  auto rnd = engine::SeededRandom::fromName(c.L.name);
-  auto clear = [&](glm::vec3 p, float margin) {
-    for (std::size_t i = 0; i < c.lay.samples.size(); i += 2) {
-      const LayoutSample& s = c.lay.samples[i];
-      glm::vec2 d{p.x - s.position.x, p.z - s.position.z};
-      if (glm::length(d) < s.width * 0.5f + margin) return false;
-    }
-    return true;
-  };
-  Mesh trunks, crowns, blocks, windows, rocks, glow;
-  MeshRef box = engine::makeBox({1, 1, 1}), cyl = engine::makeCylinder(1.0f, 1.0f, 8);
+  Mesh &trunks = m.trunks, &crowns = m.crowns, &blocks = m.blocks, &windows = m.windows, &rocks = m.rocks;
   const bool sky = c.L.mode == Mode::Stunt;
-  const bool dark = brightness(lk.fogColor) < 0.3f;
   // Seen from a sky track the ground is a hundred metres and more away: props that read from there.
   const float far = sky ? 3.0f : 1.0f;
   int wanted = int(std::clamp(c.lay.length / 8.0f, 60.0f, 260.0f));
@@ -140,7 +145,7 @@ void buildScenery(Ctx& c) {
       // Far below a sky track: islands and cloud banks, not roadside props.
       p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 160.0f;
     }
-    if (!clear(p, 8.0f)) continue;
+    if (!clearOfRoad(c, p, 8.0f)) continue;
     ++placed;
     float k = (0.7f + rnd() * 0.8f) * far;
     glm::mat4 T = glm::translate(glm::mat4(1.0f), p);
@@ -169,30 +174,42 @@ void buildScenery(Ctx& c) {
       if (rnd() < 0.4f) rocks.append(*box, glm::scale(glm::translate(T, {0, 2 * k, 0}), {16 * k, 4 * k, 12 * k}));
     }
   }
-  // A sky track flies over a deck of cloud: puffs well below the road, thick on cloud levels.
-  if (sky) {
-    float lowestRoad = 1e9f;
-    for (const LayoutSample& r : c.lay.samples) lowestRoad = std::min(lowestRoad, r.position.y);
-    int puffs = int(std::clamp(c.lay.length / (theme == "clouds" ? 14.0f : 28.0f), 24.0f, 160.0f));
-    for (int i = 0; i < puffs; ++i) {
-      TrackSample s = c.at(rnd() * c.lay.length);
-      float side = rnd() < 0.5f ? -1.0f : 1.0f;
-      glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * (rnd() * 150.0f));
-      p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 80.0f;
-      p.y = s.position.y * (0.35f + 0.35f * rnd());
-      float k = 0.8f + rnd() * 1.2f;
-      // Never up to the road, wherever the road runs lowest: a puff is up to 6 k tall.
-      p.y = std::min(p.y, lowestRoad - 15.0f - 6.0f * k);
-      glm::mat4 C = glm::rotate(glm::translate(glm::mat4(1.0f), p), rnd() * 3.0f, kUp);
-      glow.append(*box, glm::scale(C, {26 * k, 5 * k, 18 * k}));
-      glow.append(*box, glm::scale(glm::translate(C, {9 * k, 2.5f * k, 3 * k}), {14 * k, 6 * k, 12 * k}));
-      glow.append(*box, glm::scale(glm::translate(C, {-10 * k, 1.5f * k, -4 * k}), {12 * k, 4 * k, 10 * k}));
-    }
+}
+
+// A sky track flies over a deck of cloud: puffs well below the road, thick on cloud levels.
+void cloudDeck(Ctx& c, engine::SeededRandom& rnd, Mesh& glow, const MeshRef& box) {
+  const std::string& theme = c.L.look.scenery;
+  float lowestRoad = 1e9f;
+  for (const LayoutSample& r : c.lay.samples) lowestRoad = std::min(lowestRoad, r.position.y);
+  int puffs = int(std::clamp(c.lay.length / (theme == "clouds" ? 14.0f : 28.0f), 24.0f, 160.0f));
+  for (int i = 0; i < puffs; ++i) {
+    TrackSample s = c.at(rnd() * c.lay.length);
+    float side = rnd() < 0.5f ? -1.0f : 1.0f;
+    glm::vec3 p = s.position + glm::normalize(glm::vec3(s.right.x, 0, s.right.z)) * (side * (rnd() * 150.0f));
+    p += glm::vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 80.0f;
+    p.y = s.position.y * (0.35f + 0.35f * rnd());
+    float k = 0.8f + rnd() * 1.2f;
+    // Never up to the road, wherever the road runs lowest: a puff is up to 6 k tall.
+    p.y = std::min(p.y, lowestRoad - 15.0f - 6.0f * k);
+    glm::mat4 C = glm::rotate(glm::translate(glm::mat4(1.0f), p), rnd() * 3.0f, kUp);
+    glow.append(*box, glm::scale(C, {26 * k, 5 * k, 18 * k}));
+    glow.append(*box, glm::scale(glm::translate(C, {9 * k, 2.5f * k, 3 * k}), {14 * k, 6 * k, 12 * k}));
+    glow.append(*box, glm::scale(glm::translate(C, {-10 * k, 1.5f * k, -4 * k}), {12 * k, 4 * k, 10 * k}));
   }
-  GameObject& holder = c.object("Scenery", {0, 0, 0});
-  auto put = [&](const char* name, Mesh& m, Material mt) {
-    if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
-  };
+}
+
+void putMesh(Ctx& c, GameObject& holder, const char* name, Mesh& m, Material mt) {
+  if (!m.positions.empty()) c.look(holder, name, std::make_shared<Mesh>(std::move(m)), {mt});
+}
+
+// The theme's meshes under "Scenery", each in its material.
+void putThemeMeshes(Ctx& c, GameObject& holder, ThemeMeshes& m) {
+  const LevelLook& lk = c.L.look;
+  const std::string& theme = lk.scenery;
+  const bool dark = brightness(lk.fogColor) < 0.3f;
+  auto put = [&](const char* name, Mesh& mesh, Material mt) { putMesh(c, holder, name, mesh, mt); };
+  Mesh &trunks = m.trunks, &crowns = m.crowns, &blocks = m.blocks, &windows = m.windows, &rocks = m.rocks,
+       &glow = m.glow;
   bool snow = theme == "snow";
   put("Trunks", trunks,
       mat(theme == "desert"  ? glm::vec3(0.35f, 0.55f, 0.3f)
@@ -222,38 +239,43 @@ void buildScenery(Ctx& c) {
     cloud.alpha = 0.85f;
     put("Clouds", glow, cloud);
   }
+}
 
-  // After dark the road must still read at speed: lamps along it and glowing studs on both edges.
-  if (dark) {
-    Mesh poles, heads, studs;
-    MeshRef stud = engine::makeBox({0.3f, 0.08f, 0.6f});
-    float lastLamp = -1e9f;
-    int lampSide = 1;
-    for (const PieceSpan& span : c.lay.spans) {
-      if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform) continue;
-      for (float d = span.start + 2.0f; d < span.end - 1.0f; d += 8.0f) {
-        TrackSample t = c.at(d);
-        glm::mat4 R = glm::mat4_cast(facing(t));
-        for (float side : {-1.0f, 1.0f})
-          studs.append(*stud, glm::translate(glm::mat4(1.0f),
-                                             t.position + t.right * (side * (t.width * 0.5f - 0.5f)) + t.up * 0.05f) *
-                                  R);
-        if (d - lastLamp < 36.0f) continue;
-        lastLamp = d;
-        lampSide = -lampSide;
-        glm::vec3 base = t.position + glm::normalize(glm::vec3(t.right.x, 0, t.right.z)) *
-                                          (float(lampSide) * (t.width * 0.5f + 2.2f));
-        glm::mat4 F = glm::translate(glm::mat4(1.0f), base) * glm::mat4_cast(flatFacing(t));
-        poles.append(*box, glm::scale(glm::translate(F, {0, 4.0f, 0}), {0.25f, 8.0f, 0.25f}));
-        heads.append(*box, glm::scale(glm::translate(F, {-float(lampSide) * 1.0f, 8.1f, 0}), {2.2f, 0.3f, 0.7f}));
-      }
+// After dark the road must still read at speed: lamps along it and glowing studs on both edges.
+void nightLights(Ctx& c, GameObject& holder, const MeshRef& box) {
+  const LevelLook& lk = c.L.look;
+  auto put = [&](const char* name, Mesh& mesh, Material mt) { putMesh(c, holder, name, mesh, mt); };
+  Mesh poles, heads, studs;
+  MeshRef stud = engine::makeBox({0.3f, 0.08f, 0.6f});
+  float lastLamp = -1e9f;
+  int lampSide = 1;
+  for (const PieceSpan& span : c.lay.spans) {
+    if (span.kind == PieceKind::Gap || span.kind == PieceKind::Loop || span.kind == PieceKind::Platform) continue;
+    for (float d = span.start + 2.0f; d < span.end - 1.0f; d += 8.0f) {
+      TrackSample t = c.at(d);
+      glm::mat4 R = glm::mat4_cast(facing(t));
+      for (float side : {-1.0f, 1.0f})
+        studs.append(*stud, glm::translate(glm::mat4(1.0f),
+                                           t.position + t.right * (side * (t.width * 0.5f - 0.5f)) + t.up * 0.05f) *
+                                R);
+      if (d - lastLamp < 36.0f) continue;
+      lastLamp = d;
+      lampSide = -lampSide;
+      glm::vec3 base =
+          t.position + glm::normalize(glm::vec3(t.right.x, 0, t.right.z)) * (float(lampSide) * (t.width * 0.5f + 2.2f));
+      glm::mat4 F = glm::translate(glm::mat4(1.0f), base) * glm::mat4_cast(flatFacing(t));
+      poles.append(*box, glm::scale(glm::translate(F, {0, 4.0f, 0}), {0.25f, 8.0f, 0.25f}));
+      heads.append(*box, glm::scale(glm::translate(F, {-float(lampSide) * 1.0f, 8.1f, 0}), {2.2f, 0.3f, 0.7f}));
     }
-    put("LampPoles", poles, mat(lk.edge * 0.5f));
-    put("LampHeads", heads, mat({1.0f, 0.92f, 0.72f}, "", {1, 1}, 1.0f));
-    put("RoadStuds", studs, mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.5f), "", {1, 1}, 1.0f));
   }
+  put("LampPoles", poles, mat(lk.edge * 0.5f));
+  put("LampHeads", heads, mat({1.0f, 0.92f, 0.72f}, "", {1, 1}, 1.0f));
+  put("RoadStuds", studs, mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.5f), "", {1, 1}, 1.0f));
+}
 
-  // Scenery placed by hand in the file.
+// Scenery placed by hand in the file.
+void handPlaced(Ctx& c, const MeshRef& box, const MeshRef& cyl) {
+  const LevelLook& lk = c.L.look;
   for (const ItemDef& it : c.L.items) {
     if (it.kind != ItemKind::Scenery) continue;
     TrackSample s = c.at(it.at);
@@ -290,10 +312,28 @@ void buildScenery(Ctx& c) {
           {6, 4, 5};
     }
   }
+}
+
+}  // namespace
+
+// Roadside dressing by the level's theme, kept clear of the road everywhere, from a
+// fixed little sequence so a level looks the same on every run.
+void buildScenery(Ctx& c) {
+  const LevelLook& lk = c.L.look;
+  auto rnd = engine::SeededRandom::fromName(c.L.name);
+  ThemeMeshes meshes;
+  MeshRef box = engine::makeBox({1, 1, 1}), cyl = engine::makeCylinder(1.0f, 1.0f, 8);
+  const bool sky = c.L.mode == Mode::Stunt;
+  const bool dark = brightness(lk.fogColor) < 0.3f;
+  themeProps(c, rnd, meshes, box, cyl);
+  if (sky) cloudDeck(c, rnd, meshes.glow, box);
+  GameObject& holder = c.object("Scenery", {0, 0, 0});
+  putThemeMeshes(c, holder, meshes);
+  if (dark) nightLights(c, holder, box);
+  handPlaced(c, box, cyl);
 
   buildDressing(c);
   buildLandmarks(c);
-
   GameObject& sun =
       c.object("LevelSun", {0, 0, 0}, glm::quatLookAtLH(glm::normalize(glm::vec3(-0.45f, -1.0f, 0.55f)), kUp));
   auto& light = sun.addComponent<engine::DirectionalLight>();

@@ -54,6 +54,74 @@ void PhysicsWorld::Impl::destroyBody(BodyRec* r) {
   std::erase_if(bodies, [&](auto& p) { return p.get() == r; });
 }
 
+namespace {
+
+// The body's shape: none (an empty one), the one collider's own, or a compound
+// of the colliders at their offsets from the centre of mass.
+struct BodyShape {
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  btCollisionShape* shape = nullptr;
+};
+
+BodyShape shapeOf(const std::vector<Collider*>& colliders, const GameObject& obj, glm::vec3 scale, glm::vec3 com) {
+  BodyShape out;
+  std::vector<std::unique_ptr<btCollisionShape>>& shapes = out.shapes;
+  std::vector<glm::vec3> offsets;
+  for (Collider* c : colliders) {
+    auto s = c->buildShape(scale);
+    if (!s) {
+      logError("collider on \"", obj.name(), "\": its shape has no usable geometry; skipped");
+      continue;
+    }
+    shapes.push_back(std::move(s));
+    offsets.push_back(c->center * scale - com);
+  }
+  if (shapes.empty()) {
+    out.empty = std::make_unique<btEmptyShape>();
+    out.shape = out.empty.get();
+  } else if (shapes.size() == 1 && offsets[0] == glm::vec3(0.0f)) {
+    out.shape = shapes[0].get();
+  } else {
+    out.compound = std::make_unique<btCompoundShape>(false, int(shapes.size()));
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+      out.compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(offsets[i])), shapes[i].get());
+    out.shape = out.compound.get();
+  }
+  return out;
+}
+
+// Static, kinematic or dynamic: the body's flags and collision filter, its
+// surface and damping.
+void setKind(btRigidBody& b, const std::vector<Collider*>& colliders, Rigidbody* rb, bool kinematic, int& group,
+             int& mask) {
+  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (!rb) {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    group = kStatic;
+    mask = kDynamic;
+  } else if (kinematic) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    group = kKinematic;
+    mask = kDynamic | kTrigger;
+  }
+  b.setCollisionFlags(flags);
+  if (!colliders.empty()) {
+    b.setFriction(colliders[0]->friction);
+    b.setRestitution(colliders[0]->restitution);
+  }
+  if (rb) {
+    b.setDamping(rb->linearDamping, rb->angularDamping);
+    b.setAngularFactor(rb->freezeRotation() ? 0.0f : 1.0f);
+    // A moving body sleeping on a trigger would stop reporting; cars must never
+    // sleep.
+    b.forceActivationState(DISABLE_DEACTIVATION);
+  }
+}
+
+}  // namespace
+
 // (Re)creates the Bullet body from the object's current colliders and
 // Rigidbody. The btRigidBody itself survives, so vehicles keep pointing at it.
 void PhysicsWorld::Impl::rebuild(BodyRec& r) {
@@ -72,31 +140,9 @@ void PhysicsWorld::Impl::rebuild(BodyRec& r) {
 
   glm::vec3 scale = lossyScale(r.obj->transform());
   glm::vec3 com = rb ? rb->centerOfMass * scale : glm::vec3(0.0f);
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<glm::vec3> offsets;
-  for (Collider* c : r.colliders) {
-    auto s = c->buildShape(scale);
-    if (!s) {
-      logError("collider on \"", r.obj->name(), "\": its shape has no usable geometry; skipped");
-      continue;
-    }
-    shapes.push_back(std::move(s));
-    offsets.push_back(c->center * scale - com);
-  }
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btEmptyShape> empty;
-  btCollisionShape* shape = nullptr;
-  if (shapes.empty()) {
-    empty = std::make_unique<btEmptyShape>();
-    shape = empty.get();
-  } else if (shapes.size() == 1 && offsets[0] == glm::vec3(0.0f)) {
-    shape = shapes[0].get();
-  } else {
-    compound = std::make_unique<btCompoundShape>(false, int(shapes.size()));
-    for (std::size_t i = 0; i < shapes.size(); ++i)
-      compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(offsets[i])), shapes[i].get());
-    shape = compound.get();
-  }
+  BodyShape built = shapeOf(r.colliders, *r.obj, scale, com);
+  std::vector<std::unique_ptr<btCollisionShape>>& shapes = built.shapes;
+  btCollisionShape* shape = built.shape;
 
   bool kinematic = rb && rb->isKinematic();
   btScalar mass = (rb && !kinematic) ? std::max(rb->mass, 0.001f) : 0.0f;
@@ -118,32 +164,12 @@ void PhysicsWorld::Impl::rebuild(BodyRec& r) {
     r.body->updateInertiaTensor();
   }
   r.shapes = std::move(shapes);
-  r.compound = std::move(compound);
-  r.empty = std::move(empty);
+  r.compound = std::move(built.compound);
+  r.empty = std::move(built.empty);
 
   btRigidBody& b = *r.body;
-  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   int group = kDynamic, mask = btBroadphaseProxy::AllFilter;
-  if (!rb) {
-    flags |= btCollisionObject::CF_STATIC_OBJECT;
-    group = kStatic;
-    mask = kDynamic;
-  } else if (kinematic) {
-    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    group = kKinematic;
-    mask = kDynamic | kTrigger;
-  }
-  b.setCollisionFlags(flags);
-  if (!r.colliders.empty()) {
-    b.setFriction(r.colliders[0]->friction);
-    b.setRestitution(r.colliders[0]->restitution);
-  }
-  if (rb) {
-    b.setDamping(rb->linearDamping, rb->angularDamping);
-    b.setAngularFactor(rb->freezeRotation() ? 0.0f : 1.0f);
-    // A moving body sleeping on a trigger would stop reporting; cars must never sleep.
-    b.forceActivationState(DISABLE_DEACTIVATION);
-  }
+  setKind(b, r.colliders, rb, kinematic, group, mask);
 
   bool keepPose = hadBody && r.dynamic() && r.com == com;
   btTransform pose = keepPose ? kept : objectToBody(*r.obj, com);
@@ -207,7 +233,8 @@ void PhysicsWorld::teleport(Rigidbody& rb, const glm::vec3& position, const glm:
   b.setInterpolationLinearVelocity(btVector3(0, 0, 0));
   b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
   b.clearForces();
-  // The broadphase must see the new place before the next step's pairs are made.
+  // The broadphase must see the new place before the next step's pairs are
+  // made.
   m.world.updateSingleAabb(&b);
   for (auto& v : m.vehicles)
     if (v->owner == r) v->vehicle->resetSuspension();

@@ -1,6 +1,6 @@
 // The rear-view switch: keeps the camera on its own object enabled exactly
-// while `isCamera` is set. Nothing in the game sets the flag yet; a scene or
-// a control may. It does not create or place the camera.
+// while `isCamera` is set. The level keys set the flag while the rear-view
+// control is held; RearViewFollow (RearView.h) places the camera.
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"

@@ -24,6 +24,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
 #include "game/camera/ChaseClearance.h"
+#include "game/camera/RearView.h"
 #include "game/dressing/CarEffects.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/Rotator.h"
@@ -593,6 +594,7 @@ void buildFreeModeScene(engine::Runtime& rt) {
   auto& chase = vroc.addComponent<engine::ChaseCamera>();
   vroc.addComponent<ChaseClearance>().chase = engine::handleTo(&chase);  // after the chase: it corrects its place
   ctl.vrocCamera = h(vroc);
+  buildRearCamera(rt, chase);
 
   const DrivingCanvas dc = buildDrivingCanvas(rt, menukit::dispatch(ctl));
   ctl.tildaybtn = dc.tildaybtn;

@@ -17,6 +17,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "game/ads/BannerClearance.h"
 #include "game/camera/ChaseClearance.h"
+#include "game/camera/RearView.h"
 #include "game/dressing/CarEffects.h"
 #include "game/dressing/LevelDressing.h"
 #include "game/dressing/ObstacleMover.h"
@@ -371,6 +372,7 @@ engine::GameObject& chaseCamera(engine::Runtime& rt, Ctl& ctl) {
   vroc.setActive(false);
   ctl.vrocCamera = h(vroc);
   ctl.gameObject().addComponent<ChaseHookup>().cam = h(chase);
+  buildRearCamera(rt, chase);
   return vroc;
 }
 

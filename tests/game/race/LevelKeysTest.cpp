@@ -1,10 +1,12 @@
 // The keyboard and the gamepad on a level and in free drive: Esc or Start
 // pause and resume, R restarts from the pause panel only, Space holds the
-// nitro button; every press goes through the UI router, so a key does nothing
+// nitro button, C or the pad's Y holds the rear view; every press goes through the UI router, so a key does nothing
 // to a button a finger could not reach.
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/vehicle/ChaseCamera.h"
 #include "game/race/Booster.h"
 #include "game/race/GamePlayController.h"
 #include "game/state/Keys.h"
@@ -142,4 +144,92 @@ TEST(LevelKeys, SpaceIsTheNitroFingerAndACoveredButtonTakesNoKey) {
   t.frames(2);
   EXPECT_FALSE(Booster::instance()->held()) << "a hidden hold button must not stick";
   key(t, "Space", false);
+}
+
+namespace {
+// The camera the picture comes from: of the enabled ones, the one drawn last.
+const engine::Camera* shownCamera(testkit::Harness& t) {
+  const engine::Camera* best = nullptr;
+  for (const engine::Camera* c : t.rt().findObjectsOfType<engine::Camera>())
+    if (c->enabled && (!best || c->depth >= best->depth)) best = c;
+  return best;
+}
+// How the picture's view lines up with the car's nose on the ground: 1 along it, -1 looking back.
+float viewAlongCar(testkit::Harness& t) {
+  const engine::Camera* cam = shownCamera(t);
+  auto* chase = t.rt().findObjectOfType<engine::ChaseCamera>();
+  if (!cam || !chase || !chase->target()) return 0.0f;
+  auto flat = [](glm::vec3 v) { return glm::normalize(glm::vec3(v.x, 0.0f, v.z)); };
+  return glm::dot(flat(cam->transform().forward()), flat(chase->target()->transform().forward()));
+}
+void rearControl(testkit::Harness& t, bool pad, bool down) {
+  auto* in = t.rt().service<engine::Input>();
+  in->beginFrame();
+  if (pad)
+    in->setPadButton("y", down);
+  else
+    in->setKey("C", down);
+  t.frames(2);
+}
+}  // namespace
+
+TEST(LevelKeys, RearViewLooksBackWhileHeldAndOnlyWhileTheCarCanBeDriven) {
+  struct Case {
+    const char* scene;
+    bool pad;
+    const char* when;  // "driving", "intro" (the countdown's camera) or "pausPanel"
+    bool rear;
+  };
+  for (const Case& c : {Case{"LevelsScene", false, "driving", true}, Case{"LevelsScene", true, "driving", true},
+                        Case{"FreeMode", false, "driving", true}, Case{"LevelsScene", false, "intro", false},
+                        Case{"LevelsScene", false, "pausPanel", false}, Case{"FreeMode", false, "pausPanel", false}}) {
+    SCOPED_TRACE(std::string(c.scene) + (c.pad ? " pad Y " : " key C ") + c.when);
+    testkit::Harness t(scene(c.scene));
+    t.seconds(std::string(c.when) == "intro" ? 1.0 : 3.5);
+    if (std::string(c.when) == "pausPanel") {
+      tap(t, kPauses[0]);
+      t.seconds(3.1);
+      ASSERT_TRUE(t.active("pausPanel"));
+    }
+    const engine::Camera* before = shownCamera(t);
+    ASSERT_NE(before, nullptr);
+    if (std::string(c.when) == "driving") {
+      EXPECT_GT(viewAlongCar(t), 0.7f) << "the chase camera looks ahead";
+    }
+
+    rearControl(t, c.pad, true);
+    t.seconds(0.5);
+    if (c.rear) {
+      EXPECT_EQ(shownCamera(t)->gameObject().name(), "RearCamera");
+      EXPECT_LT(viewAlongCar(t), -0.7f) << "the view looks back along the car";
+      EXPECT_FALSE(t.findAny("vrocCamera")->getComponent<engine::Camera>()->enabled) << "one picture drawn, not two";
+    } else {
+      EXPECT_EQ(shownCamera(t), before) << "no rear view behind a panel or in the intro";
+    }
+
+    rearControl(t, c.pad, false);
+    EXPECT_EQ(shownCamera(t), before) << "let go, the picture is back where it was";
+    if (std::string(c.when) == "driving") {
+      EXPECT_GT(viewAlongCar(t), 0.7f);
+    }
+  }
+}
+
+TEST(LevelKeys, TheCarDrivesWithTheRearViewHeld) {
+  testkit::Harness t(scene("LevelsScene"));
+  t.seconds(3.5);
+  engine::GameObject* car = GamePlayController::instance()->car.get();
+  ASSERT_NE(car, nullptr);
+  const glm::vec3 from = car->transform().position();
+  auto* in = t.rt().service<engine::Input>();
+  in->beginFrame();
+  in->setKey("C", true);
+  in->setKey("W", true);
+  t.seconds(2.0);
+  EXPECT_EQ(shownCamera(t)->gameObject().name(), "RearCamera");
+  EXPECT_GT(glm::length(car->transform().position() - from), 5.0f) << "the accelerator still takes the key";
+  in->beginFrame();
+  in->setKey("C", false);
+  in->setKey("W", false);
+  t.frames(2);
 }

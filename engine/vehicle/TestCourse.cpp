@@ -60,18 +60,11 @@ GameObject& look(Runtime& rt, Transform& parent, const std::string& name, MeshRe
   return o;
 }
 
-// What the course looks like, kept apart from its colliders so the drive is
-// the same with or without it: road strips with kerbs over the road boxes,
-// the ramps, grass, signs, trees, a finish arch, the sky and the sun. No
-// collider here; headless it is a few meshes nobody draws.
-void addCourseLooks(Runtime& rt) {
-  GameObject& root = rt.createObject("CourseLooks");
-  Transform& at = root.transform();
+// The road strips with their kerbs, the start line.
+void roadLooks(Runtime& rt, Transform& at) {
   const Material asphalt = mat({0.55f, 0.56f, 0.6f}, "asphalt", {0.25f, 0.25f});
   const Material side = mat({0.75f, 0.74f, 0.7f}, "concrete", {0.5f, 0.5f});
   const Material kerb = mat({1, 1, 1}, "stripes", {1.0f, 0.5f});
-
-  look(rt, at, "Grass", makePlane(500, 500), {mat({0.5f, 0.6f, 0.42f}, "grass", {0.1f, 0.1f})}, {60, -0.3f, 120});
   // Road pieces: the straight to the bend, the bend of radius 40 and the finishing straight.
   struct Piece {
     glm::vec3 from;
@@ -101,7 +94,10 @@ void addCourseLooks(Runtime& rt) {
   // Start line and the stripe along the middle of the run-up.
   look(rt, at, "StartLine", makePlane(kRoadWidth - 1.8f, 1.5f), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})},
        {0, 0.01f, 2.5f});
+}
 
+// The ramps, and the boards either side of the gap.
+void rampLooks(Runtime& rt, Transform& at) {
   // The ramps follow the wedge colliders: up over 12 m, a 14 m gap, down over 20 m.
   const Material ramp = mat({1.0f, 0.95f, 0.9f}, "arrows", {0.125f, 0.25f});
   const Material rampSide = mat({0.95f, 0.45f, 0.1f});
@@ -120,7 +116,10 @@ void addCourseLooks(Runtime& rt) {
       look(rt, at, "GapBoard", makeBox({1.6f, 1.0f, 0.12f}), {mat({1, 1, 1}, "stripes", {1.0f, 1.0f})},
            {sx * 7.5f, 2.8f, z});
     }
+}
 
+// The bend's chevrons and the finish arch.
+void signLooks(Runtime& rt, Transform& at) {
   // Chevron boards on the outside of the bend, facing the road, arrows pointing round it.
   for (int deg = 15; deg <= 75; deg += 20) {
     float a = glm::radians(float(deg));
@@ -142,8 +141,10 @@ void addCourseLooks(Runtime& rt) {
        {145, 6.2f, 240});
   look(rt, at, "FinishLine", makePlane(2.0f, kRoadWidth - 1.8f), {mat({1, 1, 1}, "checker", {0.5f, 0.5f})},
        {145, 0.01f, 240});
+}
 
-  // Trees well clear of the road, placed by a fixed little sequence so every run looks the same.
+// Trees well clear of the road, placed by a fixed little sequence so every run looks the same.
+void treeLooks(Runtime& rt, Transform& at) {
   MeshRef trunk = makeCylinder(0.25f, 2.0f, 8), crown = makeCylinder(1.6f, 3.2f, 8);
   const Material bark = mat({0.4f, 0.28f, 0.18f}), leaves = mat({0.2f, 0.5f, 0.22f});
   engine::SeededRandom rnd(7u);
@@ -160,6 +161,20 @@ void addCourseLooks(Runtime& rt) {
     look(rt, at, "TreeCrown", crown, {leaves}, p + glm::vec3(0, 3.4f * s - 0.3f, 0)).transform().localScale =
         glm::vec3(s);
   }
+}
+
+// What the course looks like, kept apart from its colliders so the drive is
+// the same with or without it: road strips with kerbs over the road boxes,
+// the ramps, grass, signs, trees, a finish arch, the sky and the sun. No
+// collider here; headless it is a few meshes nobody draws.
+void addCourseLooks(Runtime& rt) {
+  GameObject& root = rt.createObject("CourseLooks");
+  Transform& at = root.transform();
+  look(rt, at, "Grass", makePlane(500, 500), {mat({0.5f, 0.6f, 0.42f}, "grass", {0.1f, 0.1f})}, {60, -0.3f, 120});
+  roadLooks(rt, at);
+  rampLooks(rt, at);
+  signLooks(rt, at);
+  treeLooks(rt, at);
 
   GameObject& sun = rt.createObject("CourseSun", &at);
   sun.transform().localRotation =

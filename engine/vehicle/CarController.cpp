@@ -31,12 +31,11 @@ constexpr float kStoppedKmh = 1.5f;
 constexpr int kGears = 5;
 constexpr float kLandingLookSeconds = 0.35f;  // how far ahead in the flight it looks for the ground
 constexpr float kLandingLookDown = 8.0f;      // and how far below that
-constexpr float kLandingMinUp = 0.3f;
-constexpr float kAirTumbleDamping = 3.0f;
-constexpr float kTipStart = 0.14f;     // sin of the roll off the road (8 degrees) where the help starts
-constexpr float kTipRighting = 14.0f;  // rad/s^2 per unit of that roll
-constexpr float kTipDamping = 4.0f;    // per second, of the roll rate  // per second, of the pitch and roll rates in
-                                     // flight         // steeper than this is a wall, not a place to land
+constexpr float kLandingMinUp = 0.3f;         // steeper than this is a wall, not a place to land
+constexpr float kAirTumbleDamping = 3.0f;     // per second, of the pitch and roll rates in flight
+constexpr float kTipStart = 0.14f;            // sin of the roll off the road (8 degrees) where the help starts
+constexpr float kTipRighting = 14.0f;         // rad/s^2 per unit of that roll
+constexpr float kTipDamping = 4.0f;           // per second, of the roll rate
 
 // The engine pulls fully until it nears the top speed, then fades over a
 // narrow band that ends just above it (where the overspeed brake begins), so

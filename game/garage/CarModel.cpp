@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -28,6 +29,29 @@ constexpr float kBoostTopSteps = 30.0f;   // km/h all four nitro steps add to th
 constexpr float kForcePerTorque = 0.25f;  // as CarController turns torque into newtons
 
 const StatKeys& k(Stat s) { return statKeys(s); }
+
+// Each car's own character over its tables: how hard its engine pulls, how far past its stored
+// top speed it settles, how much its acceleration purchases add and how much grip its tyres have.
+struct Character {
+  float pull = 1.0f, top = 1.0f, accelSteps = 1.0f, grip = 1.0f;
+};
+// Set so every car's autopilot totals over the thirty levels, stock and fully upgraded, beat
+// the cheaper car's by a little (bench_car_stats); the first car is the yardstick and stays plain.
+constexpr Character kCharacters[] = {
+    {},                            // Sparrow
+    {1.06f, 1.01f, 1.05f, 1.04f},  // the heavy van: a stronger engine and stickier tyres for its weight
+    {1.02f, 1.0f, 0.8f, 1.0f},     // quick from the box, its acceleration purchases add less
+    {1.04f, 1.0f, 1.35f, 1.0f},    // a little more engine, and its acceleration purchases are where it grows
+    {1.0f, 1.0f, 1.4f, 1.0f},
+    {1.0f, 1.0f, 1.15f, 1.0f},
+    {},
+    {},
+    {1.0f, 1.0f, 1.15f, 1.02f},
+    {1.06f, 1.03f, 1.35f, 1.04f},  // the dearest: more pull, runs past its stored top speed, grips harder
+};
+Character character(int car) {
+  return car >= 0 && car < int(std::size(kCharacters)) ? kCharacters[std::size_t(car)] : Character{};
+}
 
 // How far along its own table the value is: 0 at first run, 1 after the fourth purchase.
 float progress(const StatRow& row, float v) {
@@ -128,6 +152,7 @@ CarModel carModel(const GarageCars& garage, const UpgradeTables& t, int car, con
   m.mass = spec.mass;
   m.centerOfMassHeight = spec.centerOfMassHeight;
   m.airLevelling = spec.airLevelling;
+  const Character ch = character(car);
   const float fAccel = progress(t.row(Stat::Accel, car), values.accel);
   // Tyre grip grows with every handling purchase, also one that keeps the stored angle (car 0's
   // first); the stored angle sets the lock.
@@ -135,21 +160,22 @@ CarModel carModel(const GarageCars& garage, const UpgradeTables& t, int car, con
                                                  : progress(t.row(Stat::Steering, car), values.steering);
   const float fNitro = progress(t.row(Stat::Nitro, car), values.nitro);
 
-  m.maxSpeedKmh = values.speed;
+  m.maxSpeedKmh = values.speed * ch.top;
   // Pull is per kilogram: a heavy car has the engine for its weight, and its character is in the
   // shape of the curve instead (a heavy car pulls hard low down and fades, a light one revs on).
   const float firstTorque = t.row(Stat::Accel, car).values.front();
-  const float pull = kBasePull * std::pow(firstTorque / 20000.0f, kPullPerTorque) * (1.0f + kAccelStepsGain * fAccel);
+  const float pull = ch.pull * kBasePull * std::pow(firstTorque / 20000.0f, kPullPerTorque) *
+                     (1.0f + kAccelStepsGain * ch.accelSteps * fAccel);
   m.engineTorque = pull * spec.mass / kForcePerTorque;
   const float lowEnd = std::clamp((spec.mass - 1300.0f) / 2000.0f, -0.15f, 0.25f);
   m.torqueCurve = {1.0f + lowEnd, 1.0f, 1.0f - lowEnd};
 
   m.steerAngleDeg = values.steering;
-  m.grip = spec.setup.grip * (1.0f + kGripStepsGain * fSteer);
+  m.grip = ch.grip * spec.setup.grip * (1.0f + kGripStepsGain * fSteer);
   // The lock the steering keeps at speed grows with the stored angle and with the tyres' grip.
   m.cornerAccel = kBaseCorner * (values.steering / 32.0f) * std::sqrt(m.grip / 2.2f);
 
-  m.boostMaxSpeedKmh = std::max(values.nitro + kBoostTopSteps * fNitro, values.speed);
+  m.boostMaxSpeedKmh = std::max(values.nitro + kBoostTopSteps * fNitro, m.maxSpeedKmh);
   m.boostTorque = kBoostPull * (1.0f + kBoostStepsGain * fNitro) * spec.mass / kForcePerTorque;
 
   // The figures: the controller's own force law, stepped on the fixed clock.

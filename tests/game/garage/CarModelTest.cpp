@@ -74,8 +74,11 @@ TEST(CarModel, EachStatsStepsMoveItsOwnFigure) {
     EXPECT_LT(with(Stat::Accel).zeroTo100, stock.zeroTo100 * 0.8f);
     EXPECT_GT(with(Stat::Steering).gripG, stock.gripG * 1.2f);
     EXPECT_GT(with(Stat::Nitro).boostTopKmh, stock.boostTopKmh);
-    // The car's own top speed is what full throttle reaches, and the nitro goes beyond it.
-    EXPECT_NEAR(stock.topSpeedKmh, stock.values.speed, 1.0f);
+    // The car's own top speed is what full throttle reaches (a car may run a little past its stored
+    // value, never short of it), and the nitro goes beyond it.
+    EXPECT_NEAR(stock.topSpeedKmh, stock.maxSpeedKmh, 1.0f);
+    EXPECT_GE(stock.maxSpeedKmh, stock.values.speed);
+    EXPECT_LE(stock.maxSpeedKmh, stock.values.speed * 1.05f);
     EXPECT_GT(stock.boostTopKmh, stock.topSpeedKmh + 40.0f);
     EXPECT_GT(stock.zeroTo100, 0.0f) << "every car reaches 100 km/h";
     // The steering limit grows with the stored angle at every speed.

@@ -51,22 +51,33 @@ bool parseSize(const std::string& size, int& width, int& height) {
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
-}  // namespace
+// Everything the command line fills in, the options' targets and the ones main still reads.
+struct CommandLine {
+  app::AppOptions o;
+  std::string dataDir, assetDir, size, dumpObjects, logLevel, levelFile, replayFile, recordReplays;
+  bool driveTest = false;
+  app::DriveTestOptions drive;
+  app::LevelCheckOptions levelCheck;
+  CLI::Option* sceneOpt = nullptr;
+  CLI::Option* checkLevels = nullptr;
+};
 
-int main(int argc, char** argv) {
+bool refuseSingleDashLongOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
     if (isSingleDashLongOption(argv[i])) {
       std::cerr << "stuntline: \"" << argv[i] << "\" is not an option; long options take two dashes (-" << argv[i]
                 << ")\n";
-      return 2;
+      return true;
     }
   }
-  CLI::App cli{"Stuntline: a car-stunt driving game"};
-  cli.set_version_flag("--version", "stuntline " STUNTLINE_VERSION, "print the version and exit");
-  // CLI11's range checks let "nan" through (every comparison with it is false): a NaN step
-  // never advances the clock and a NaN length ends the run at once, reported as success.
-  const CLI::Validator finite(
+  return false;
+}
+
+// CLI11's range checks let "nan" through (every comparison with it is false): a NaN step
+// never advances the clock and a NaN length ends the run at once, reported as success.
+CLI::Validator finiteNumber() {
+  return CLI::Validator(
       [](std::string& s) -> std::string {
         char* end = nullptr;
         const double v = std::strtod(s.c_str(), &end);
@@ -74,94 +85,97 @@ int main(int argc, char** argv) {
         return {};
       },
       "FINITE");
-  const CLI::Validator nonEmpty(
+}
+
+CLI::Validator nonEmptyText() {
+  return CLI::Validator(
       [](std::string& s) -> std::string {
         return s.empty() ? std::string("an empty value is not allowed") : std::string();
       },
       "NONEMPTY");
-  app::AppOptions o;
-  std::string dataDir, assetDir, size;
-  cli.add_flag("--headless", o.headless, "run without a window on a fixed clock");
-  auto* sceneOpt = cli.add_option("--scene", o.startScene, "start scene (default: the splash)")->check(nonEmpty);
-  cli.add_option("--data-dir", dataDir,
+}
+
+void addRunOptions(CLI::App& cli, CommandLine& c) {
+  const CLI::Validator finite = finiteNumber();
+  const CLI::Validator nonEmpty = nonEmptyText();
+  cli.add_flag("--headless", c.o.headless, "run without a window on a fixed clock");
+  c.sceneOpt = cli.add_option("--scene", c.o.startScene, "start scene (default: the splash)")->check(nonEmpty);
+  cli.add_option("--data-dir", c.dataDir,
                  "where the saved game lives, with levels/ for levels of your own (default: $XDG_DATA_HOME/stuntline)")
       ->check(nonEmpty);
-  cli.add_option("--assets", assetDir,
+  cli.add_option("--assets", c.assetDir,
                  "the game's data folder (default: $STUNTLINE_ASSETS, else the installed ../share/stuntline beside "
                  "the binary)")
       ->check(nonEmpty);
-  cli.add_option("--step", o.step, "headless frame step in seconds (default 1/60)")
+  cli.add_option("--step", c.o.step, "headless frame step in seconds (default 1/60)")
       ->check(finite)
       ->check(CLI::Range(0.0005, 0.5));
-  cli.add_option("--seconds", o.seconds, "headless: how long to run (default: the script's length, or 10)")
+  cli.add_option("--seconds", c.o.seconds, "headless: how long to run (default: the script's length, or 10)")
       ->check(finite)
       ->check(CLI::Range(0.0, kMaxRunSeconds));
-  cli.add_option("--dump-state", o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)")
+  cli.add_option("--dump-state", c.o.dumpState, "write scene, time and every saved key as JSON at exit (- = stdout)")
       ->check(nonEmpty);
-  cli.add_option("--script", o.script, "headless: timed button presses and checks, one per line")->check(nonEmpty);
-  cli.add_option("--screenshot", o.screenshot, "write a PNG of --scene after --after seconds of game time")
+  cli.add_option("--script", c.o.script, "headless: timed button presses and checks, one per line")->check(nonEmpty);
+  cli.add_option("--screenshot", c.o.screenshot, "write a PNG of --scene after --after seconds of game time")
       ->check(nonEmpty);
-  cli.add_option("--after", o.after, "screenshot: game seconds to run first")
+  cli.add_option("--after", c.o.after, "screenshot: game seconds to run first")
       ->check(finite)
       ->check(CLI::Range(0.0, kMaxRunSeconds));
-  cli.add_option("--size", size,
+  cli.add_option("--size", c.size,
                  "screenshot: WIDTHxHEIGHT (default 1280x720); window: a one-off size, not remembered (default: "
                  "where the last run left it, first the largest 16:9 the display holds)")
       ->check(nonEmpty);
-  cli.add_option("--ads", o.ads,
+  cli.add_option("--ads", c.o.ads,
                  "how the local ad networks answer, over assets/ads.json: always, no-fill, slow, flaky, never, late, "
                  "or off (no ads)")
       ->check(CLI::IsMember({"file", "always", "no-fill", "slow", "flaky", "never", "late", "off"}));
-  std::string dumpObjects;
-  cli.add_option("--dump-objects", dumpObjects,
+  cli.add_option("--dump-objects", c.dumpObjects,
                  "with --dump-state: NAME,... objects whose world position and yaw are added");
-  cli.add_option("--services", o.services,
+  cli.add_option("--services", c.o.services,
                  "game services: online (signs in), offline (sign-in fails), reject (reports refused) or none "
                  "(default: online in the window, none headless)")
       ->check(CLI::IsMember({"online", "offline", "reject", "none"}));
-  cli.add_flag("--autopilot", o.autopilot,
+  cli.add_flag("--autopilot", c.o.autopilot,
                "the level and free-drive scenes drive themselves: route, nitro, the tutorial's nitro hint, "
                "\"Claim\", then they stop at the result");
   // Range checks let NaN through, hence `finite` first; 0 would mean an uncapped busy loop.
-  std::string logLevel;
-  cli.add_option("--log-level", logLevel, "what the terminal shows: debug, info, warn (the default) or error")
+  cli.add_option("--log-level", c.logLevel, "what the terminal shows: debug, info, warn (the default) or error")
       ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
-  cli.add_option("--fps-cap", o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
+  cli.add_option("--fps-cap", c.o.fpsCap, "window: frames per second, 5..1000 (default: the display's refresh, or 60)")
       ->check(finite)
       ->check(CLI::Range(engine::FramePacer::kMinHz, engine::FramePacer::kMaxHz));
-  std::string levelFile;
+}
+
+// The one-shot commands: a level file, the drive test, the level check and the replays.
+void addCommandOptions(CLI::App& cli, CommandLine& c) {
+  const CLI::Validator nonEmpty = nonEmptyText();
   // A level file starts its own scene.
-  cli.add_option("--level", levelFile,
+  cli.add_option("--level", c.levelFile,
                  "play this level file in its mode's level scene (window, --headless or --screenshot), on the "
                  "saved cars; nothing of the run is saved")
       ->check(nonEmpty)
-      ->excludes(sceneOpt);
-  bool driveTest = false;
-  app::DriveTestOptions drive;
+      ->excludes(c.sceneOpt);
   auto* driveTestOpt =
-      cli.add_flag("--drive-test", driveTest,
+      cli.add_flag("--drive-test", c.driveTest,
                    "autopilot drives the test course; prints one line of JSON, or with --screenshot FILE --after "
                    "SECONDS [--car N] [--size WxH] writes a PNG from the chase camera at that moment");
-  cli.add_option("--car", drive.car, "drive test: car template index 0..9")
+  cli.add_option("--car", c.drive.car, "drive test: car template index 0..9")
       ->check(CLI::Range(0, 9))
       ->needs(driveTestOpt);
-  app::LevelCheckOptions levelCheck;
-  auto* checkLevels = cli.add_option("--check-levels", levelCheck.files,
-                                     "validate level files (default: all thirty) and drive each with the autopilot; "
-                                     "one line per level")
-                          ->expected(0, -1);
-  cli.add_option("--check-setup", levelCheck.setup,
+  c.checkLevels = cli.add_option("--check-levels", c.levelCheck.files,
+                                 "validate level files (default: all thirty) and drive each with the autopilot; "
+                                 "one line per level")
+                      ->expected(0, -1);
+  cli.add_option("--check-setup", c.levelCheck.setup,
                  "level check: first (car 0 at first-run values), tutorial (car 0 after the tutorial's purchases), "
                  "car:N:stock, car:N:full, best (car 9 fully upgraded), both (first and best, the default) or "
                  "career (a player's run from a fresh save)")
-      ->needs(checkLevels);
-  std::string replayFile;
-  cli.add_option("--replay", replayFile,
+      ->needs(c.checkLevels);
+  cli.add_option("--replay", c.replayFile,
                  "play a recorded run (replays/ in the data dir): in a window, or with --headless on the recorded "
                  "frames, printing whether it ends as recorded")
       ->check(nonEmpty);
-  std::string recordReplays;
-  cli.add_option("--record-replays", recordReplays,
+  cli.add_option("--record-replays", c.recordReplays,
                  "drive every shipped level with the autopilot (car 0 at first-run values) and write each run's "
                  "replay into this folder (the repository keeps them in tests/replays)")
       ->check(nonEmpty);
@@ -176,38 +190,37 @@ int main(int argc, char** argv) {
       "  stuntline --check-levels my-level.json --screenshot jump.png --after 12\n"
       "  cp my-level.json ~/.local/share/stuntline/levels/\n"
       "  stuntline --drive-test --screenshot jump.png --after 6.9 --car 0 --size 1280x720");
-  app::enforceRunModes(cli);
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
-  if (engine::LogLevel level; !logLevel.empty() && engine::parseLogLevel(logLevel, level)) {
+}
+
+// The parsed values into the run's options; 2 when one of them, or the asset folder, is refused.
+int takeOptions(const CLI::App& cli, CommandLine& c) {
+  app::AppOptions& o = c.o;
+  if (engine::LogLevel level; !c.logLevel.empty() && engine::parseLogLevel(c.logLevel, level)) {
     engine::setTerminalLevel(level);
     if (level < engine::LogLevel::Info) engine::setLogLevel(level);
   }
-  o.dataDir = dataDir;
-  for (std::size_t at = 0; !dumpObjects.empty() && at <= dumpObjects.size();) {
-    std::size_t comma = std::min(dumpObjects.find(',', at), dumpObjects.size());
-    if (comma > at) o.dumpObjects.push_back(dumpObjects.substr(at, comma - at));
+  o.dataDir = c.dataDir;
+  for (std::size_t at = 0; !c.dumpObjects.empty() && at <= c.dumpObjects.size();) {
+    std::size_t comma = std::min(c.dumpObjects.find(',', at), c.dumpObjects.size());
+    if (comma > at) o.dumpObjects.push_back(c.dumpObjects.substr(at, comma - at));
     at = comma + 1;
   }
   o.sizeGiven = cli.count("--size") > 0;
-  if (cli.count("--size") && !parseSize(size, o.width, o.height)) {
-    std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << size << "\"\n";
+  if (cli.count("--size") && !parseSize(c.size, o.width, o.height)) {
+    std::cerr << "stuntline: --size expects WIDTHxHEIGHT between 16 and 8192, got \"" << c.size << "\"\n";
     return 2;
   }
   // One asset folder for the whole run, checked before anything reads from it.
-  const app::AssetFolderResult assets = app::findAssetFolder(app::assetPlacesHere(assetDir), STUNTLINE_VERSION);
+  const app::AssetFolderResult assets = app::findAssetFolder(app::assetPlacesHere(c.assetDir), STUNTLINE_VERSION);
   if (!assets.error.empty()) {
     std::cerr << "stuntline: " << assets.error << "\n";
     return 2;
   }
   game::setAssetFolder(assets.folder);
   o.assetDir = assets.folder;
-  if (!levelFile.empty()) {
+  if (!c.levelFile.empty()) {
     try {
-      auto level = std::make_shared<const game::track::LevelDef>(game::track::loadLevelFile(levelFile));
+      auto level = std::make_shared<const game::track::LevelDef>(game::track::loadLevelFile(c.levelFile));
       o.startScene = std::string(level->mode == game::track::Mode::Stunt ? game::scenes::ImpossibleStunts
                                                                          : game::scenes::LevelsScene);
       o.level = std::move(level);
@@ -216,17 +229,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!recordReplays.empty()) return app::recordShippedReplays(o, recordReplays);
-  if (!replayFile.empty())
-    return o.headless ? app::runReplayHeadless(o, replayFile) : app::runReplayWindowed(o, replayFile);
-  if (checkLevels->count() > 0 && !o.screenshot.empty())
-    return app::runLevelScreenshot(levelCheck, o.screenshot, o.after, o.width, o.height);
-  if (checkLevels->count() > 0) return app::runLevelCheck(levelCheck, std::cout);
-  if (driveTest && !o.screenshot.empty())
-    return app::runDriveScreenshot({drive, o.screenshot, o.after, o.width, o.height});
-  if (driveTest) return app::runDriveTest(drive);
-  if (!o.screenshot.empty()) return app::runScreenshot(o);
-  if (o.headless) return app::runHeadless(o);
+  return 0;
+}
+
+int runInWindow(app::AppOptions& o, const std::string& logLevel) {
   // A windowed run keeps its own log file, info lines and all; the terminal stays quiet.
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
@@ -244,4 +250,40 @@ int main(int argc, char** argv) {
     if (*o.machine->logLevel < engine::LogLevel::Info) engine::setLogLevel(*o.machine->logLevel);
   }
   return app::runWindowed(o);
+}
+
+// The one-shot commands first, then a screenshot, a headless run or the window.
+int run(CommandLine& c) {
+  app::AppOptions& o = c.o;
+  if (!c.recordReplays.empty()) return app::recordShippedReplays(o, c.recordReplays);
+  if (!c.replayFile.empty())
+    return o.headless ? app::runReplayHeadless(o, c.replayFile) : app::runReplayWindowed(o, c.replayFile);
+  if (c.checkLevels->count() > 0 && !o.screenshot.empty())
+    return app::runLevelScreenshot(c.levelCheck, o.screenshot, o.after, o.width, o.height);
+  if (c.checkLevels->count() > 0) return app::runLevelCheck(c.levelCheck, std::cout);
+  if (c.driveTest && !o.screenshot.empty())
+    return app::runDriveScreenshot({c.drive, o.screenshot, o.after, o.width, o.height});
+  if (c.driveTest) return app::runDriveTest(c.drive);
+  if (!o.screenshot.empty()) return app::runScreenshot(o);
+  if (o.headless) return app::runHeadless(o);
+  return runInWindow(o, c.logLevel);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (refuseSingleDashLongOptions(argc, argv)) return 2;
+  CLI::App cli{"Stuntline: a car-stunt driving game"};
+  cli.set_version_flag("--version", "stuntline " STUNTLINE_VERSION, "print the version and exit");
+  CommandLine c;
+  addRunOptions(cli, c);
+  addCommandOptions(cli, c);
+  app::enforceRunModes(cli);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+  if (const int refused = takeOptions(cli, c); refused != 0) return refused;
+  return run(c);
 }

@@ -94,6 +94,131 @@ void takeScreenshot(engine::Runtime& rt, engine::GlRenderer& renderer, glm::ivec
     engine::logWarn("screenshot: could not write ", file.string());
 }
 
+// Opens where the player left it, unless --size asks for a one-off (then nothing of the window is
+// remembered either).
+bool openGameWindow(engine::SdlWindow& window, const AppOptions& options, bool remember) {
+  engine::SdlWindow::Options wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  wo.fitDisplay = !options.sizeGiven;
+  // The icon the desktop entry names, from the same set.
+  wo.icon = ((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "icons/stuntline-128.png").string();
+  if (remember && window.startVideo()) {
+    options.machine->fitWindow(engine::SdlWindow::displays(),
+                               {engine::SdlWindow::kMinWidth, engine::SdlWindow::kMinHeight});
+    wo.remembered = options.machine->window;
+  }
+  if (window.open(wo)) return true;
+  std::cerr << "stuntline: " << window.error() << "\n";
+  return false;
+}
+
+// Moves and resizes are kept once the window has been still for a moment, and at the end.
+class WindowMemory {
+ public:
+  WindowMemory(engine::SdlWindow& window, engine::MachineSettings& machine, bool remember)
+      : window_(window), machine_(machine), remember_(remember) {}
+  void operator()(bool now) {
+    if (!remember_) return;
+    const engine::WindowSettings seen = window_.current(machine_.window);
+    if (seen != machine_.window) {
+      machine_.window = seen;
+      rememberedAt_ = std::chrono::steady_clock::now();
+      unsaved_ = true;
+    }
+    if (unsaved_ && (now || std::chrono::steady_clock::now() - rememberedAt_ > std::chrono::milliseconds(500))) {
+      machine_.save();
+      unsaved_ = false;
+    }
+  }
+
+ private:
+  engine::SdlWindow& window_;
+  engine::MachineSettings& machine_;
+  bool remember_;
+  std::chrono::steady_clock::time_point rememberedAt_ = std::chrono::steady_clock::now();
+  bool unsaved_ = false;
+};
+
+// The cap follows the display (and the display the window is on) unless the player set one:
+// --fps-cap, else the machine's settings (which the settings panel may change while playing).
+struct Pacing {
+  Pacing(const AppOptions& o, engine::SdlWindow& w, engine::MachineSettings& m, engine::GlRenderer& r)
+      : options(o), window(w), machine(m), renderer(r) {}
+  const AppOptions& options;
+  engine::SdlWindow& window;
+  engine::MachineSettings& machine;
+  engine::GlRenderer& renderer;
+  engine::FramePacer pacer;
+  int refresh = -1;
+  double cap = -1;
+
+  static double displayRate(int hz) {
+    return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz;
+  }
+  // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
+  float budget() const { return options.fullFrames ? 0.0f : float(std::max(pacer.period(), 1.0 / 60.0) * 900.0); }
+  void operator()() {
+    const double want = options.fpsCap > 0 ? options.fpsCap : machine.fpsCap;
+    const int now = window.refreshRate();
+    if (want == cap && (want > 0 || now == refresh)) return;
+    cap = want, refresh = now;
+    pacer.setRate(cap > 0 ? cap : displayRate(refresh));
+    pacer.setVsync(window.vsync() && cap <= 0);
+    renderer.setFrameBudget(budget());
+  }
+};
+
+// What one pass of the window's loop works with.
+struct WindowLoop {
+  GameApp& app;
+  engine::SdlWindow& window;
+  engine::GlRenderer& renderer;
+  engine::SdlInput& input;
+  Pacing& pace;
+  WindowMemory& rememberWindow;
+  bool& presented;
+};
+
+void playUntilQuit(const WindowLoop& w, const std::function<bool(engine::Runtime&, engine::GlRenderer&)>& afterFrame) {
+  engine::Runtime& rt = w.app.runtime();
+  const AppOptions& options = w.pace.options;
+  bool soundOpen = false;
+  while (!rt.quitRequested()) {
+    w.presented = false;
+    auto begun = std::chrono::steady_clock::now();
+    const int frames = options.framesPerPicture ? std::max(0, options.framesPerPicture(rt)) : 1;
+    for (int k = 0; k < frames; ++k) {
+      if (options.beforeFrame) options.beforeFrame(rt);
+      w.renderer.drawEveryFrame = k + 1 == frames;  // of several frames for one picture only the last is drawn
+      rt.tick();
+    }
+    w.renderer.drawEveryFrame = true;
+    if (frames == 0) {  // the picture stands (a paused replay): the window's events and drawing go on
+      w.input.pollEvents(rt);
+      w.renderer.render(rt);
+    }
+    if (auto* in = rt.service<engine::Input>(); in && in->keyDown("F12"))
+      takeScreenshot(rt, w.renderer, w.window.drawableSize(), w.app.options());
+    if (w.presented)
+      w.renderer.reportFrameWork(
+          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    w.pace();
+    w.rememberWindow(false);
+    // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
+    // presented again, and the cap paces that frame.
+    w.pace.pacer.endFrame(!w.window.drawable(), w.presented);
+    if (afterFrame && !afterFrame(rt, w.renderer)) break;
+    // The splash is on screen: now the sound card, whose drivers may take a while to answer, and
+    // the gamepads and sensors.
+    if (!soundOpen) {
+      w.app.openSoundCard();
+      w.input.startDevices(rt);
+      soundOpen = true;
+    }
+  }
+}
+
 }  // namespace
 
 int runWindowed(const AppOptions& options, const std::function<bool(engine::Runtime&)>& afterFrame) {
@@ -113,46 +238,15 @@ int runWindowed(const AppOptions& options,
     return std::make_unique<GameApp>(options, std::make_unique<engine::RealClock>());
   });
   engine::SdlWindow window;
-  engine::SdlWindow::Options wo;
-  wo.width = options.width;
-  wo.height = options.height;
-  wo.fitDisplay = !options.sizeGiven;
-  // The icon the desktop entry names, from the same set.
-  wo.icon = ((options.assetDir.empty() ? game::assetFolder() : options.assetDir) / "icons/stuntline-128.png").string();
-  // The window opens where the player left it, unless --size asks for a one-off (then nothing of
-  // the window is remembered either).
   const bool remember = options.machine && !options.sizeGiven;
-  if (remember && window.startVideo()) {
-    options.machine->fitWindow(engine::SdlWindow::displays(),
-                               {engine::SdlWindow::kMinWidth, engine::SdlWindow::kMinHeight});
-    wo.remembered = options.machine->window;
-  }
-  if (!window.open(wo)) {
-    std::cerr << "stuntline: " << window.error() << "\n";
-    return 3;
-  }
+  if (!openGameWindow(window, options, remember)) return 3;
   auto app = takeApp([&] { return appJob.get(); }, options, true);
   if (!app) return 2;
   engine::Runtime& rt = app->runtime();
   // The settings panel's window mode and resolution act on this window at once.
   rt.setService<engine::WindowControl>(std::shared_ptr<engine::WindowControl>(&window, [](engine::WindowControl*) {}));
   engine::MachineSettings& machine = *rt.service<engine::MachineSettings>();
-  // Moves and resizes are kept once the window has been still for a moment, and at the end.
-  auto rememberedAt = std::chrono::steady_clock::now();
-  bool unsaved = false;
-  auto rememberWindow = [&](bool now) {
-    if (!remember) return;
-    const engine::WindowSettings seen = window.current(machine.window);
-    if (seen != machine.window) {
-      machine.window = seen;
-      rememberedAt = std::chrono::steady_clock::now();
-      unsaved = true;
-    }
-    if (unsaved && (now || std::chrono::steady_clock::now() - rememberedAt > std::chrono::milliseconds(500))) {
-      machine.save();
-      unsaved = false;
-    }
-  };
+  WindowMemory rememberWindow(window, machine, remember);
   // Both before start(): the first scene's objects join the render registry as they are made.
   engine::GlRenderer renderer(rt, painter.get());
   if (!renderer.ok()) {
@@ -170,25 +264,7 @@ int runWindowed(const AppOptions& options,
     shown = true;
   };
   renderer.frameLost = [&] { return window.takePictureLost(); };
-  // The cap follows the display (and the display the window is on) unless the player set one:
-  // --fps-cap, else the machine's settings (which the settings panel may change while playing).
-  engine::FramePacer pacer;
-  int refresh = -1;
-  double cap = -1;
-  auto displayRate = [](int hz) {
-    return engine::FramePacer::validRate(hz) ? double(hz) : engine::FramePacer::kDefaultHz;
-  };
-  // The 3D pass's budget: a frame at the cap (never tighter than 60 fps), with a margin for the UI and the swap.
-  auto budget = [&] { return options.fullFrames ? 0.0f : float(std::max(pacer.period(), 1.0 / 60.0) * 900.0); };
-  auto pace = [&] {
-    const double want = options.fpsCap > 0 ? options.fpsCap : machine.fpsCap;
-    const int now = window.refreshRate();
-    if (want == cap && (want > 0 || now == refresh)) return;
-    cap = want, refresh = now;
-    pacer.setRate(cap > 0 ? cap : displayRate(refresh));
-    pacer.setVsync(window.vsync() && cap <= 0);
-    renderer.setFrameBudget(budget());
-  };
+  Pacing pace(options, window, machine, renderer);
   pace();
   renderer.reuseFrames = !options.fullFrames;
   rt.addSubsystem(&input);
@@ -201,40 +277,7 @@ int runWindowed(const AppOptions& options,
     return 2;
   }
   renderer.drawEveryFrame = true;
-  bool soundOpen = false;
-  while (!rt.quitRequested()) {
-    presented = false;
-    auto begun = std::chrono::steady_clock::now();
-    const int frames = options.framesPerPicture ? std::max(0, options.framesPerPicture(rt)) : 1;
-    for (int k = 0; k < frames; ++k) {
-      if (options.beforeFrame) options.beforeFrame(rt);
-      renderer.drawEveryFrame = k + 1 == frames;  // of several frames for one picture only the last is drawn
-      rt.tick();
-    }
-    renderer.drawEveryFrame = true;
-    if (frames == 0) {  // the picture stands (a paused replay): the window's events and drawing go on
-      input.pollEvents(rt);
-      renderer.render(rt);
-    }
-    if (auto* in = rt.service<engine::Input>(); in && in->keyDown("F12"))
-      takeScreenshot(rt, renderer, window.drawableSize(), app->options());
-    if (presented)
-      renderer.reportFrameWork(
-          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count());
-    pace();
-    rememberWindow(false);
-    // Hidden, the game keeps ticking on the real clock at a slow rate; an unchanged picture is not
-    // presented again, and the cap paces that frame.
-    pacer.endFrame(!window.drawable(), presented);
-    if (afterFrame && !afterFrame(rt, renderer)) break;
-    // The splash is on screen: now the sound card, whose drivers may take a while to answer, and
-    // the gamepads and sensors.
-    if (!soundOpen) {
-      app->openSoundCard();
-      input.startDevices(rt);
-      soundOpen = true;
-    }
-  }
+  playUntilQuit({*app, window, renderer, input, pace, rememberWindow, presented}, afterFrame);
   rememberWindow(true);
   machine.save();
   app->shutdown();

@@ -243,13 +243,28 @@ void CarController::fixedUpdate() {
   if (!vehicle_) return;
   btRigidBody* b = vehicle_->getRigidBody();
   float dt = runtime().time().fixedDeltaTime;
-  float mass = std::max(body_->mass, 1.0f);
-  const btMatrix3x3& basis = b->getWorldTransform().getBasis();
-  btVector3 fwd = basis.getColumn(2), up = basis.getColumn(1);
-  btVector3 vel = b->getLinearVelocity();
-  float kmh = float(vel.dot(fwd)) * 3.6f;
-  int n = vehicle_->getNumWheels();
   int grounded = wheelsOnGround();
+  driveWheels(dt);
+
+  btVector3 vel = b->getLinearVelocity();
+  float speed = float(vel.length());
+  if (speed > 0.01f) b->applyCentralForce(-vel / speed * (kDragPerSpeedSq * speed * speed));
+
+  if (grounded == 0) {
+    levelInFlight(dt);
+  } else {
+    b->setDamping(body_->linearDamping, body_->angularDamping);
+    if (grounded < vehicle_->getNumWheels()) easeOntoFourWheels(dt);
+  }
+}
+
+// The pedals and the wheel: engine force, brakes, grip and steering on each wheel.
+void CarController::driveWheels(float dt) {
+  btRigidBody* b = vehicle_->getRigidBody();
+  float mass = std::max(body_->mass, 1.0f);
+  btVector3 fwd = b->getWorldTransform().getBasis().getColumn(2);
+  float kmh = float(b->getLinearVelocity().dot(fwd)) * 3.6f;
+  int n = vehicle_->getNumWheels();
 
   float throttle = engineRunning_ ? std::clamp(controls_.throttle, 0.0f, 1.0f) : 0.0f;
   float brake = std::clamp(controls_.brake, 0.0f, 1.0f);
@@ -288,47 +303,48 @@ void CarController::fixedUpdate() {
     w.m_frictionSlip = handbrake ? setup.grip * 0.6f : setup.grip;
     vehicle_->setSteeringValue(w.m_bIsFrontWheel ? steerRad : 0.0f, i);
   }
+}
 
-  float speed = float(vel.length());
-  if (speed > 0.01f) b->applyCentralForce(-vel / speed * (kDragPerSpeedSq * speed * speed));
+// In the air the body keeps its attitude and rights its roll towards the surface it is coming
+// down on (a banked wall, a landing slope; level ground when there is none below), so a jump
+// lands on the wheels.
+void CarController::levelInFlight(float dt) {
+  btRigidBody* b = vehicle_->getRigidBody();
+  const btMatrix3x3& basis = b->getWorldTransform().getBasis();
+  btVector3 fwd = basis.getColumn(2), up = basis.getColumn(1);
+  btVector3 vel = b->getLinearVelocity();
+  b->setDamping(body_->linearDamping, airDamping);
+  btVector3 axis = up.cross(toBt(landingUp(toGlm(b->getWorldTransform().getOrigin()), toGlm(vel))));
+  btVector3 roll = fwd * axis.dot(fwd);
+  btVector3 pitch = (axis - roll) * airPitchShare;
+  // A tumble (pitch or roll) started at a lip dies away in flight, as a player's air control
+  // holds the car; the yaw it left with is its own.
+  btVector3 w = b->getAngularVelocity();
+  btVector3 tumble = w - up * w.dot(up);
+  w -= tumble * std::min(kAirTumbleDamping * dt, 1.0f);
+  b->setAngularVelocity(w + (roll + pitch) * (airLevelling * dt));
+}
 
-  // In the air the body keeps its attitude and rights its roll towards the surface it is coming
-  // down on (a banked wall, a landing slope; level ground when there is none below), so a jump
-  // lands on the wheels.
-  if (grounded == 0) {
-    b->setDamping(body_->linearDamping, airDamping);
-    btVector3 axis = up.cross(toBt(landingUp(toGlm(b->getWorldTransform().getOrigin()), toGlm(vel))));
-    btVector3 roll = fwd * axis.dot(fwd);
-    btVector3 pitch = (axis - roll) * airPitchShare;
-    // A tumble (pitch or roll) started at a lip dies away in flight, as a player's air control
-    // holds the car; the yaw it left with is its own.
-    btVector3 w = b->getAngularVelocity();
-    btVector3 tumble = w - up * w.dot(up);
-    w -= tumble * std::min(kAirTumbleDamping * dt, 1.0f);
-    b->setAngularVelocity(w + (roll + pitch) * (airLevelling * dt));
-  } else {
-    b->setDamping(body_->linearDamping, body_->angularDamping);
-    // Up on two wheels (a flick of the wheel at speed, a kerb): the body is eased back down onto
-    // the road under the wheels still on it instead of rolling on over, as a car with a low
-    // centre of mass and stiff bars would.
-    if (grounded < n) {
-      btVector3 normal(0, 0, 0);
-      for (int i = 0; i < n; ++i) {
-        const btWheelInfo& wi = vehicle_->getWheelInfo(i);
-        if (wi.m_raycastInfo.m_isInContact) normal += wi.m_raycastInfo.m_contactNormalWS;
-      }
-      if (normal.length2() > 1e-6f) {
-        normal.normalize();
-        const float roll = float(up.cross(normal).dot(fwd));
-        if (std::fabs(roll) > kTipStart) {
-          btVector3 w = b->getAngularVelocity();
-          const float spin = float(w.dot(fwd));
-          w += fwd * ((roll * kTipRighting - spin * kTipDamping) * dt);
-          b->setAngularVelocity(w);
-        }
-      }
-    }
+// Up on two wheels (a flick of the wheel at speed, a kerb): the body is eased back down onto
+// the road under the wheels still on it instead of rolling on over, as a car with a low
+// centre of mass and stiff bars would.
+void CarController::easeOntoFourWheels(float dt) {
+  btRigidBody* b = vehicle_->getRigidBody();
+  const btMatrix3x3& basis = b->getWorldTransform().getBasis();
+  btVector3 fwd = basis.getColumn(2), up = basis.getColumn(1);
+  btVector3 normal(0, 0, 0);
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+    const btWheelInfo& wi = vehicle_->getWheelInfo(i);
+    if (wi.m_raycastInfo.m_isInContact) normal += wi.m_raycastInfo.m_contactNormalWS;
   }
+  if (normal.length2() <= 1e-6f) return;
+  normal.normalize();
+  const float roll = float(up.cross(normal).dot(fwd));
+  if (std::fabs(roll) <= kTipStart) return;
+  btVector3 w = b->getAngularVelocity();
+  const float spin = float(w.dot(fwd));
+  w += fwd * ((roll * kTipRighting - spin * kTipDamping) * dt);
+  b->setAngularVelocity(w);
 }
 
 }  // namespace engine

@@ -112,6 +112,9 @@ class CarController : public Behaviour {
   void applyCoast();
   void updateSound();
   void readControls();  // once a frame, from the driver
+  void driveWheels(float dt);
+  void levelInFlight(float dt);
+  void easeOntoFourWheels(float dt);
   // The up the body should have when it lands from where it flies now.
   glm::vec3 landingUp(const glm::vec3& position, const glm::vec3& velocity) const;
 

@@ -106,26 +106,7 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   if (servicesMode != "online" && servicesMode != "offline" && servicesMode != "reject" && servicesMode != "none")
     throw std::invalid_argument("unknown game-services mode \"" + servicesMode + "\" (online, offline, reject, none)");
 
-  if (options_.memoryStore) {
-    store_ = engine::PrefStore::inMemory();
-  } else if (options_.level) {
-    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
-    store_ = engine::PrefStore::openReadOnly(options_.dataDir, "a level file on trial (--level) saves nothing");
-  } else {
-    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
-    // One copy per save: a second one writing the same file would undo the first's purchases.
-    std::string holder;
-    saveLock_ = engine::SaveLock::acquire(options_.dataDir, holder);
-    if (!saveLock_) {
-      const std::string why =
-          "another copy of the game (" + holder + ") is playing the save in " + options_.dataDir.string();
-      if (!options_.saveReadOnly) throw SaveInUse(why);
-      engine::logWarn("prefs: ", why, "; this copy plays on it without saving");
-      store_ = engine::PrefStore::openReadOnly(options_.dataDir, why + "; this copy does not save");
-    } else {
-      store_ = engine::PrefStore::open(options_.dataDir);
-    }
-  }
+  openStore();
 
   if (!clock) clock = std::make_unique<engine::FixedClock>(options_.step);
   // A window's frame lengths go on the replays' grid; a fixed step is left as it is.
@@ -144,43 +125,8 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
   rt.setService(adSdks);
   rt.addSubsystem(adSdks.get());
   rt.setService(services);
-  if (servicesMode == "none") {
-    rt.setService<engine::GameServices>(std::make_shared<engine::NullGameServices>());
-  } else {
-    engine::LocalGameServicesOptions so;
-    so.signIn = servicesMode == "offline" ? engine::LocalGameServicesOptions::SignIn::Fail
-                                          : engine::LocalGameServicesOptions::SignIn::Succeed;
-    so.rejectReports = servicesMode == "reject";
-    if (!options_.memoryStore && saveLock_) so.dataDir = options_.dataDir;
-    so.playerName = services->player;
-    auto local = std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so);
-    rt.setService<engine::GameServices>(local);
-    if (options_.headless) {
-      servicesSettle_ = std::make_unique<SettleServices>(local);
-      rt.addSubsystem(servicesSettle_.get());
-    }
-  }
-  // Headless runs and tests play into the null device; the window gets the sound card (openSoundCard).
-  if (options_.headless) {
-    rt.setService<engine::AudioDevice>(
-        std::make_shared<engine::NullAudioDevice>([&rt] { return rt.time().unscaledTime; }));
-  } else {
-    sound_ = std::make_shared<engine::DeferredAudioDevice>();
-    rt.setService<engine::AudioDevice>(sound_);
-  }
-  rt.setService(sharedClips());
-  if (options_.headless)
-    rt.setService(std::make_shared<engine::Platform>());
-  else
-    rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
-  rt.setService(std::make_shared<engine::Input>());
-  rt.setService(options_.machine ? options_.machine : std::make_shared<engine::MachineSettings>());
-  // Every touch, a player's, a script's or a test's, meets the UI here first.
-  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)}).backButtons = game::backButtonNames();
-  rt.setService(std::make_shared<engine::QualitySettings>());
-  rt.setService(std::make_shared<engine::RenderSettings>());
-  // Effects move in every run, drawn or not.
-  engine::ParticleSimulator::install(rt);
+  installGameServices(services, servicesMode);
+  installDevices();
   auto events = std::make_shared<engine::AppEvents>();
   // Going to the background is the last moment a phone guarantees: save now.
   events->onBackground.push_back([this] {
@@ -203,6 +149,76 @@ GameApp::GameApp(const AppOptions& options, std::unique_ptr<engine::Clock> clock
     rt.setService(
         game::track::UserLevels::scan(game::track::UserLevels::folderIn(options_.dataDir), options_.assetDir));
   game::registerGameScenes(rt);
+}
+
+// In memory, read-only for a level on trial, else the player's save, held against a second copy.
+void GameApp::openStore() {
+  if (options_.memoryStore) {
+    store_ = engine::PrefStore::inMemory();
+  } else if (options_.level) {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    store_ = engine::PrefStore::openReadOnly(options_.dataDir, "a level file on trial (--level) saves nothing");
+  } else {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    // One copy per save: a second one writing the same file would undo the first's purchases.
+    std::string holder;
+    saveLock_ = engine::SaveLock::acquire(options_.dataDir, holder);
+    if (!saveLock_) {
+      const std::string why =
+          "another copy of the game (" + holder + ") is playing the save in " + options_.dataDir.string();
+      if (!options_.saveReadOnly) throw SaveInUse(why);
+      engine::logWarn("prefs: ", why, "; this copy plays on it without saving");
+      store_ = engine::PrefStore::openReadOnly(options_.dataDir, why + "; this copy does not save");
+    } else {
+      store_ = engine::PrefStore::open(options_.dataDir);
+    }
+  }
+}
+
+void GameApp::installGameServices(const std::shared_ptr<game::ServicesSettings>& services, const std::string& mode) {
+  auto& rt = *runtime_;
+  if (mode == "none") {
+    rt.setService<engine::GameServices>(std::make_shared<engine::NullGameServices>());
+  } else {
+    engine::LocalGameServicesOptions so;
+    so.signIn = mode == "offline" ? engine::LocalGameServicesOptions::SignIn::Fail
+                                  : engine::LocalGameServicesOptions::SignIn::Succeed;
+    so.rejectReports = mode == "reject";
+    if (!options_.memoryStore && saveLock_) so.dataDir = options_.dataDir;
+    so.playerName = services->player;
+    auto local = std::make_shared<engine::LocalGameServices>(rt, services->catalogue(), so);
+    rt.setService<engine::GameServices>(local);
+    if (options_.headless) {
+      servicesSettle_ = std::make_unique<SettleServices>(local);
+      rt.addSubsystem(servicesSettle_.get());
+    }
+  }
+}
+
+// Sound, the platform, input, the machine's settings, the UI router, quality and the effects.
+void GameApp::installDevices() {
+  auto& rt = *runtime_;
+  // Headless runs and tests play into the null device; the window gets the sound card (openSoundCard).
+  if (options_.headless) {
+    rt.setService<engine::AudioDevice>(
+        std::make_shared<engine::NullAudioDevice>([&rt] { return rt.time().unscaledTime; }));
+  } else {
+    sound_ = std::make_shared<engine::DeferredAudioDevice>();
+    rt.setService<engine::AudioDevice>(sound_);
+  }
+  rt.setService(sharedClips());
+  if (options_.headless)
+    rt.setService(std::make_shared<engine::Platform>());
+  else
+    rt.setService<engine::Platform>(std::make_shared<engine::DesktopPlatform>());
+  rt.setService(std::make_shared<engine::Input>());
+  rt.setService(options_.machine ? options_.machine : std::make_shared<engine::MachineSettings>());
+  // Every touch, a player's, a script's or a test's, meets the UI here first.
+  engine::UiRouter::install(rt, {float(options_.width), float(options_.height)}).backButtons = game::backButtonNames();
+  rt.setService(std::make_shared<engine::QualitySettings>());
+  rt.setService(std::make_shared<engine::RenderSettings>());
+  // Effects move in every run, drawn or not.
+  engine::ParticleSimulator::install(rt);
 }
 
 GameApp::~GameApp() {

@@ -20,6 +20,10 @@ class PrefStore;
 class Subsystem;
 }  // namespace engine
 
+namespace game {
+struct ServicesSettings;
+}
+
 namespace game::track {
 struct LevelDef;
 }
@@ -103,6 +107,11 @@ class GameApp {
   static void prepareClips();
 
  private:
+  // The constructor's steps, in this order.
+  void openStore();
+  void installGameServices(const std::shared_ptr<game::ServicesSettings>& services, const std::string& mode);
+  void installDevices();
+
   AppOptions options_;
   std::optional<engine::SaveLock> saveLock_;  // held for the app's life; outlives the store's last commit
   std::unique_ptr<engine::PrefStore> store_;

@@ -43,6 +43,8 @@
 #include "game/replay/ReplayRecorder.h"
 #include "game/scenes/DrivingCanvas.h"
 #include "game/scenes/FreeModeDressing.h"
+#include "game/scenes/FreeModePanels.h"
+#include "game/scenes/LevelSceneParts.h"
 #include "game/scenes/MenuKit.h"
 #include "game/scenes/SceneBuilders.h"
 #include "game/state/Keys.h"
@@ -55,11 +57,7 @@ namespace {
 using namespace ui;
 using Ctl = freeModeController;
 
-template <class T>
-engine::Handle<T> h(T& c) {
-  return engine::handleTo(&c);
-}
-engine::Handle<engine::GameObject> h(engine::GameObject& o) { return o.handle(); }
+using levelscene::h;
 
 glm::quat yaw(float deg) { return glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)); }
 
@@ -426,56 +424,6 @@ engine::AudioSource& audio(engine::GameObject& o, const char* clip, bool loop = 
   return a;
 }
 
-engine::GameObject& rootOf(engine::GameObject& panel, const std::string& name) {
-  for (engine::Transform* t = &panel.transform(); t; t = t->parent())
-    if (t->gameObject().name() == name) return t->gameObject();
-  return panel;
-}
-
-void buildPanels(engine::Runtime& rt, Ctl& ctl) {
-  // The countdown and the panels step out of a top banner's strip while one shows.
-  auto& c = fill(canvas(rt, "FreeModeCanvas", 3), "FreeModePanelsArea");
-  c.addComponent<Tessiro::BannerClearance>();
-  const auto click = menukit::dispatch(ctl);
-
-  // The countdown, top centre, with the gift it leads to.
-  auto& bar = image(c, "TimerBar", Top, {0, -44}, {300, 70}, {0.02f, 0.03f, 0.07f, 0.6f}, "rounded");
-  bar.raycastTarget = false;
-  deco(bar.gameObject(), "TimerGift", Center, {-95, 0}, {44, 44}, Colors::accent, "gift").preserveAspect = true;
-  auto& timer = text(bar.gameObject(), "TimerText", "0 : 00", Center, {25, 0}, {200, 54}, 40, Colors::white);
-  timer.bold = true;
-  ctl.TimerText = h(timer);
-
-  auto& girl = menukit::modal(c, "girlPanel", {600, 380}, "A GIFT HAS LANDED!", "gift");
-  text(girl, "girlMessage", "A gift box is waiting somewhere on the map. Follow the golden beam!", Center, {0, 30},
-       {520, 80}, 24, Colors::dim);
-  button(girl, "girlOk", "LET'S GO", Center, {0, -100}, {300, 84}, Colors::green,
-         menukit::call<Ctl>(ctl, [](Ctl& m) { m.girlOk(); }), "pill");
-  ctl.girlPanel = h(rootOf(girl, "girlPanel"));
-  // A notice, not a wall: the slow-motion world stays in reach, and so does the pause button.
-  rootOf(girl, "girlPanel").getComponent<engine::Image>()->raycastTarget = false;
-  rootOf(girl, "girlPanel").setActive(false);
-
-  auto& reward = menukit::modal(c, "rewardPanel", {640, 380}, "GIFT OPENED", "trophy");
-  auto& msg = text(reward, "rewardText", "", Center, {0, 30}, {580, 80}, 28, Colors::gold);
-  msg.bold = true;
-  msg.bestFit = true;
-  msg.minFontSize = 18;
-  ctl.rewardText = h(msg);
-  button(reward, "RewardOK", "COLLECT", Center, {0, -100}, {300, 84}, Colors::green,
-         menukit::call<Ctl>(ctl, [](Ctl& m) { m.RewardOK(); }), "pill");
-  ctl.rewardPanel = h(rootOf(reward, "rewardPanel"));
-  rootOf(reward, "rewardPanel").setActive(false);
-
-  auto& pause = menukit::modal(c, "pausPanel", {560, 360}, "PAUSED", "pause");
-  // The three buttons centred in the room under the header.
-  button(pause, "Resume", "RESUME", Center, {0, 0}, {360, 84}, Colors::green, click, "pill");
-  button(pause, "Restart", "RESTART", Center, {-95, -100}, {180, 70}, Colors::blue, click, "pill");
-  button(pause, "Home", "HOME", Center, {95, -100}, {180, 70}, Colors::blue, click, "pill");
-  ctl.pausPanel = h(rootOf(pause, "pausPanel"));
-  rootOf(pause, "pausPanel").setActive(false);
-}
-
 // The road, the town's streets, the arena's floor and the kickers: the car throws dust everywhere else.
 void pavedGround(engine::GameObject& map, const FreeModeSettings& s, std::vector<glm::vec4> road) {
   struct Paved {
@@ -518,31 +466,9 @@ FreeModeSettings readSettings(engine::Runtime& rt) {
     return fallbackSettings();
   }
 }
-}  // namespace
-
-void buildFreeModeScene(engine::Runtime& rt) {
-  if (!rt.service<engine::PhysicsWorld>()) engine::PhysicsWorld::install(rt);
-  const FreeModeSettings s = readSettings(rt);
-
-  auto& ctlObj = rt.createObject("freeModeController");
-  auto& ctl = ctlObj.addComponent<Ctl>();
-  ctlObj.addComponent<LevelKeys>();
-  ctlObj.addComponent<FocusPause>();
-  // The map's one wide ground lies at y = 0, walled round: under it is off the world.
-  ctlObj.addComponent<RoadRecovery>().floorY = -6.0f;
-  ctlObj.addComponent<AdTimeFreeze>();
-  if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
-    auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
-    for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);
-  }
-  replay::beginRun(rt, replay::freeRunInfo(mapPath(rt)), ctlObj);
-  auto& music = rt.createObject("bg");
-  auto& tune = audio(music, "levelMusic", true);
-  tune.playOnAwake = true;
-  tune.setVolume(prefs(rt).get(keys::Music));
-
-  // The map. The hill road's ground spreads far around it and carries the other areas.
-  auto& map = rt.createObject("FreeMap");
+// The areas, then what grows round them and the walls: meadows and trees keep off the areas and
+// the ways to the gift places.
+void buildMap(engine::Runtime& rt, engine::GameObject& map, const FreeModeSettings& s) {
   Keepout keep;
   std::vector<glm::vec4> pavedRoad;
   const auto [groundLo, groundHi] = buildHillRoad(rt, map, s.hillRoad, keep.roadLine, pavedRoad);
@@ -572,23 +498,10 @@ void buildFreeModeScene(engine::Runtime& rt) {
   pavedGround(map, s, std::move(pavedRoad));
   buildBoundary(rt, map, groundLo + glm::vec2(10.0f), groundHi - glm::vec2(10.0f));
   freemap::buildFarGround(rt, map, groundLo, groundHi, s.hillRoad.look);
+}
 
-  for (std::size_t i = 0; i < s.giftPlaces.size(); ++i) {
-    auto& g = rt.createObject("GiftPos" + std::to_string(i), &map.transform());
-    g.transform().localPosition = s.giftPlaces[i].position;
-    g.transform().localRotation = yaw(s.giftPlaces[i].yawDeg);
-    ctl.giftPos.push_back(h(g));
-  }
-  ctl.giftApearTime = s.countdowns;
-  ctl.coins = s.coins;
-  ctl.stars = s.stars;
-  ctl.scors = s.score;
-  ctl.skyboxes = s.skies;
-  // The sky drawn brings its fog, sun and horizon, as in the levels.
-  ctl.useSky = [&rt, look = s.hillRoad.look](int sky) { track::applyLook(rt, look, sky); };
-  ctl.giftBox = giftTemplate();
-  for (const auto& spec : garageCars(rt).cars) ctl.vehicals.push_back(playerCarTemplate(spec));
-
+// The chase camera and the shared driving controls, without what an open map has no use for.
+void buildCameraAndControls(engine::Runtime& rt, Ctl& ctl) {
   auto& vroc = rt.createObject("vrocCamera");
   vroc.addComponent<engine::Camera>().fieldOfView = 60.0f;
   auto& chase = vroc.addComponent<engine::ChaseCamera>();
@@ -607,7 +520,52 @@ void buildFreeModeScene(engine::Runtime& rt) {
   if (auto* o = dc.steeringbtn.get()) o->setActive(false);
   // Unlimited nitro: the gauge stays out of sight.
   if (auto* o = rt.findIncludingInactive("fillBg")) o->setActive(false);
-  buildPanels(rt, ctl);
+}
+}  // namespace
+
+void buildFreeModeScene(engine::Runtime& rt) {
+  if (!rt.service<engine::PhysicsWorld>()) engine::PhysicsWorld::install(rt);
+  const FreeModeSettings s = readSettings(rt);
+
+  auto& ctlObj = rt.createObject("freeModeController");
+  auto& ctl = ctlObj.addComponent<Ctl>();
+  ctlObj.addComponent<LevelKeys>();
+  ctlObj.addComponent<FocusPause>();
+  // The map's one wide ground lies at y = 0, walled round: under it is off the world.
+  ctlObj.addComponent<RoadRecovery>().floorY = -6.0f;
+  ctlObj.addComponent<AdTimeFreeze>();
+  if (auto* ap = rt.service<RaceAutopilot>(); ap && ap->on) {
+    auto& pilot = ctlObj.addComponent<FreeModeAutopilot>();
+    for (const GiftPlace& g : s.giftPlaces) pilot.routes.push_back(g.route);
+  }
+  replay::beginRun(rt, replay::freeRunInfo(mapPath(rt)), ctlObj);
+  auto& music = rt.createObject("bg");
+  auto& tune = audio(music, "levelMusic", true);
+  tune.playOnAwake = true;
+  tune.setVolume(prefs(rt).get(keys::Music));
+
+  // The map. The hill road's ground spreads far around it and carries the other areas.
+  auto& map = rt.createObject("FreeMap");
+  buildMap(rt, map, s);
+
+  for (std::size_t i = 0; i < s.giftPlaces.size(); ++i) {
+    auto& g = rt.createObject("GiftPos" + std::to_string(i), &map.transform());
+    g.transform().localPosition = s.giftPlaces[i].position;
+    g.transform().localRotation = yaw(s.giftPlaces[i].yawDeg);
+    ctl.giftPos.push_back(h(g));
+  }
+  ctl.giftApearTime = s.countdowns;
+  ctl.coins = s.coins;
+  ctl.stars = s.stars;
+  ctl.scors = s.score;
+  ctl.skyboxes = s.skies;
+  // The sky drawn brings its fog, sun and horizon, as in the levels.
+  ctl.useSky = [&rt, look = s.hillRoad.look](int sky) { track::applyLook(rt, look, sky); };
+  ctl.giftBox = giftTemplate();
+  for (const auto& spec : garageCars(rt).cars) ctl.vehicals.push_back(playerCarTemplate(spec));
+
+  buildCameraAndControls(rt, ctl);
+  freemode::buildPanels(rt, ctl);
 }
 
 }  // namespace game

@@ -114,130 +114,150 @@ void buildCorkscrewFrame(Ctx& c, GameObject& piece, const PieceSpan& span, const
   if (!legs->positions.empty()) c.look(piece, "Columns", legs, {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.05f})});
 }
 
-void buildRoad(Ctx& c) {
+// The driven surface, its edges and underside, with the collider on the top only.
+GameObject& buildRoadSurface(Ctx& c, const PieceSpan& span, const std::vector<LayoutSample>& s) {
   const LevelLook& lk = c.L.look;
   const Material asphalt = mat(lk.road, "asphalt", {0.25f, 0.25f});
   const Material underside = mat(lk.edge * 0.75f, "concrete", {0.25f, 0.25f});
+  const Material ramp = mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.35f), "arrows", {0.125f, 0.25f});
+  const bool loop = span.kind == PieceKind::Loop;
+  GameObject& piece = c.object(std::string("Road_") + pieceName(span.kind) + std::to_string(span.index), {0, 0, 0});
+  auto m = std::make_shared<Mesh>();
+  // A corkscrew's surface twists between samples: in strips across, so neither the drawn road nor
+  // its collider (the same triangles) sags into ribs across the middle.
+  const int strips = span.kind == PieceKind::Corkscrew ? 8 : 1;
+  for (int k = 0; k < strips; ++k)
+    band(*m, s, -1.0f + 2.0f * float(k) / float(strips), -1.0f + 2.0f * float(k + 1) / float(strips), 0.0f, true);
+  std::uint32_t topCount = std::uint32_t(m->indices.size());
+  m->beginSubMesh();
+  const float thick = loop ? 0.4f : 0.6f;
+  edgeFace(*m, s, -1.0f, -thick, 0.0f);
+  edgeFace(*m, s, 1.0f, -thick, 0.0f);
+  {
+    Mesh under;
+    band(under, s, 1.0f, -1.0f, -thick, true);  // reversed: faces down
+    m->append(under, glm::mat4(1.0f));
+  }
+  auto& col = colliderFrom(piece, *m, 0, topCount);
+  // Round a loop the springs bottom out and the body rides the surface: let it slide, the tyres still drive.
+  if (loop) col.friction = 0.0f;
+  auto& r = piece.addComponent<engine::MeshRenderer>();
+  r.mesh = m;
+  r.materials = {span.kind == PieceKind::Ramp ? ramp : asphalt, underside};
+  // A loop is the level's landmark and its inside lies in its own shadow: a glowing striped
+  // tube that reads from inside as well as from afar.
+  if (loop)
+    r.materials = {mat(glm::mix(lk.road, lk.kerbA, 0.45f) + glm::vec3(0.12f), "stripes", {0.5f, 0.25f}, 0.45f),
+                   mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.3f), "", {1, 1}, 0.35f)};
+  return piece;
+}
+
+void buildLoopRails(Ctx& c, GameObject& piece, const PieceSpan& span, const std::vector<LayoutSample>& s) {
+  for (const LoopSection& l : c.lay.loops)
+    if (std::fabs(l.entryDistance - span.start) < 0.01f) {
+      auto& assist = piece.addComponent<LoopAssist>();
+      assist.loop = l;
+      assist.width = c.L.width;
+    }
+  // Rails on the loop's sides are its only edge: it reads as a loop from far off.
+  auto rails = std::make_shared<Mesh>();
+  for (float side : {-1.0f, 1.0f}) {
+    edgeFace(*rails, s, side, 0.0f, 0.5f);
+    edgeFace(*rails, s, side, 0.0f, 0.5f, true);
+  }
+  c.look(piece, "LoopRails", rails, {mat(c.L.look.kerbA, "", {1, 1}, 0.2f)});
+}
+
+// Kerbs, alternating colours piece by piece, and the dashed centre line.
+void buildKerbsAndLine(Ctx& c, GameObject& piece, const PieceSpan& span, const std::vector<LayoutSample>& s) {
+  const LevelLook& lk = c.L.look;
   const Material kerb = mat(lk.kerbA, "stripes", {1.0f, 0.25f});
   const Material kerbAlt = mat(lk.kerbB, "stripes", {1.0f, 0.25f});
   const Material line = mat({0.96f, 0.96f, 0.9f}, "", {1, 1}, 0.35f);
-  const Material wall = mat(lk.edge, "stripes", {0.5f, 0.5f});
-  const Material ramp = mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.35f), "arrows", {0.125f, 0.25f});
-  const bool sky = c.L.mode == Mode::Stunt;
+  auto kerbs = std::make_shared<Mesh>();
+  band(*kerbs, s, -1.0f, -1.0f + 1.6f / s[0].width, 0.04f, true);
+  band(*kerbs, s, 1.0f - 1.6f / s[0].width, 1.0f, 0.04f, true);
+  c.look(piece, "Kerbs", kerbs, {span.index % 2 ? kerbAlt : kerb});
+  if (span.kind != PieceKind::Ramp) {
+    auto dashes = std::make_shared<Mesh>();
+    for (std::size_t i = 0; i + 1 < s.size(); i += 3) {
+      std::vector<LayoutSample> two{s[i], s[i + 1]};
+      band(*dashes, two, -0.12f, 0.12f, 0.05f, false);
+    }
+    c.look(piece, "LaneLine", dashes, {line});
+  }
+}
 
+void buildRoadWalls(Ctx& c, const PieceSpan& span, const std::vector<LayoutSample>& s) {
+  const LevelLook& lk = c.L.look;
+  const Material wall = mat(lk.edge, "stripes", {0.5f, 0.5f});
+  const bool sky = c.L.mode == Mode::Stunt;
+  // Walls and rails are solid; open edges get posts only (see buildPosts). A corkscrew always has
+  // its rails: upside down, a wheel over an open edge has nothing under it.
+  bool walled = (c.L.edges != "kerbs" && !(sky && span.kind == PieceKind::Narrow)) || span.kind == PieceKind::Corkscrew;
+  if (walled) {
+    float h = c.L.edges == "walls" || span.kind == PieceKind::Corkscrew ? 1.0f : 0.6f;
+    GameObject& w = c.object("Wall" + std::to_string(span.index), {0, 0, 0});
+    auto wm = std::make_shared<Mesh>();
+    edgeFace(*wm, s, -1.0f, 0.0f, h);
+    edgeFace(*wm, s, 1.0f, 0.0f, h);
+    // Inner faces too, so the wall is seen from the road.
+    edgeFace(*wm, s, 1.0f, 0.0f, h, true);
+    edgeFace(*wm, s, -1.0f, 0.0f, h, true);
+    auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
+    col.friction = 0.2f;
+    auto& r2 = w.addComponent<engine::MeshRenderer>();
+    r2.mesh = wm;
+    r2.materials = {wall};
+  }
+  // A wall ride's outside rises as a wall square to the banked road: what the car leans on.
+  if (span.kind == PieceKind::WallRide) {
+    const PieceDef& p = c.L.pieces[std::size_t(span.index)];
+    const float outside = p.turnDeg > 0 ? -1.0f : 1.0f;
+    GameObject& w = c.object("RideWall" + std::to_string(span.index), {0, 0, 0});
+    auto wm = std::make_shared<Mesh>();
+    edgeFace(*wm, s, outside, 0.0f, 3.2f, true);
+    edgeFace(*wm, s, outside, 0.0f, 3.2f);
+    auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
+    col.friction = 0.2f;
+    auto& r2 = w.addComponent<engine::MeshRenderer>();
+    r2.mesh = wm;
+    r2.materials = {mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.2f), "arrows", {0.125f, 0.3f}, 0.35f)};
+  }
+}
+
+// Sky sections stand on columns down to the far ground, so the height reads.
+void buildSkyColumns(Ctx& c, GameObject& piece, const std::vector<LayoutSample>& s) {
+  auto cols = std::make_shared<Mesh>();
+  MeshRef col = engine::makeBox({1.2f, 1.0f, 1.2f});
+  for (std::size_t i = 0; i < s.size(); i += 25) {
+    float h = s[i].position.y - 1.0f;
+    if (h < 4.0f) continue;
+    glm::mat4 t = glm::translate(glm::mat4(1.0f), s[i].position - kUp * (h * 0.5f + 0.6f));
+    t = glm::scale(t, {1.0f, h, 1.0f});
+    cols->append(*col, t);
+  }
+  if (!cols->positions.empty()) c.look(piece, "Columns", cols, {mat(c.L.look.edge * 0.6f, "concrete", {0.5f, 0.05f})});
+}
+
+void buildRoad(Ctx& c) {
+  const bool sky = c.L.mode == Mode::Stunt;
   for (const PieceSpan& span : c.lay.spans) {
     if (span.kind == PieceKind::Gap || span.kind == PieceKind::Platform) continue;
     std::vector<LayoutSample> s = pieceSamples(c.lay, span.index);
     if (s.size() < 2) continue;
-    const bool loop = span.kind == PieceKind::Loop;
-    GameObject& piece = c.object(std::string("Road_") + pieceName(span.kind) + std::to_string(span.index), {0, 0, 0});
-    auto m = std::make_shared<Mesh>();
-    // A corkscrew's surface twists between samples: in strips across, so neither the drawn road nor
-    // its collider (the same triangles) sags into ribs across the middle.
-    const int strips = span.kind == PieceKind::Corkscrew ? 8 : 1;
-    for (int k = 0; k < strips; ++k)
-      band(*m, s, -1.0f + 2.0f * float(k) / float(strips), -1.0f + 2.0f * float(k + 1) / float(strips), 0.0f, true);
-    std::uint32_t topCount = std::uint32_t(m->indices.size());
-    m->beginSubMesh();
-    const float thick = loop ? 0.4f : 0.6f;
-    edgeFace(*m, s, -1.0f, -thick, 0.0f);
-    edgeFace(*m, s, 1.0f, -thick, 0.0f);
-    {
-      Mesh under;
-      band(under, s, 1.0f, -1.0f, -thick, true);  // reversed: faces down
-      m->append(under, glm::mat4(1.0f));
-    }
-    auto& col = colliderFrom(piece, *m, 0, topCount);
-    // Round a loop the springs bottom out and the body rides the surface: let it slide, the tyres still drive.
-    if (loop) col.friction = 0.0f;
-    auto& r = piece.addComponent<engine::MeshRenderer>();
-    r.mesh = m;
-    r.materials = {span.kind == PieceKind::Ramp ? ramp : asphalt, underside};
-    // A loop is the level's landmark and its inside lies in its own shadow: a glowing striped
-    // tube that reads from inside as well as from afar.
-    if (loop)
-      r.materials = {mat(glm::mix(lk.road, lk.kerbA, 0.45f) + glm::vec3(0.12f), "stripes", {0.5f, 0.25f}, 0.45f),
-                     mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.3f), "", {1, 1}, 0.35f)};
-
-    if (loop) {
-      for (const LoopSection& l : c.lay.loops)
-        if (std::fabs(l.entryDistance - span.start) < 0.01f) {
-          auto& assist = piece.addComponent<LoopAssist>();
-          assist.loop = l;
-          assist.width = c.L.width;
-        }
-      // Rails on the loop's sides are its only edge: it reads as a loop from far off.
-      auto rails = std::make_shared<Mesh>();
-      for (float side : {-1.0f, 1.0f}) {
-        edgeFace(*rails, s, side, 0.0f, 0.5f);
-        edgeFace(*rails, s, side, 0.0f, 0.5f, true);
-      }
-      c.look(piece, "LoopRails", rails, {mat(lk.kerbA, "", {1, 1}, 0.2f)});
+    GameObject& piece = buildRoadSurface(c, span, s);
+    if (span.kind == PieceKind::Loop) {
+      buildLoopRails(c, piece, span, s);
       continue;
     }
-    // Kerbs, alternating colours piece by piece, and the dashed centre line.
-    auto kerbs = std::make_shared<Mesh>();
-    band(*kerbs, s, -1.0f, -1.0f + 1.6f / s[0].width, 0.04f, true);
-    band(*kerbs, s, 1.0f - 1.6f / s[0].width, 1.0f, 0.04f, true);
-    c.look(piece, "Kerbs", kerbs, {span.index % 2 ? kerbAlt : kerb});
-    if (span.kind != PieceKind::Ramp) {
-      auto dashes = std::make_shared<Mesh>();
-      for (std::size_t i = 0; i + 1 < s.size(); i += 3) {
-        std::vector<LayoutSample> two{s[i], s[i + 1]};
-        band(*dashes, two, -0.12f, 0.12f, 0.05f, false);
-      }
-      c.look(piece, "LaneLine", dashes, {line});
-    }
-    // Walls and rails are solid; open edges get posts only (see buildPosts). A corkscrew always has
-    // its rails: upside down, a wheel over an open edge has nothing under it.
-    bool walled =
-        (c.L.edges != "kerbs" && !(sky && span.kind == PieceKind::Narrow)) || span.kind == PieceKind::Corkscrew;
-    if (walled) {
-      float h = c.L.edges == "walls" || span.kind == PieceKind::Corkscrew ? 1.0f : 0.6f;
-      GameObject& w = c.object("Wall" + std::to_string(span.index), {0, 0, 0});
-      auto wm = std::make_shared<Mesh>();
-      edgeFace(*wm, s, -1.0f, 0.0f, h);
-      edgeFace(*wm, s, 1.0f, 0.0f, h);
-      // Inner faces too, so the wall is seen from the road.
-      edgeFace(*wm, s, 1.0f, 0.0f, h, true);
-      edgeFace(*wm, s, -1.0f, 0.0f, h, true);
-      auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
-      col.friction = 0.2f;
-      auto& r2 = w.addComponent<engine::MeshRenderer>();
-      r2.mesh = wm;
-      r2.materials = {wall};
-    }
-    // A wall ride's outside rises as a wall square to the banked road: what the car leans on.
-    if (span.kind == PieceKind::WallRide) {
-      const PieceDef& p = c.L.pieces[std::size_t(span.index)];
-      const float outside = p.turnDeg > 0 ? -1.0f : 1.0f;
-      GameObject& w = c.object("RideWall" + std::to_string(span.index), {0, 0, 0});
-      auto wm = std::make_shared<Mesh>();
-      edgeFace(*wm, s, outside, 0.0f, 3.2f, true);
-      edgeFace(*wm, s, outside, 0.0f, 3.2f);
-      auto& col = colliderFrom(w, *wm, 0, std::uint32_t(wm->indices.size()));
-      col.friction = 0.2f;
-      auto& r2 = w.addComponent<engine::MeshRenderer>();
-      r2.mesh = wm;
-      r2.materials = {mat(glm::mix(lk.kerbA, glm::vec3(1.0f), 0.2f), "arrows", {0.125f, 0.3f}, 0.35f)};
-    }
+    buildKerbsAndLine(c, piece, span, s);
+    buildRoadWalls(c, span, s);
     if (span.kind == PieceKind::Corkscrew) {
       buildCorkscrewFrame(c, piece, span, s);
       continue;
     }
-    // Sky sections stand on columns down to the far ground, so the height reads.
-    if (sky) {
-      auto cols = std::make_shared<Mesh>();
-      MeshRef col = engine::makeBox({1.2f, 1.0f, 1.2f});
-      for (std::size_t i = 0; i < s.size(); i += 25) {
-        float h = s[i].position.y - 1.0f;
-        if (h < 4.0f) continue;
-        glm::mat4 t = glm::translate(glm::mat4(1.0f), s[i].position - kUp * (h * 0.5f + 0.6f));
-        t = glm::scale(t, {1.0f, h, 1.0f});
-        cols->append(*col, t);
-      }
-      if (!cols->positions.empty()) c.look(piece, "Columns", cols, {mat(lk.edge * 0.6f, "concrete", {0.5f, 0.05f})});
-    }
+    if (sky) buildSkyColumns(c, piece, s);
   }
 }
 

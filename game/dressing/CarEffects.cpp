@@ -40,10 +40,17 @@ engine::ParticleEffect* CarEffects::emitter(const char* name, glm::vec3 at, glm:
 }
 
 void CarEffects::start() {
-  auto* cc = gameObject().getComponent<engine::CarController>();
   const auto* vis = gameObject().getComponent<engine::CarVisual>();
-  const float radius = vis ? vis->wheelRadius : 0.36f;
   const glm::vec3 size = vis ? vis->bodySize : glm::vec3(1.8f, 0.7f, 4.0f);
+  addTyreSmoke(vis ? vis->wheelRadius : 0.36f);
+  addBodyEmitters(size);
+  addSounds();
+  addSkidMarks();
+  glowAfterDark(size);
+}
+
+void CarEffects::addTyreSmoke(float radius) {
+  auto* cc = gameObject().getComponent<engine::CarController>();
   // Smoke off each rear tyre, rising.
   const int wheels = cc ? cc->wheelCount() : 0;
   for (int i = 0; i < wheels; ++i) {
@@ -69,7 +76,10 @@ void CarEffects::start() {
   else if (auto* roads = runtime().findObjectOfType<MapRoads>())
     roads_ = engine::handleTo(roads);
   marking_.assign(std::size_t(wheels), false);
+}
 
+// Dust off the road's edge, sparks from a scrape, a puff on landing and the stream of speed.
+void CarEffects::addBodyEmitters(glm::vec3 size) {
   auto* dust = emitter("RoadDust", {0, -0.3f, -size.z * 0.45f}, {0.62f, 0.52f, 0.38f, 0.55f}, {0.7f, 0.62f, 0.5f, 0});
   dust->gameObject().transform().localRotation = kUpward;
   dust->additive = false;
@@ -110,7 +120,9 @@ void CarEffects::start() {
   wind->startSize = 0.06f;
   wind->endSize = 0.02f;
   wind_ = engine::handleTo(wind);
+}
 
+void CarEffects::addSounds() {
   auto* clips = runtime().service<engine::AudioClips>();
   const float sound = prefs(runtime()).get(keys::Sound);
   auto& sq = runtime().createObject("TyreSqueal", &gameObject().transform());
@@ -124,7 +136,9 @@ void CarEffects::start() {
   if (clips) b.clip = clips->get("thump");
   b.setVolume(sound);
   thump_ = engine::handleTo(&b);
+}
 
+void CarEffects::addSkidMarks() {
   // Skid marks stay where they were laid, so they hang under no moving object.
   auto& marks = runtime().createObject("SkidMarks");
   skids_ = std::make_shared<engine::Mesh>();
@@ -135,7 +149,10 @@ void CarEffects::start() {
   m.alpha = 0.6f;
   r.materials = {m};
   r.castShadows = false;
+}
 
+void CarEffects::glowAfterDark(glm::vec3 size) {
+  const auto* vis = gameObject().getComponent<engine::CarVisual>();
   // After dark the car's lamps glow and its paint keeps a little light of its own.
   const auto* look = runtime().service<engine::RenderSettings>();
   const bool dark = look && (look->skyIndex == 2 || look->skyIndex == 5);

@@ -46,6 +46,12 @@ class CarEffects : public engine::Behaviour {
 
  private:
   engine::ParticleEffect* emitter(const char* name, glm::vec3 at, glm::vec4 from, glm::vec4 to);
+  // start()'s steps, in this order.
+  void addTyreSmoke(float wheelRadius);
+  void addBodyEmitters(glm::vec3 bodySize);
+  void addSounds();
+  void addSkidMarks();
+  void glowAfterDark(glm::vec3 bodySize);
   void addSkid(int wheel, const glm::vec3& at, const glm::vec3& side);
   bool beside(const glm::vec3& p) const;
 

@@ -121,24 +121,14 @@ GlProgram* WorldPass::program(int shadows, bool fogged, bool textured, bool deta
   return p;
 }
 
-void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
-                     const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
-                     const ShadowPass::Lookup& shadow, FrameStats& stats) {
-  const SkyPreset& sky = look.currentSky();
-  if (cam.clear == CameraClear::SolidColor) {
-    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-
-  // What is in view, opaque and see-through apart.
+// What is in view, opaque and see-through apart.
+void WorldPass::collect(const RenderWorld& world, GpuResources& gpu, const ViewInfo& view, const RenderSettings& look,
+                        bool shadows, const ShadowPass::Lookup& shadow) {
   opaque_.clear();
   fog_ = look.fog;
   const float fogStart = look.fogStart;
   blended_.clear();
   auto planes = rendermath::frustumPlanes(view.viewProj);
-  bool shadows = shadowMap != 0;
   auto lightPlanes = rendermath::frustumPlanes(shadow.clip);
   for (RenderComponent* c : world.list(RenderKind::Mesh)) {
     auto* r = static_cast<MeshRenderer*>(c);
@@ -171,13 +161,11 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   // keeps one mesh's parts together.
   std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+}
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
+void WorldPass::setFrame(const ViewInfo& view, const RenderSettings& look, const QualityPreset& q,
+                         const LightInfo& light, const ShadowPass::Lookup& shadow, bool shadows) {
+  const SkyPreset& sky = look.currentSky();
   glm::vec3 amb = look.ambientColor * look.ambientIntensity;
   frame_.viewProj = view.viewProj;
   frame_.shadowMatrix = shadow.sample;
@@ -193,6 +181,28 @@ void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& 
   frame_.fog = glm::vec3(look.fogStart, 1.0f / std::max(look.fogEnd - look.fogStart, 0.001f), 0.0f);
   frame_.shadowTexel = shadows ? 1.0f / float(q.shadowMapSize) : 0.0f;
   shadowTaps_ = !shadows ? 0 : (q.softShadows ? 2 : 1);
+}
+
+void WorldPass::draw(const RenderWorld& world, GpuResources& gpu, const Camera& cam, const ViewInfo& view,
+                     const RenderSettings& look, const QualityPreset& q, const LightInfo& light, GLuint shadowMap,
+                     const ShadowPass::Lookup& shadow, FrameStats& stats) {
+  if (cam.clear == CameraClear::SolidColor) {
+    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  bool shadows = shadowMap != 0;
+  collect(world, gpu, view, look, shadows, shadow);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  setFrame(view, look, q, light, shadow, shadows);
   ++frameCount_;
   current_ = nullptr;
   glActiveTexture(GL_TEXTURE1);

@@ -60,6 +60,11 @@ class WorldPass {
   static constexpr float kDetailRadius = 6.0f, kDetailDistance = 40.0f;
   void drawSky(const ViewInfo& view, const RenderSettings& look, const LightInfo& light, FrameStats& stats);
   void drawItem(const Item& it, GpuResources& gpu, bool setModel, FrameStats& stats);
+  // draw()'s steps: what is in view sorted into the two lists, then the frame's shared values.
+  void collect(const RenderWorld& world, GpuResources& gpu, const ViewInfo& view, const RenderSettings& look,
+               bool shadows, const ShadowPass::Lookup& shadow);
+  void setFrame(const ViewInfo& view, const RenderSettings& look, const QualityPreset& q, const LightInfo& light,
+                const ShadowPass::Lookup& shadow, bool shadows);
   // The lit variant for this frame's shadows and fog, with or without a texture: built on first
   // use, so start-up compiles only what the first picture needs.
   GlProgram* lit(int shadows, bool fog, bool textured, bool detail);

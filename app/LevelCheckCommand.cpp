@@ -95,42 +95,24 @@ void seedSetup(GameApp& app, const CheckSetup& setup) {
   }
 }
 
-CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double maxSeconds,
-                          const SceneRunHooks& hooks) {
-  CheckResult r;
-  r.file = level.file;
-  r.name = level.name;
-  r.setup = setup.label;
-  r.loaded = true;
-  r.band = level.band;
+namespace {
 
+// A headless app of its own on the level's mode scene: no ads, no services, in memory unless a
+// save is named.
+AppOptions checkRunOptions(const LevelDef& level, const SceneRunHooks& hooks) {
   AppOptions o;
   o.headless = true;
   o.memoryStore = hooks.save.empty();
   o.dataDir = hooks.save;
   o.ads = "off";
   o.services = "none";
-  const bool stunt = level.mode == Mode::Stunt;
-  o.startScene = std::string(stunt ? game::scenes::ImpossibleStunts : game::scenes::LevelsScene);
-  GameApp app(o);
-  engine::Runtime& rt = app.runtime();
-  if (hooks.save.empty()) seedSetup(app, setup);
-  {
-    game::Prefs p(app.store());
-    p.set(stunt ? game::keys::SelectedLevel1 : game::keys::SelectedLevel, levelIndexOf(level.file));
-  }
-  if (hooks.save.empty()) {
-    game::LevelFiles files;
-    files.level = std::make_shared<const LevelDef>(level);
-    rt.setService(std::make_shared<game::LevelFiles>(files));
-  }
-  rt.setService(std::make_shared<game::RaceAutopilot>());
-  if (hooks.beforeLoad) hooks.beforeLoad(app);
-  if (!app.start()) {
-    r.error = "the level scene did not start";
-    return r;
-  }
+  o.startScene = std::string(level.mode == Mode::Stunt ? game::scenes::ImpossibleStunts : game::scenes::LevelsScene);
+  return o;
+}
 
+// Ticks until the result shows, the car falls with no revive, the hook stops it or the time is up,
+// noting in `r` how far the car got and what happened on the way.
+game::GamePlayController* watchRun(engine::Runtime& rt, double maxSeconds, const SceneRunHooks& hooks, CheckResult& r) {
   game::GamePlayController* gp = nullptr;
   const std::vector<TrackSample>* line = nullptr;
   bool wasCrashed = false;
@@ -168,6 +150,41 @@ CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double
     }
     if (hooks.stop && hooks.stop(rt)) break;
   }
+  return gp;
+}
+
+}  // namespace
+
+CheckResult runLevelScene(const LevelDef& level, const CheckSetup& setup, double maxSeconds,
+                          const SceneRunHooks& hooks) {
+  CheckResult r;
+  r.file = level.file;
+  r.name = level.name;
+  r.setup = setup.label;
+  r.loaded = true;
+  r.band = level.band;
+
+  const bool stunt = level.mode == Mode::Stunt;
+  GameApp app(checkRunOptions(level, hooks));
+  engine::Runtime& rt = app.runtime();
+  if (hooks.save.empty()) seedSetup(app, setup);
+  {
+    game::Prefs p(app.store());
+    p.set(stunt ? game::keys::SelectedLevel1 : game::keys::SelectedLevel, levelIndexOf(level.file));
+  }
+  if (hooks.save.empty()) {
+    game::LevelFiles files;
+    files.level = std::make_shared<const LevelDef>(level);
+    rt.setService(std::make_shared<game::LevelFiles>(files));
+  }
+  rt.setService(std::make_shared<game::RaceAutopilot>());
+  if (hooks.beforeLoad) hooks.beforeLoad(app);
+  if (!app.start()) {
+    r.error = "the level scene did not start";
+    return r;
+  }
+
+  game::GamePlayController* gp = watchRun(rt, maxSeconds, hooks, r);
   if (gp) {
     r.finished = gp->resultShown();
     r.time = gp->timer;

@@ -119,8 +119,7 @@ struct Result {
   int drawCalls = 0;
 };
 
-Result race(const std::string& scene, int level, Fx fx, glm::ivec2 size) {
-  SdlWindow w;
+void openBenchWindow(SdlWindow& w, glm::ivec2 size) {
   SdlWindow::Options wo;
   wo.width = size.x;
   wo.height = size.y;
@@ -129,6 +128,10 @@ Result race(const std::string& scene, int level, Fx fx, glm::ivec2 size) {
     std::fprintf(stderr, "bench_window effects: %s\n", w.error().c_str());
     std::exit(1);
   }
+}
+
+// The scene as a player runs it, driven by the autopilot, with no ads or services in the way.
+app::AppOptions raceOptions(const std::string& scene, glm::ivec2 size) {
   app::AppOptions o;
   o.memoryStore = true;
   o.startScene = scene;
@@ -137,7 +140,26 @@ Result race(const std::string& scene, int level, Fx fx, glm::ivec2 size) {
   o.services = "none";
   o.width = size.x;
   o.height = size.y;
-  app::GameApp game(o, std::make_unique<FixedClock>(1.0 / 60.0));
+  return o;
+}
+
+// Only the race is measured: the intro's camera sweep runs undrawn until it is over.
+void waitOutIntro(Runtime& rt, GlRenderer& renderer) {
+  renderer.drawEveryFrame = false;
+  bool introSeen = false;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    rt.tick();
+    const bool intro = rt.find("SceneCameraRotator") != nullptr;
+    introSeen |= intro;
+    if (introSeen && !intro) break;
+  }
+  renderer.drawEveryFrame = true;
+}
+
+Result race(const std::string& scene, int level, Fx fx, glm::ivec2 size) {
+  SdlWindow w;
+  openBenchWindow(w, size);
+  app::GameApp game(raceOptions(scene, size), std::make_unique<FixedClock>(1.0 / 60.0));
   Runtime& rt = game.runtime();
   game::Prefs p(game.store());
   p.set(game::keys::TutStates, 16);  // a player past the tutorial: no slowed hints in the run
@@ -149,15 +171,7 @@ Result race(const std::string& scene, int level, Fx fx, glm::ivec2 size) {
   renderer.reuseFrames = false;
   rt.addSubsystem(&renderer);
   if (!game.start()) std::exit(1);
-  renderer.drawEveryFrame = false;
-  bool introSeen = false;
-  for (int frame = 0; frame < 60 * 30; ++frame) {
-    rt.tick();
-    const bool intro = rt.find("SceneCameraRotator") != nullptr;
-    introSeen |= intro;
-    if (introSeen && !intro) break;
-  }
-  renderer.drawEveryFrame = true;
+  waitOutIntro(rt, renderer);
   SkidLoad skids;
   std::vector<double> ms;
   Result r;

@@ -59,6 +59,33 @@ const char* const kLandmarks[] = {"lighthouse", "wheel",       "pyramid", "spire
                                   "windmills",  "skyscrapers", "mesa",    "mountain", "dome",
                                   "halo",       "gateway",     "crane",   "stadium",  "rocket"};
 
+void readPlatform(const Reader& r, const json& p, const std::string& at, float levelWidth, PieceDef& d) {
+  r.knownKeys(p, at, {"piece", "length", "travel", "speed"});
+  d.kind = PieceKind::Platform;
+  d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 8, 40);
+  // However far it has slid, the middle of the road stays on it with room for a car either side.
+  const float most = std::max(0.0f, levelWidth * 0.5f - 1.5f);
+  d.travel = r.number(r.need(p, "travel", at + ".travel"), at + ".travel", 0, most);
+  d.slide = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.1f, 5);
+}
+
+void readCorkscrew(const Reader& r, const json& p, const std::string& at, PieceDef& d) {
+  r.knownKeys(p, at, {"piece", "length", "roll"});
+  d.kind = PieceKind::Corkscrew;
+  d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 60, 480);
+  d.rollDeg = r.number(r.need(p, "roll", at + ".roll"), at + ".roll", -720, 720);
+  // Half a turn leaves the car on its roof with road to drive on upside down: only whole turns.
+  const float turns = std::fabs(d.rollDeg) / 360.0f;
+  if (turns < 0.5f || std::fabs(turns - std::round(turns)) > 1e-3f)
+    r.fail(at + ".roll",
+           "a corkscrew rolls whole turns so the car comes out on its wheels: 360 or 720 (- to the left), got " +
+               fmt(d.rollDeg));
+  // Faster than a turn in 120 m and a car's springs cannot follow the road round.
+  if (d.length < std::fabs(d.rollDeg) / 3.0f)
+    r.fail(at + ".length", "a " + fmt(std::fabs(d.rollDeg)) + "-degree corkscrew needs at least " +
+                               fmt(std::fabs(d.rollDeg) / 3.0f) + " m, got " + fmt(d.length));
+}
+
 PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
   std::string at = "pieces[" + std::to_string(i) + "]";
   if (!p.is_object()) r.fail(at, "expected an object");
@@ -116,28 +143,9 @@ PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
     d.bankDeg = r.number(r.need(p, "bank", at + ".bank"), at + ".bank", 26, 50);
     d.length = d.radius * glm::radians(std::fabs(d.turnDeg));
   } else if (kind == "platform") {
-    r.knownKeys(p, at, {"piece", "length", "travel", "speed"});
-    d.kind = PieceKind::Platform;
-    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 8, 40);
-    // However far it has slid, the middle of the road stays on it with room for a car either side.
-    const float most = std::max(0.0f, levelWidth * 0.5f - 1.5f);
-    d.travel = r.number(r.need(p, "travel", at + ".travel"), at + ".travel", 0, most);
-    d.slide = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.1f, 5);
+    readPlatform(r, p, at, levelWidth, d);
   } else if (kind == "corkscrew") {
-    r.knownKeys(p, at, {"piece", "length", "roll"});
-    d.kind = PieceKind::Corkscrew;
-    d.length = r.number(r.need(p, "length", at + ".length"), at + ".length", 60, 480);
-    d.rollDeg = r.number(r.need(p, "roll", at + ".roll"), at + ".roll", -720, 720);
-    // Half a turn leaves the car on its roof with road to drive on upside down: only whole turns.
-    const float turns = std::fabs(d.rollDeg) / 360.0f;
-    if (turns < 0.5f || std::fabs(turns - std::round(turns)) > 1e-3f)
-      r.fail(at + ".roll",
-             "a corkscrew rolls whole turns so the car comes out on its wheels: 360 or 720 (- to the left), got " +
-                 fmt(d.rollDeg));
-    // Faster than a turn in 120 m and a car's springs cannot follow the road round.
-    if (d.length < std::fabs(d.rollDeg) / 3.0f)
-      r.fail(at + ".length", "a " + fmt(std::fabs(d.rollDeg)) + "-degree corkscrew needs at least " +
-                                 fmt(std::fabs(d.rollDeg) / 3.0f) + " m, got " + fmt(d.length));
+    readCorkscrew(r, p, at, d);
   } else {
     r.fail(at + ".piece", "unknown piece \"" + kind +
                               "\" (straight, curve, rise, ramp, gap, loop, narrow, wallride, platform, corkscrew)");

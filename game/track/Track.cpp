@@ -153,6 +153,58 @@ PieceDef readPiece(const Reader& r, const json& p, int i, float levelWidth) {
   return d;
 }
 
+void readMover(const Reader& r, const json& p, const std::string& at, ItemDef& d) {
+  r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "travel", "size"});
+  d.kind = ItemKind::Mover;
+  d.mover.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+  if (d.mover.kind != "spin" && d.mover.kind != "slide")
+    r.fail(at + ".kind", "unknown mover \"" + d.mover.kind + "\" (spin, slide)");
+  d.mover.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", -720, 720);
+  d.mover.travel = r.numberOr(p, "travel", at, 0, 30, 0);
+  const json& size = r.need(p, "size", at + ".size");
+  if (!size.is_array() || size.size() != 3) r.fail(at + ".size", "expected [x, y, z] in metres");
+  for (int k = 0; k < 3; ++k)
+    d.mover.size[k] = r.number(size[std::size_t(k)], at + ".size[" + std::to_string(k) + "]", 0.1f, 60);
+}
+
+void readLandmark(const Reader& r, const json& p, const std::string& at, ItemDef& d) {
+  // Something big a way off the road: the level's own structure, seen from the route.
+  r.knownKeys(p, at, {"type", "at", "offset", "kind"});
+  d.kind = ItemKind::Landmark;
+  d.offset = r.numberOr(p, "offset", at, -400, 400, 0);
+  d.scenery = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+  bool ok = false;
+  for (const char* k : kLandmarks) ok = ok || d.scenery == k;
+  if (!ok) {
+    std::string all;
+    for (const char* k : kLandmarks) all += std::string(all.empty() ? "" : ", ") + k;
+    r.fail(at + ".kind", "unknown landmark \"" + d.scenery + "\" (" + all + ")");
+  }
+}
+
+void readDressing(const Reader& r, const json& p, const std::string& at, ItemDef& d) {
+  d.kind = ItemKind::Dressing;
+  DressingDef& g = d.dressing;
+  g.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
+  // Each kind takes only its own numbers, each in a range it can show: a spinner that does not
+  // turn, a flicker of no period or a runner going backwards is a typing mistake.
+  if (g.kind == "spinner" || g.kind == "scroller") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed"});
+    g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.05f, g.kind == "spinner" ? 30.0f : 20.0f);
+  } else if (g.kind == "flicker") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "period"});
+    g.period = r.number(r.need(p, "period", at + ".period"), at + ".period", 0.05f, 60.0f);
+  } else if (g.kind == "runner") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "acceleration"});
+    g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.01f, 1.0f);
+    g.acceleration = r.numberOr(p, "acceleration", at, 0.0f, 10.0f, 0.0f);
+  } else if (g.kind == "badges") {
+    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
+  } else {
+    r.fail(at + ".kind", "unknown dressing \"" + g.kind + "\" (spinner, scroller, flicker, runner, badges)");
+  }
+}
+
 ItemDef readItem(const Reader& r, const json& p, int i) {
   std::string at = "items[" + std::to_string(i) + "]";
   if (!p.is_object()) r.fail(at, "expected an object");
@@ -192,17 +244,7 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
     if (d.side != "left" && d.side != "right" && d.side != "both")
       r.fail(at + ".side", "expected \"left\", \"right\" or \"both\", got \"" + d.side + "\"");
   } else if (type == "mover") {
-    r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "travel", "size"});
-    d.kind = ItemKind::Mover;
-    d.mover.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
-    if (d.mover.kind != "spin" && d.mover.kind != "slide")
-      r.fail(at + ".kind", "unknown mover \"" + d.mover.kind + "\" (spin, slide)");
-    d.mover.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", -720, 720);
-    d.mover.travel = r.numberOr(p, "travel", at, 0, 30, 0);
-    const json& size = r.need(p, "size", at + ".size");
-    if (!size.is_array() || size.size() != 3) r.fail(at + ".size", "expected [x, y, z] in metres");
-    for (int k = 0; k < 3; ++k)
-      d.mover.size[k] = r.number(size[std::size_t(k)], at + ".size[" + std::to_string(k) + "]", 0.1f, 60);
+    readMover(r, p, at, d);
   } else if (type == "scenery") {
     r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
     d.kind = ItemKind::Scenery;
@@ -214,44 +256,14 @@ ItemDef readItem(const Reader& r, const json& p, int i) {
       r.fail(at + ".kind",
              "unknown scenery \"" + d.scenery + "\" (arch, tower, billboard, tree, rock, grandstand, light)");
   } else if (type == "landmark") {
-    // Something big a way off the road: the level's own structure, seen from the route.
-    r.knownKeys(p, at, {"type", "at", "offset", "kind"});
-    d.kind = ItemKind::Landmark;
-    d.offset = r.numberOr(p, "offset", at, -400, 400, 0);
-    d.scenery = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
-    bool ok = false;
-    for (const char* k : kLandmarks) ok = ok || d.scenery == k;
-    if (!ok) {
-      std::string all;
-      for (const char* k : kLandmarks) all += std::string(all.empty() ? "" : ", ") + k;
-      r.fail(at + ".kind", "unknown landmark \"" + d.scenery + "\" (" + all + ")");
-    }
+    readLandmark(r, p, at, d);
   } else if (type == "boost") {
     // A pad on the road that pushes the car on: driven over, the car gains `speed` km/h along the road.
     r.knownKeys(p, at, {"type", "at", "offset", "speed"});
     d.kind = ItemKind::Boost;
     d.pushKmh = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 5, 60);
   } else if (type == "dressing") {
-    d.kind = ItemKind::Dressing;
-    DressingDef& g = d.dressing;
-    g.kind = r.string(r.need(p, "kind", at + ".kind"), at + ".kind");
-    // Each kind takes only its own numbers, each in a range it can show: a spinner that does not
-    // turn, a flicker of no period or a runner going backwards is a typing mistake.
-    if (g.kind == "spinner" || g.kind == "scroller") {
-      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed"});
-      g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.05f, g.kind == "spinner" ? 30.0f : 20.0f);
-    } else if (g.kind == "flicker") {
-      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "period"});
-      g.period = r.number(r.need(p, "period", at + ".period"), at + ".period", 0.05f, 60.0f);
-    } else if (g.kind == "runner") {
-      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind", "speed", "acceleration"});
-      g.speed = r.number(r.need(p, "speed", at + ".speed"), at + ".speed", 0.01f, 1.0f);
-      g.acceleration = r.numberOr(p, "acceleration", at, 0.0f, 10.0f, 0.0f);
-    } else if (g.kind == "badges") {
-      r.knownKeys(p, at, {"type", "at", "offset", "height", "kind"});
-    } else {
-      r.fail(at + ".kind", "unknown dressing \"" + g.kind + "\" (spinner, scroller, flicker, runner, badges)");
-    }
+    readDressing(r, p, at, d);
   } else {
     r.fail(
         at + ".type",

@@ -308,9 +308,8 @@ std::optional<std::pair<std::size_t, std::size_t>> firstCrossing(const std::vect
   return std::nullopt;
 }
 
-void validate(const Reader& r, const LevelDef& L) {
-  const float len = L.length();
-  Layout layout = layoutTrack(L);
+// Gaps, jumps and a road that runs into itself: what the pieces alone can get wrong.
+void checkShape(const Reader& r, const LevelDef& L, const Layout& layout) {
   if (L.pieces.back().kind == PieceKind::Gap)
     r.fail("pieces[" + std::to_string(L.pieces.size() - 1) + "]", "the track cannot end in a gap");
   for (std::size_t i = 0; i + 1 < L.pieces.size(); ++i)
@@ -331,6 +330,49 @@ void validate(const Reader& r, const LevelDef& L) {
                                                           " m runs into the road at " + fmt(std::round(a.distance)) +
                                                           " m (pieces[" + std::to_string(a.piece) + "])");
   }
+}
+
+// `saves` are the spawn and the checkpoints, where a run comes back to.
+void checkComebacks(const Reader& r, const LevelDef& L, const Layout& layout, const std::vector<float>& saves) {
+  // Every section where a mistake ends the run has somewhere to come back to just before it.
+  auto saved = [&](float start) {
+    for (float s : saves)
+      if (s <= start && s >= start - kCheckpointReach) return true;
+    return false;
+  };
+  for (const PieceSpan& s : layout.spans) {
+    bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform ||
+                s.kind == PieceKind::WallRide || s.kind == PieceKind::Corkscrew ||
+                (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
+    if (hard && s.start < L.finishAt && !saved(s.start))
+      r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") +
+                                                            fmt(kCheckpointReach) + " m before this " +
+                                                            pieceName(s.kind) + " at " + fmt(s.start) + " m");
+  }
+  // A speed zone's exit leaves the car at 40 km/h until a nitro press and release: with no
+  // pickup to press soon after it, the rest of the level is crawled and no band is reached.
+  constexpr float kNitroAfterZone = 100.0f;
+  for (const ItemDef& zone : L.items) {
+    if (zone.kind != ItemKind::SpeedZone) continue;
+    const float exit = zone.at + zone.length;
+    bool nitro = false;
+    for (const ItemDef& it : L.items)
+      nitro = nitro || (it.kind == ItemKind::Nos && it.at >= exit && it.at <= exit + kNitroAfterZone);
+    if (!nitro)
+      r.fail("items[" + std::to_string(zone.index) + "]",
+             "a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within " +
+                 fmt(kNitroAfterZone) + " m after its exit at " + fmt(exit) + " m");
+  }
+  for (const ItemDef& it : L.items)
+    if (it.kind == ItemKind::Crash && !saved(it.at))
+      r.fail("items[" + std::to_string(it.index) + "]", "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) +
+                                                            " m before this crash zone at " + fmt(it.at) + " m");
+}
+
+void validate(const Reader& r, const LevelDef& L) {
+  const float len = L.length();
+  Layout layout = layoutTrack(L);
+  checkShape(r, L, layout);
 
   auto past = [&](float d, const std::string& field) {
     if (d > len + 1e-3f) r.fail(field, fmt(d) + " m is past the end of the track (" + fmt(std::round(len)) + " m)");
@@ -376,39 +418,7 @@ void validate(const Reader& r, const LevelDef& L) {
                                    fmt(std::max(half, 0.0f)) + " m either way here)");
     }
   }
-  // Every section where a mistake ends the run has somewhere to come back to just before it.
-  auto saved = [&](float start) {
-    for (float s : saves)
-      if (s <= start && s >= start - kCheckpointReach) return true;
-    return false;
-  };
-  for (const PieceSpan& s : layout.spans) {
-    bool hard = s.kind == PieceKind::Gap || s.kind == PieceKind::Loop || s.kind == PieceKind::Platform ||
-                s.kind == PieceKind::WallRide || s.kind == PieceKind::Corkscrew ||
-                (L.mode == Mode::Stunt && s.kind == PieceKind::Narrow);
-    if (hard && s.start < L.finishAt && !saved(s.start))
-      r.fail("pieces[" + std::to_string(s.index) + "]", std::string("no checkpoint (or the spawn) in the ") +
-                                                            fmt(kCheckpointReach) + " m before this " +
-                                                            pieceName(s.kind) + " at " + fmt(s.start) + " m");
-  }
-  // A speed zone's exit leaves the car at 40 km/h until a nitro press and release: with no
-  // pickup to press soon after it, the rest of the level is crawled and no band is reached.
-  constexpr float kNitroAfterZone = 100.0f;
-  for (const ItemDef& zone : L.items) {
-    if (zone.kind != ItemKind::SpeedZone) continue;
-    const float exit = zone.at + zone.length;
-    bool nitro = false;
-    for (const ItemDef& it : L.items)
-      nitro = nitro || (it.kind == ItemKind::Nos && it.at >= exit && it.at <= exit + kNitroAfterZone);
-    if (!nitro)
-      r.fail("items[" + std::to_string(zone.index) + "]",
-             "a speedZone leaves the car at 40 km/h until a nitro press: put a nos item within " +
-                 fmt(kNitroAfterZone) + " m after its exit at " + fmt(exit) + " m");
-  }
-  for (const ItemDef& it : L.items)
-    if (it.kind == ItemKind::Crash && !saved(it.at))
-      r.fail("items[" + std::to_string(it.index) + "]", "no checkpoint (or the spawn) in the " + fmt(kCheckpointReach) +
-                                                            " m before this crash zone at " + fmt(it.at) + " m");
+  checkComebacks(r, L, layout, saves);
 }
 }  // namespace
 

@@ -420,6 +420,52 @@ void validate(const Reader& r, const LevelDef& L) {
   }
   checkComebacks(r, L, layout, saves);
 }
+
+// The level's sky, fog, colours and scenery theme, over the defaults `look` holds.
+void readLook(const Reader& r, const json& lk, LevelLook& look) {
+  if (!lk.is_object()) r.fail("look", "expected an object");
+  r.knownKeys(lk, "look", {"sky", "skies", "fog", "fogStart", "fogEnd", "road", "kerbs", "edge", "ground", "scenery"});
+  auto skyNamed = [&](const json& v, const std::string& field) {
+    const std::string name = r.string(v, field);
+    const int i = engine::RenderSettings::skyIndexOf(name);
+    if (i < 0) r.fail(field, "unknown sky \"" + name + "\" (day, sunset, night, overcast, desert, neon)");
+    return i;
+  };
+  if (lk.contains("sky") && lk.contains("skies"))
+    r.fail("look.sky", "give \"sky\" (one) or \"skies\" (a list), not both");
+  if (lk.contains("sky")) look.skies = {skyNamed(lk["sky"], "look.sky")};
+  if (lk.contains("skies")) {
+    const json& list = lk["skies"];
+    if (!list.is_array() || list.empty() || list.size() > 8)
+      r.fail("look.skies", "expected a list of one to eight skies, the level's own first");
+    look.skies.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      look.skies.push_back(skyNamed(list[i], "look.skies[" + std::to_string(i) + "]"));
+  }
+  look.skyIndex = look.skies.front();
+  look.sky = engine::RenderSettings::sky(look.skyIndex).name;
+  r.colourOr(lk, "fog", "look", look.fogColor);
+  look.fogStart = r.numberOr(lk, "fogStart", "look", 0, 5000, look.fogStart);
+  look.fogEnd = r.numberOr(lk, "fogEnd", "look", look.fogStart + 1, 10000, std::max(look.fogEnd, look.fogStart + 50));
+  r.colourOr(lk, "road", "look", look.road);
+  r.colourOr(lk, "edge", "look", look.edge);
+  r.colourOr(lk, "ground", "look", look.ground);
+  if (lk.contains("kerbs")) {
+    const json& k = lk["kerbs"];
+    if (!k.is_array() || k.size() != 2) r.fail("look.kerbs", "expected two colours [\"#rrggbb\", \"#rrggbb\"]");
+    look.kerbA = r.colour(k[0], "look.kerbs[0]");
+    look.kerbB = r.colour(k[1], "look.kerbs[1]");
+  }
+  if (lk.contains("scenery")) {
+    look.scenery = r.string(lk["scenery"], "look.scenery");
+    static const char* themes[] = {"trees", "city", "desert", "snow", "clouds", "neon", "coast"};
+    bool ok = false;
+    for (const char* t : themes) ok = ok || look.scenery == t;
+    if (!ok)
+      r.fail("look.scenery",
+             "unknown scenery theme \"" + look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
+  }
+}
 }  // namespace
 
 const char* modeName(Mode m) { return m == Mode::GT ? "gt" : "stunt"; }
@@ -482,53 +528,7 @@ LevelDef parseLevel(const std::string& text, const std::string& fileName) {
   }
   L.altitude = r.numberOr(doc, "altitude", "", 0, 400, L.mode == Mode::Stunt ? 80.0f : 0.0f);
 
-  if (doc.contains("look")) {
-    const json& lk = doc["look"];
-    if (!lk.is_object()) r.fail("look", "expected an object");
-    r.knownKeys(lk, "look",
-                {"sky", "skies", "fog", "fogStart", "fogEnd", "road", "kerbs", "edge", "ground", "scenery"});
-    auto skyNamed = [&](const json& v, const std::string& field) {
-      const std::string name = r.string(v, field);
-      const int i = engine::RenderSettings::skyIndexOf(name);
-      if (i < 0) r.fail(field, "unknown sky \"" + name + "\" (day, sunset, night, overcast, desert, neon)");
-      return i;
-    };
-    if (lk.contains("sky") && lk.contains("skies"))
-      r.fail("look.sky", "give \"sky\" (one) or \"skies\" (a list), not both");
-    if (lk.contains("sky")) L.look.skies = {skyNamed(lk["sky"], "look.sky")};
-    if (lk.contains("skies")) {
-      const json& list = lk["skies"];
-      if (!list.is_array() || list.empty() || list.size() > 8)
-        r.fail("look.skies", "expected a list of one to eight skies, the level's own first");
-      L.look.skies.clear();
-      for (std::size_t i = 0; i < list.size(); ++i)
-        L.look.skies.push_back(skyNamed(list[i], "look.skies[" + std::to_string(i) + "]"));
-    }
-    L.look.skyIndex = L.look.skies.front();
-    L.look.sky = engine::RenderSettings::sky(L.look.skyIndex).name;
-    r.colourOr(lk, "fog", "look", L.look.fogColor);
-    L.look.fogStart = r.numberOr(lk, "fogStart", "look", 0, 5000, L.look.fogStart);
-    L.look.fogEnd =
-        r.numberOr(lk, "fogEnd", "look", L.look.fogStart + 1, 10000, std::max(L.look.fogEnd, L.look.fogStart + 50));
-    r.colourOr(lk, "road", "look", L.look.road);
-    r.colourOr(lk, "edge", "look", L.look.edge);
-    r.colourOr(lk, "ground", "look", L.look.ground);
-    if (lk.contains("kerbs")) {
-      const json& k = lk["kerbs"];
-      if (!k.is_array() || k.size() != 2) r.fail("look.kerbs", "expected two colours [\"#rrggbb\", \"#rrggbb\"]");
-      L.look.kerbA = r.colour(k[0], "look.kerbs[0]");
-      L.look.kerbB = r.colour(k[1], "look.kerbs[1]");
-    }
-    if (lk.contains("scenery")) {
-      L.look.scenery = r.string(lk["scenery"], "look.scenery");
-      static const char* themes[] = {"trees", "city", "desert", "snow", "clouds", "neon", "coast"};
-      bool ok = false;
-      for (const char* t : themes) ok = ok || L.look.scenery == t;
-      if (!ok)
-        r.fail("look.scenery",
-               "unknown scenery theme \"" + L.look.scenery + "\" (trees, city, desert, snow, clouds, neon, coast)");
-    }
-  }
+  if (doc.contains("look")) readLook(r, doc["look"], L.look);
   if (!doc.contains("stars"))
     engine::logWarn(fileName, ": stars: missing; the check holds the level to its defaults, firstCar ",
                     L.band.firstCarStars, " and bestCar ", L.band.bestCarStars);

@@ -43,7 +43,13 @@ void RearViewFollow::lateUpdate() {
 engine::GameObject& buildRearCamera(engine::Runtime& rt, engine::ChaseCamera& chase) {
   auto& o = rt.createObject("RearCamera");
   auto& cam = o.addComponent<engine::Camera>();
-  cam.fieldOfView = 60.0f;
+  // The same lens as the driving camera, so the view back has its field, and its far clip
+  // where the fog ends.
+  if (const auto* driving = chase.gameObject().getComponent<engine::Camera>()) {
+    cam.fieldOfView = driving->fieldOfView;
+    cam.nearClip = driving->nearClip;
+    cam.farClip = driving->farClip;
+  }
   cam.enabled = false;
   o.addComponent<BackCameraView>();
   o.addComponent<RearViewFollow>().chase = engine::handleTo(&chase);

@@ -44,29 +44,24 @@ struct Rollover {
   bool full;
 };
 
-class CarsStayOnTheirWheels : public ::testing::TestWithParam<Rollover> {};
+class CarsStayOnTheirWheels : public ::testing::TestWithParam<Rollover> {
+ protected:
+  // The fixture level written out and driven by the case's car through the real level scene.
+  void driveClean(const char* name, const char* level) {
+    const Rollover& c = GetParam();
+    testkit::TempDir dir;
+    const auto file = dir.path() / name;
+    std::ofstream(file) << level;
+    testkit::LogCapture log;
+    CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
+    ASSERT_TRUE(r.loaded) << r.error;
+    EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
+  }
+};
 
-TEST_P(CarsStayOnTheirWheels, OverTheFixtureJumpsAndLoop) {
-  const Rollover& c = GetParam();
-  testkit::TempDir dir;
-  const auto file = dir.path() / "hops.json";
-  std::ofstream(file) << kHops;
-  testkit::LogCapture log;
-  CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
-  ASSERT_TRUE(r.loaded) << r.error;
-  EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
-}
+TEST_P(CarsStayOnTheirWheels, OverTheFixtureJumpsAndLoop) { driveClean("hops.json", kHops); }
 
-TEST_P(CarsStayOnTheirWheels, RoundBothHandsOfCorkscrew) {
-  const Rollover& c = GetParam();
-  testkit::TempDir dir;
-  const auto file = dir.path() / "screws.json";
-  std::ofstream(file) << kScrews;
-  testkit::LogCapture log;
-  CheckResult r = app::runLevelFile(file.string(), carSetup(c.car, c.full));
-  ASSERT_TRUE(r.loaded) << r.error;
-  EXPECT_TRUE(r.finished && r.falls == 0 && r.recoveries == 0) << describe(r);
-}
+TEST_P(CarsStayOnTheirWheels, RoundBothHandsOfCorkscrew) { driveClean("screws.json", kScrews); }
 
 // Every car, stock and fully upgraded: the van and the pickup are tall and heavy, the sports car,
 // the muscle car and the wedge low and long, the micro short.
